@@ -1,0 +1,38 @@
+# huvela_module(NAME PUBLIC_DEPS ...)
+# Builds src/platform/NAME/*.cpp into the static library huvela_NAME. A folder
+# that holds only headers becomes an interface library.
+function(huvela_module name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/platform/${name}/*.cpp)
+  if(sources)
+    add_library(huvela_${name} STATIC ${sources})
+    target_include_directories(huvela_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_compile_options(huvela_${name} PRIVATE ${HUVELA_WARNINGS})
+    target_link_libraries(huvela_${name} PUBLIC ${ARG_PUBLIC_DEPS})
+  else()
+    add_library(huvela_${name} INTERFACE)
+    target_include_directories(huvela_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(huvela_${name} INTERFACE ${ARG_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# huvela_test(NAME SOURCES_DIR DEPS ...)
+# One test program per test folder; every TEST in it becomes a CTest test.
+function(huvela_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${HUVELA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} huvela_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    HUVELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    HUVELA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// A rectangle of 32-bit ARGB pixels, 0xAARRGGBB, NOT premultiplied by alpha.
+//
+// Bitmaps are shared by reference (BitmapPtr) between the views that show them
+// and the code that draws into them; copies are explicit (clone). Every change
+// of the pixels bumps version(), which is how the renderer knows to refresh
+// what it cached.
+//
+// A bitmap made without transparency keeps every alpha at 0xFF.
+class Bitmap {
+public:
+    // Requests beyond these are refused rather than attempted.
+    static constexpr int kMaxSide = 16384;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27; // 512 MiB of pixels
+
+    // A width × height bitmap filled with `fill`. Fails for a side below 1 or
+    // beyond the limits, or when the memory cannot be had.
+    static Result<Bitmap> create(int width, int height, bool transparent = true,
+                                 std::uint32_t fill = 0xFFFFFFFFu);
+    static Result<std::shared_ptr<Bitmap>> createShared(int width, int height, bool transparent = true,
+                                                        std::uint32_t fill = 0xFFFFFFFFu);
+    // Takes any QImage (converted to unpremultiplied ARGB). A null image fails.
+    static Result<Bitmap> fromImage(const QImage& image, bool transparent = true);
+
+    Bitmap() = default; // the empty bitmap: 0 × 0, as after dispose()
+    Bitmap(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&&) noexcept = default;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    Bitmap clone() const;
+    std::shared_ptr<Bitmap> cloneShared() const;
+    // Frees the pixels; the bitmap is 0 × 0 afterwards.
+    void dispose();
+
+    bool isEmpty() const { return _image.isNull(); }
+    int width() const { return _image.width(); }
+    int height() const { return _image.height(); }
+    QRect rect() const { return {0, 0, width(), height()}; }
+    bool transparent() const { return _transparent; }
+
+    // Out-of-range reads give 0; out-of-range writes are ignored.
+    std::uint32_t getPixel32(int x, int y) const;
+    void setPixel32(int x, int y, std::uint32_t argb);
+
+    // Rows of width() pixels. The mutable form counts as a change.
+    const std::uint32_t* scanLine(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(_image.constScanLine(y));
+    }
+    std::uint32_t* scanLine(int y) {
+        markChanged();
+        return reinterpret_cast<std::uint32_t*>(_image.scanLine(y));
+    }
+    // Distance between rows, in pixels.
+    int pixelsPerLine() const { return static_cast<int>(_image.bytesPerLine() / 4); }
+
+    std::uint64_t version() const { return _version; }
+    void markChanged() { ++_version; }
+
+    // The pixels as a QImage of Format_ARGB32 (or RGB32 without transparency), sharing memory.
+    const QImage& image() const { return _image; }
+    // The pixels ready for QPainter: premultiplied, converted once per version.
+    const QImage& premultiplied() const;
+
+private:
+    Bitmap(QImage image, bool transparent)
+        : _image(std::move(image))
+        , _transparent(transparent) {}
+
+    QImage _image;
+    bool _transparent = true;
+    std::uint64_t _version = 1;
+
+    mutable QImage _premultiplied;
+    mutable std::uint64_t _premultipliedVersion = 0;
+};
+
+using BitmapPtr = std::shared_ptr<Bitmap>;
+
+} // namespace platform
