@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/raster/Bitmap.h"
+
+#include <QByteArray>
+
+namespace platform {
+
+// Encodes bitmaps as PNG, tuned for speed at a modest cost in size.
+//
+// Each row is filtered with SUB (the difference to the pixel on its left) and
+// deflated at zlib level 1. The rows are cut into bands that are filtered and
+// deflated on separate threads; SUB looks only within a row, so the bands are
+// independent, and their raw deflate streams are joined into one zlib stream
+// (each band but the last ends on a byte boundary with a sync flush, and the
+// Adler-32 checksums are combined). A bitmap whose pixels are all opaque is
+// written as 8-bit RGB, any other as 8-bit RGBA (not premultiplied, as PNG
+// wants and as Bitmap holds).
+class PngEncoder {
+public:
+    struct Options {
+        int compressionLevel = 1; // zlib level, 0..9
+        int threads = 0;          // 0: one per core
+    };
+
+    [[nodiscard]] static Result<QByteArray> encode(const Bitmap& bitmap, Options options);
+    [[nodiscard]] static Result<QByteArray> encode(const Bitmap& bitmap) { return encode(bitmap, Options{}); }
+};
+
+} // namespace platform
