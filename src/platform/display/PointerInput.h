@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/events/TransformGestureEvent.h"
+
+#include <QPointF>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class DisplayObject;
+class InteractiveObject;
+class Stage;
+
+// Turns the stage's pointer, wheel and gesture reports into events on the
+// objects under the pointer: finds the target, keeps track of the press (for
+// clicks) and of what the pointer is over (for the over/out and roll events).
+class PointerInput {
+public:
+    explicit PointerInput(Stage& stage)
+        : _stage(stage) {}
+
+    void down(QPointF stagePoint);
+    void move(QPointF stagePoint);
+    void up(QPointF stagePoint);
+    void wheel(QPointF stagePoint, int delta);
+    void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
+
+    QPointF position() const { return _position; }
+    bool isDown() const { return _down; }
+
+    std::shared_ptr<InteractiveObject> targetAt(QPointF stagePoint) const;
+
+private:
+    using Chain = std::vector<std::shared_ptr<InteractiveObject>>;
+
+    void dispatchMouse(InteractiveObject& target, const QString& type, int delta = 0);
+    void updateHover(const std::shared_ptr<InteractiveObject>& target);
+    void updateFocus(const std::shared_ptr<InteractiveObject>& target);
+    void setPressed(const std::shared_ptr<InteractiveObject>& target);
+    static Chain chainOf(const std::shared_ptr<InteractiveObject>& target);
+
+    Stage& _stage;
+    QPointF _position;
+    bool _down = false;
+    std::weak_ptr<InteractiveObject> _pressed;
+    std::weak_ptr<InteractiveObject> _hoverTarget;
+    std::vector<std::weak_ptr<InteractiveObject>> _hoverChain; // target first
+};
+
+} // namespace platform

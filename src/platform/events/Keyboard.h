@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Key codes carried by KeyboardEvent. Letters and digits of the main row use
+// their upper-case ASCII codes ('A' = 65, '0' = 48); the host maps its own key
+// codes onto these.
+struct Keyboard {
+    static constexpr std::uint32_t BACKSPACE = 8;
+    static constexpr std::uint32_t TAB = 9;
+    static constexpr std::uint32_t ENTER = 13;
+    static constexpr std::uint32_t ESCAPE = 27;
+    static constexpr std::uint32_t SPACE = 32;
+    static constexpr std::uint32_t LEFT = 37;
+    static constexpr std::uint32_t UP = 38;
+    static constexpr std::uint32_t RIGHT = 39;
+    static constexpr std::uint32_t DOWN = 40;
+    static constexpr std::uint32_t DELETE = 46;
+    static constexpr std::uint32_t NUMBER_0 = 48;
+    static constexpr std::uint32_t NUMBER_9 = 57;
+    static constexpr std::uint32_t F1 = 112;
+    // The device's menu and back keys.
+    static constexpr std::uint32_t MENU = 16777234;
+    static constexpr std::uint32_t BACK = 16777238;
+};
+
+} // namespace platform
