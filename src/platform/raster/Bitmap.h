@@ -64,6 +64,14 @@ public:
     }
     // Distance between rows, in pixels.
     int pixelsPerLine() const { return static_cast<int>(_image.bytesPerLine() / 4); }
+    // The first row; row y starts pixelsPerLine() * y pixels further on. The
+    // mutable form counts as one change and makes the pixels this bitmap's own
+    // (so take it before any const pointer into the same bitmap). Null when empty.
+    const std::uint32_t* bits() const { return reinterpret_cast<const std::uint32_t*>(_image.constBits()); }
+    std::uint32_t* bits() {
+        markChanged();
+        return reinterpret_cast<std::uint32_t*>(_image.bits());
+    }
 
     std::uint64_t version() const { return _version; }
     void markChanged() { ++_version; }

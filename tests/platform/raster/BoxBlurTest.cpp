@@ -1,0 +1,242 @@
+#include "platform/raster/BoxBlur.h"
+
+#include "platform/raster/PixelCopy.h"
+
+#include "RasterTestSupport.h"
+
+#include <cmath>
+
+using namespace platform;
+using namespace rastertest;
+
+namespace {
+
+// The definition: input pixel d covers [d − ½, d + ½], the window [−a/2, a/2];
+// a pixel weighs its overlap with the window, over a. Amounts below 1 are the
+// identity and amounts beyond the picture are cut to its size.
+std::vector<double> weights(double amount, int extent, int& reach) {
+    if (!(amount >= 1)) {
+        reach = 0;
+        return {1.0};
+    }
+    const double a = std::min(amount, double(extent));
+    reach = static_cast<int>(std::ceil(a / 2 + 0.5));
+    std::vector<double> w;
+    for (int d = -reach; d <= reach; ++d) {
+        const double overlap = std::min(d + 0.5, a / 2) - std::max(d - 0.5, -a / 2);
+        w.push_back(std::max(overlap, 0.0) / a);
+    }
+    return w;
+}
+
+// Blurs premultiplied doubles with clamped edges, then divides alpha out.
+Pixels referenceBlur(const Pixels& in, int width, int height, double blurX, double blurY) {
+    std::vector<double> plane(in.size() * 4), pass(in.size() * 4);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const double a = channel(in[i], 3) / 255.0;
+        for (int c = 0; c < 3; ++c)
+            plane[i * 4 + c] = channel(in[i], c) * a;
+        plane[i * 4 + 3] = channel(in[i], 3);
+    }
+    auto at = [&](const std::vector<double>& p, int x, int y, int c) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return p[static_cast<std::size_t>((y * width + x) * 4 + c)];
+    };
+    int reachX = 0, reachY = 0;
+    const auto wx = weights(blurX, width, reachX);
+    const auto wy = weights(blurY, height, reachY);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                double v = 0;
+                for (int d = -reachY; d <= reachY; ++d)
+                    v += wy[std::size_t(d + reachY)] * at(plane, x, y + d, c);
+                pass[static_cast<std::size_t>((y * width + x) * 4 + c)] = v;
+            }
+    Pixels out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double v[4] = {};
+            for (int c = 0; c < 4; ++c)
+                for (int d = -reachX; d <= reachX; ++d)
+                    v[c] += wx[std::size_t(d + reachX)] * at(pass, x + d, y, c);
+            const int a = static_cast<int>(std::lround(v[3]));
+            auto colour = [&](int c) {
+                return a == 0 ? 0 : static_cast<int>(std::lround(v[c] * 255.0 / v[3]));
+            };
+            out.push_back(a == 0 ? 0u : argb(a, colour(2), colour(1), colour(0)));
+        }
+    return out;
+}
+
+struct BlurCase {
+    const char* name;
+    int width, height;
+    Pixels pixels;
+    float blurX, blurY;
+};
+
+void PrintTo(const BlurCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Pixels stepEdge(int width, int height) {
+    Pixels p;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.push_back(x < width / 2 ? 0xFF000000u : 0xFFFFFFFFu);
+    return p;
+}
+
+Pixels singlePixel(int side, std::uint32_t background, std::uint32_t dot) {
+    Pixels p(static_cast<std::size_t>(side * side), background);
+    p[static_cast<std::size_t>(side / 2 * side + side / 2)] = dot;
+    return p;
+}
+
+class BoxBlurCases : public testing::TestWithParam<BlurCase> {};
+
+TEST_P(BoxBlurCases, MatchesTheReferenceWithinOne) {
+    const auto& c = GetParam();
+    Bitmap bitmap = makeBitmap(c.width, c.height, c.pixels);
+    ASSERT_TRUE(applyBoxBlur(bitmap, c.blurX, c.blurY).ok());
+    EXPECT_TRUE(pixelsNear(pixelsOf(bitmap), referenceBlur(c.pixels, c.width, c.height, c.blurX, c.blurY),
+                           c.width, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxBlurCases,
+    testing::Values(BlurCase{"stepEdgeAmount2", 16, 2, stepEdge(16, 2), 2, 0},
+                    BlurCase{"stepEdgeAmount3", 16, 2, stepEdge(16, 2), 3, 0},
+                    BlurCase{"stepEdgeAmount4", 16, 2, stepEdge(16, 2), 4, 0},
+                    BlurCase{"stepEdgeAmount5_5", 16, 2, stepEdge(16, 2), 5.5f, 0},
+                    BlurCase{"stepEdgeAmount9", 16, 2, stepEdge(16, 2), 9, 0},
+                    BlurCase{"pixelAmount2", 15, 15, singlePixel(15, 0xFF000000u, 0xFFFFFFFFu), 2, 2},
+                    BlurCase{"pixelAmount3", 15, 15, singlePixel(15, 0xFF000000u, 0xFFFFFFFFu), 3, 3},
+                    BlurCase{"pixelAmount6x1", 15, 15, singlePixel(15, 0xFF000000u, 0xFFFFFFFFu), 6, 1},
+                    BlurCase{"pixelAmount1x7", 15, 15, singlePixel(15, 0xFF000000u, 0xFFFFFFFFu), 0, 7},
+                    BlurCase{"pixelAmountFractional", 15, 15, singlePixel(15, 0xFF000000u, 0xFFFFFFFFu), 7.3f,
+                             2.6f},
+                    BlurCase{"transparentPixel", 15, 15, singlePixel(15, 0u, 0xFFFF8000u), 4, 4},
+                    BlurCase{"noiseSmall", 9, 7, noise(63, 1), 2, 3},
+                    BlurCase{"noiseWide", 40, 6, noise(240, 2), 11, 4.5f},
+                    BlurCase{"noiseWiderThanPicture", 6, 5, noise(30, 3), 13, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Edge clamping: on a uniform opaque picture every pixel, the border included,
+// keeps its value exactly at any amount.
+TEST(BoxBlur, UniformOpaquePictureStaysExactlyUniform) {
+    for (float amount : {2.0f, 8.0f, 24.0f, 60.0f, 1.0e6f}) {
+        for (bool transparentFormat : {true, false}) {
+            Bitmap bitmap = filled(37, 23, 0xFF3C78B4u, transparentFormat);
+            ASSERT_TRUE(applyBoxBlur(bitmap, amount, amount).ok());
+            for (auto p : pixelsOf(bitmap))
+                ASSERT_EQ(p, 0xFF3C78B4u) << "amount " << amount;
+        }
+    }
+}
+
+TEST(BoxBlur, UniformTranslucentPictureStaysUniform) {
+    Bitmap bitmap = filled(20, 10, 0x4D6496C8u);
+    ASSERT_TRUE(applyBoxBlur(bitmap, 5, 5).ok());
+    for (auto p : pixelsOf(bitmap))
+        ASSERT_EQ(p, 0x4D6496C8u);
+}
+
+// Premultiplied blurring: an opaque red square on transparent black spreads
+// its coverage, never black into its colour.
+TEST(BoxBlur, TransparentSurroundDoesNotDarkenColours) {
+    Pixels in(20 * 20, 0u);
+    for (int y = 6; y < 14; ++y)
+        for (int x = 6; x < 14; ++x)
+            in[static_cast<std::size_t>(y * 20 + x)] = 0xFFFF0000u;
+    Bitmap bitmap = makeBitmap(20, 20, in);
+    ASSERT_TRUE(applyBoxBlur(bitmap, 9, 9).ok());
+    int partial = 0;
+    for (auto p : pixelsOf(bitmap)) {
+        if (channel(p, 3) == 0) continue;
+        EXPECT_EQ(p & 0x00FFFFFFu, 0x00FF0000u) << hex(p);
+        partial += channel(p, 3) < 255;
+    }
+    EXPECT_GT(partial, 100);
+}
+
+TEST(BoxBlur, AmountsBelowOneCopy) {
+    const Pixels in = noise(12 * 5, 4);
+    for (float amount : {0.0f, 0.99f, -5.0f, std::nanf("")}) {
+        const Bitmap source = makeBitmap(12, 5, in);
+        Bitmap target = filled(12, 5, 0u);
+        ASSERT_TRUE(applyBoxBlur(source, source.rect(), target, QPoint(0, 0), amount, amount).ok());
+        EXPECT_EQ(pixelsOf(target), in) << amount;
+    }
+}
+
+TEST(BoxBlur, HugeAmountsAreCutToThePicture) {
+    const Pixels in = noise(9 * 4, 8);
+    Bitmap huge = makeBitmap(9, 4, in);
+    Bitmap exact = makeBitmap(9, 4, in);
+    ASSERT_TRUE(applyBoxBlur(huge, 1.0e9f, 1.0e9f).ok());
+    ASSERT_TRUE(applyBoxBlur(exact, 9, 4).ok());
+    EXPECT_EQ(pixelsOf(huge), pixelsOf(exact));
+}
+
+TEST(BoxBlur, InPlaceEqualsIntoAnotherBitmap) {
+    const Pixels in = noise(30 * 20, 9);
+    for (bool opaque : {true, false}) {
+        Pixels pixels = in;
+        if (opaque)
+            for (auto& p : pixels)
+                p |= 0xFF000000u;
+        Bitmap inPlace = makeBitmap(30, 20, pixels);
+        const Bitmap source = makeBitmap(30, 20, pixels);
+        Bitmap target = filled(30, 20, 0u);
+        ASSERT_TRUE(applyBoxBlur(inPlace, 6, 5).ok());
+        ASSERT_TRUE(applyBoxBlur(source, source.rect(), target, QPoint(0, 0), 6, 5).ok());
+        EXPECT_EQ(pixelsOf(inPlace), pixelsOf(target));
+    }
+}
+
+// The source rectangle is the picture: its edges clamp like the bitmap's own,
+// and the target only clips where the result lands.
+TEST(BoxBlur, SourceRectIsThePictureAndTheTargetClips) {
+    const Pixels in = noise(16 * 12, 10, true);
+    const Bitmap source = makeBitmap(16, 12, in);
+    const QRect rect(3, 2, 10, 8);
+    Bitmap crop = filled(10, 8, 0u);
+    copyPixels(source, rect, crop, QPoint(0, 0));
+    ASSERT_TRUE(applyBoxBlur(crop, 5, 3).ok());
+
+    // A small target, placed so that only the middle of the picture lands in it.
+    Bitmap target = filled(6, 5, 0x11223344u);
+    ASSERT_TRUE(applyBoxBlur(source, rect, target, QPoint(-2, -1), 5, 3).ok());
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(target.getPixel32(x, y), crop.getPixel32(x + 2, y + 1)) << x << "," << y;
+
+    // A large target: the picture lands whole, the rest is untouched.
+    Bitmap large = filled(30, 30, 0x11223344u);
+    ASSERT_TRUE(applyBoxBlur(source, rect, large, QPoint(15, 20), 5, 3).ok());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool inside = x >= 15 && x < 25 && y >= 20 && y < 28;
+            ASSERT_EQ(large.getPixel32(x, y), inside ? crop.getPixel32(x - 15, y - 20) : 0x11223344u);
+        }
+}
+
+TEST(BoxBlur, DegenerateInputsDoNothing) {
+    Bitmap empty;
+    Bitmap target = filled(3, 3, 0xFF102030u);
+    EXPECT_TRUE(applyBoxBlur(empty, QRect(0, 0, 4, 4), target, QPoint(0, 0), 4, 4).ok());
+    EXPECT_TRUE(applyBoxBlur(target, QRect(0, 0, 3, 3), empty, QPoint(0, 0), 4, 4).ok());
+    EXPECT_TRUE(applyBoxBlur(target, QRect(5, 5, 3, 3), target, QPoint(0, 0), 4, 4).ok());
+    EXPECT_TRUE(applyBoxBlur(target, QRect(0, 0, 3, 3), target, QPoint(3, 0), 4, 4).ok());
+    for (auto p : pixelsOf(target))
+        EXPECT_EQ(p, 0xFF102030u);
+    // One pixel wide or high: nothing to spread along that direction.
+    Bitmap column = makeBitmap(1, 5, {0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u});
+    EXPECT_TRUE(applyBoxBlur(column, 50, 0).ok());
+    EXPECT_EQ(column.getPixel32(0, 2), 0xFFFFFFFFu);
+}
+
+} // namespace
