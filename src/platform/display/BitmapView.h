@@ -27,7 +27,6 @@ private:
     BitmapPtr _bitmap;
     bool _smoothing;
     // What the last paint saw, to notice pixels drawn into the bitmap.
-    const Bitmap* _seenBitmap = nullptr;
     std::uint64_t _seenVersion = 0;
     int _seenWidth = 0;
     int _seenHeight = 0;

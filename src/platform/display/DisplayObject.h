@@ -40,8 +40,9 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 // in the object's own coordinates changes (its drawing, its children, their
 // placement and looks); version() also changes with the object's own
 // placement and looks (matrix, alpha, visibility, colour transform, blend
-// mode, mask, scrollRect). Filters and caching count as content. A change
-// propagates to the contentVersion of every ancestor, so a renderer compares
+// mode, mask, scrollRect, caching on or off). Filters and the cache matrix
+// count as content. A change propagates to the contentVersion of every
+// ancestor (and of a masked object, through its mask), so a renderer compares
 // one number to know whether a subtree, or the whole stage, needs painting.
 //
 // Events: dispatchEvent runs capture from the root down to the parent, the
@@ -175,6 +176,21 @@ public:
     virtual void syncExternalChanges() {}
     // Every live display object owned by a shared_ptr, in creation order.
     static std::vector<DisplayObjectPtr> allLiveObjects();
+    // Appends the objects drawn as part of this one (children, button states).
+    virtual void collectDisplayChildren(std::vector<DisplayObjectPtr>& /*out*/) const {}
+
+    // Hit-test steps, all in this object's content coordinates:
+    // parent coordinates to content coordinates (null for a flattened object);
+    std::optional<QPointF> parentToContent(QPointF parentPoint) const;
+    // whether the scrollRect and the mask let the point through;
+    bool passesClipAndMask(QPointF contentPoint) const;
+    // whether the object or a visible descendant draws there (opaque background included);
+    bool hitsContent(QPointF contentPoint, bool shapeFlag) const;
+    // whether the object's own drawing, without its children, is there.
+    bool hitsOwnContent(QPointF contentPoint, bool shapeFlag) const;
+    // The display parent for coordinates, the stage and change tracking: the
+    // container, or the push button that shows this object as a state.
+    DisplayObject* displayParent() const { return _parent; }
 
 protected:
     // Marks a change of what the object draws in its own coordinates.
@@ -186,22 +202,14 @@ protected:
     // (containers add their children). Null when nothing is drawn.
     virtual std::optional<QRectF> subtreeBounds(bool includeLines) const;
     virtual bool subtreeHitTest(QPointF contentPoint, bool shapeFlag) const;
-    // subtreeHitTest plus the opaque background.
-    bool hitsContent(QPointF contentPoint, bool shapeFlag) const;
-
-    // Applies the scrollRect and the mask to a point in content coordinates:
-    // whether the object may be hit there at all.
-    bool passesClipAndMask(QPointF contentPoint) const;
-    // Parent coordinates to content coordinates.
-    QPointF parentToContent(QPointF point) const;
-
-    // The display parent for coordinates, stage and change propagation: the
-    // container, or the push button showing this object as a state.
-    DisplayObject* displayParent() const { return _parent; }
+    // The object's bounds (its scrollRect when it has one) in its parent's
+    // coordinates; null when nothing is drawn.
+    std::optional<QRectF> boundsInParent(bool includeLines) const;
 
 private:
     friend class DisplayObjectContainer;
     friend class PushButton;
+    friend class Graphics;
 
     void setParent(DisplayObject* parent, DisplayObjectContainer* container);
     void propagateChangeUp(std::uint64_t version);

@@ -48,10 +48,12 @@ public:
     bool mouseChildren() const { return _mouseChildren; }
     void setMouseChildren(bool enabled) { _mouseChildren = enabled; }
 
+    void collectDisplayChildren(std::vector<DisplayObjectPtr>& out) const override;
+    void syncExternalChanges() override;
+
 protected:
     std::optional<QRectF> subtreeBounds(bool includeLines) const override;
     bool subtreeHitTest(QPointF contentPoint, bool shapeFlag) const override;
-    void syncExternalChanges() override;
 
 private:
     void insertChild(DisplayObjectPtr child, int index);

@@ -116,9 +116,12 @@ public:
 
 private:
     void addShape(const QPainterPath& shape);
-    void addSegmentTo(const QPainterPath& segmentEndingPath);
-    QPainterPath* currentFillPath();
-    QPainterPath* currentLinePath();
+    template <typename AddSegment>
+    void addSegment(QPointF end, AddSegment&& add);
+    // The items being drawn into, made on first use; openPaths() makes both.
+    std::optional<std::size_t> currentFillIndex();
+    std::optional<std::size_t> currentLineIndex();
+    std::vector<QPainterPath*> openPaths();
     void endCurrentItems();
     void changed();
 

@@ -37,6 +37,7 @@ public:
     std::optional<QRectF> ownBounds(bool includeLines) const override;
     bool ownHitTest(QPointF contentPoint, bool shapeFlag) const override;
     void syncExternalChanges() override;
+    void collectDisplayChildren(std::vector<DisplayObjectPtr>& out) const override;
 
 protected:
     void pointerHoverChanged(bool over) override;

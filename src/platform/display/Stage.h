@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/StageOrientationEvent.h"
+#include "platform/events/TransformGestureEvent.h"
 #include "platform/time/FrameTicker.h"
 
 #include <cstdint>
@@ -83,10 +84,10 @@ public:
     void setWidth(double) override {}
     void setHeight(double) override {}
 
-protected:
-    bool subtreeHitTest(QPointF contentPoint, bool shapeFlag) const override;
-
 private:
+    // The focused object, or the stage.
+    std::shared_ptr<InteractiveObject> keyTarget();
+
     FrameTicker* _ticker;
     FrameListenerId _frameListener = 0;
     int _width;
