@@ -1,6 +1,8 @@
 #include "platform/tween/Tween.h"
 
 #include "platform/core/UncaughtErrors.h"
+#include "platform/display/Sprite.h"
+#include "support/HeadlessStage.h"
 
 #include <gtest/gtest.h>
 
@@ -343,4 +345,32 @@ TEST_F(TweenTest, DestroyingARunningTweenStopsIt) {
     }
     scheduler.advance(1000);
     EXPECT_EQ(v.writes.size(), 1u);
+}
+
+TEST(TweenOnTheDisplayTree, MovesDisplayObjectsOnTheStagesFrames) {
+    support::HeadlessStage stage; // 24 frames per second
+    auto toolBar = std::make_shared<Sprite>();
+    toolBar->graphics().beginFill(0x000000);
+    toolBar->graphics().drawRect(0, 0, 200, 50);
+    toolBar->graphics().endFill();
+    toolBar->setY(-60);
+    toolBar->setAlpha(0);
+    stage.stage().addChild(toolBar);
+
+    Tween slide(stage.ticker(), 0.5, Ease::quadOut);
+    Tween fade(stage.ticker(), 0.5);
+    slide.setValues({{TweenProperty::y(toolBar), 0}, {TweenProperty::width(toolBar), 400}});
+    fade.setValue(TweenProperty::alpha(toolBar), 1);
+    stage.frames(6);
+    EXPECT_NEAR(toolBar->y(), -60 + 60 * Ease::quadOut(0.5), 1e-9);
+    EXPECT_NEAR(toolBar->width(), 200 + 200 * Ease::quadOut(0.5), 1e-9);
+    EXPECT_NEAR(toolBar->alpha(), 0.5, 1e-9);
+
+    // Named as the display object it is, not as the Sprite the properties saw.
+    const DisplayObject* asDisplayObject = toolBar.get();
+    Tween::killTweensOf(asDisplayObject);
+    EXPECT_FALSE(slide.running());
+    EXPECT_FALSE(fade.running());
+    stage.frames(20);
+    EXPECT_NEAR(toolBar->alpha(), 0.5, 1e-9);
 }
