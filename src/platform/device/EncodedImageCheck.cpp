@@ -1,0 +1,91 @@
+#include "platform/device/EncodedImageCheck.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::uint32_t bigEndian16(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+bool isRestartMarker(unsigned char marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// Skips entropy-coded data from `pos`: returns the offset of the 0xFF that
+// starts the next marker, or `size` when the data runs to the end. Inside the
+// data a 0xFF is followed by 0x00 (a stuffed byte), a restart marker, or more
+// 0xFF fill bytes.
+std::size_t skipEntropyData(const unsigned char* data, std::size_t pos, std::size_t size) {
+    while (pos < size) {
+        const void* found = std::memchr(data + pos, 0xFF, size - pos);
+        if (!found) return size;
+        pos = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+        if (pos + 1 >= size) return size;
+        const unsigned char next = data[pos + 1];
+        if (next == 0x00 || isRestartMarker(next)) {
+            pos += 2;
+        } else if (next == 0xFF) {
+            pos += 1;
+        } else {
+            return pos;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+bool EncodedImageCheck::isCompleteJpeg(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    std::size_t pos = 2;
+    while (pos < size) {
+        if (data[pos] != 0xFF) {
+            // Stray bytes before a marker: the JPEG library skips them with a
+            // warning and so do we; only the end of the data is decisive.
+            const void* found = std::memchr(data + pos, 0xFF, size - pos);
+            if (!found) return false;
+            pos = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+        }
+        while (pos < size && data[pos] == 0xFF)
+            ++pos; // fill bytes before the marker code
+        if (pos >= size) return false;
+        const unsigned char marker = data[pos++];
+        if (marker == 0xD9) return true;                                           // end of image
+        if (marker == 0x00 || marker == 0x01 || isRestartMarker(marker)) continue; // no length follows
+        if (pos + 2 > size) return false;
+        const std::uint32_t length = bigEndian16(data + pos);
+        if (length < 2 || pos + length > size) return false;
+        pos += length;
+        if (marker == 0xDA) pos = skipEntropyData(data, pos, size); // start of scan: its data follows
+    }
+    return false;
+}
+
+bool EncodedImageCheck::isCompletePng(const QByteArray& bytes) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0) return false;
+    std::size_t pos = sizeof signature;
+    // Each chunk: a 4-byte length, a 4-byte type, the data and a 4-byte CRC.
+    while (pos + 12 <= size) {
+        const std::uint64_t length = bigEndian32(data + pos);
+        const bool isEnd = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        if (pos + 12 + length > size) return false;
+        if (isEnd) return true;
+        pos += static_cast<std::size_t>(12 + length);
+    }
+    return false;
+}
+
+} // namespace platform
