@@ -18,11 +18,12 @@ namespace platform {
 // A tween is made once, with its duration and curve, and started by giving it
 // end values. It keeps the end values it was given; giving one again, also in
 // mid-motion, starts the whole motion afresh, every kept property from its
-// current value, for the full duration. Values are
-// computed from the clock's time at each frame, so the frame rate changes
-// only how often they are written, not where they are at a given time; the
-// first frame at or past the end writes exactly the end values and then runs
-// the completion callback, once.
+// current value, for the full duration.
+//
+// Values are computed from the clock's time at each frame, so the frame rate
+// changes only how often they are written, not where they are at a given
+// time; the first frame at or past the end writes exactly the end values and
+// then runs the completion callback, once.
 //
 // Only one motion moves a property at a time: starting a tween on a property
 // that another tween is moving takes the property from the other tween (it
