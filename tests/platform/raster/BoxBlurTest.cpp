@@ -11,24 +11,6 @@ using namespace rastertest;
 
 namespace {
 
-// The definition: input pixel d covers [d − ½, d + ½], the window [−a/2, a/2];
-// a pixel weighs its overlap with the window, over a. Amounts below 1 are the
-// identity and amounts beyond the picture are cut to its size.
-std::vector<double> weights(double amount, int extent, int& reach) {
-    if (!(amount >= 1)) {
-        reach = 0;
-        return {1.0};
-    }
-    const double a = std::min(amount, double(extent));
-    reach = static_cast<int>(std::ceil(a / 2 + 0.5));
-    std::vector<double> w;
-    for (int d = -reach; d <= reach; ++d) {
-        const double overlap = std::min(d + 0.5, a / 2) - std::max(d - 0.5, -a / 2);
-        w.push_back(std::max(overlap, 0.0) / a);
-    }
-    return w;
-}
-
 // Blurs premultiplied doubles with clamped edges, then divides alpha out.
 Pixels referenceBlur(const Pixels& in, int width, int height, double blurX, double blurY) {
     std::vector<double> plane(in.size() * 4), pass(in.size() * 4);
@@ -44,8 +26,8 @@ Pixels referenceBlur(const Pixels& in, int width, int height, double blurX, doub
         return p[static_cast<std::size_t>((y * width + x) * 4 + c)];
     };
     int reachX = 0, reachY = 0;
-    const auto wx = weights(blurX, width, reachX);
-    const auto wy = weights(blurY, height, reachY);
+    const auto wx = boxWeights(blurX, width, reachX);
+    const auto wy = boxWeights(blurY, height, reachY);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -83,6 +84,24 @@ inline testing::AssertionResult pixelsNear(const Pixels& actual, const Pixels& e
         }
     }
     return testing::AssertionSuccess();
+}
+
+// The definition: input pixel d covers [d − ½, d + ½], the window [−a/2, a/2];
+// a pixel weighs its overlap with the window, over a. Amounts below 1 are the
+// identity and amounts beyond the picture are cut to its size.
+inline std::vector<double> boxWeights(double amount, int extent, int& reach) {
+    if (!(amount >= 1)) {
+        reach = 0;
+        return {1.0};
+    }
+    const double a = std::min(amount, double(extent));
+    reach = static_cast<int>(std::ceil(a / 2 + 0.5));
+    std::vector<double> w;
+    for (int d = -reach; d <= reach; ++d) {
+        const double overlap = std::min(d + 0.5, a / 2) - std::max(d - 0.5, -a / 2);
+        w.push_back(std::max(overlap, 0.0) / a);
+    }
+    return w;
 }
 
 } // namespace rastertest
