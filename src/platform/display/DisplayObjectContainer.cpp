@@ -11,14 +11,17 @@ namespace platform {
 namespace {
 
 // The object and everything drawn as part of it, parents first.
+void appendSubtree(const DisplayObjectPtr& top, std::vector<DisplayObjectPtr>& out) {
+    out.push_back(top);
+    std::vector<DisplayObjectPtr> children;
+    top->collectDisplayChildren(children);
+    for (const auto& child : children)
+        appendSubtree(child, out);
+}
+
 std::vector<DisplayObjectPtr> subtreeOf(const DisplayObjectPtr& top) {
-    std::vector<DisplayObjectPtr> objects{top};
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        std::vector<DisplayObjectPtr> children;
-        objects[i]->collectDisplayChildren(children);
-        objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(),
-                       children.end());
-    }
+    std::vector<DisplayObjectPtr> objects;
+    appendSubtree(top, objects);
     return objects;
 }
 

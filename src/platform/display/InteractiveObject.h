@@ -17,6 +17,9 @@ public:
 
 protected:
     friend class PointerInput;
+    friend class Stage;
+    // The keyboard focus came to this object or left it.
+    virtual void focusChanged(bool /*focused*/) {}
     // Pointer state notices from the stage's input, for objects whose looks
     // follow the pointer (push buttons): the pointer entered or left the
     // object (or a descendant), and a press on it began or ended.

@@ -6,6 +6,8 @@
 #include "platform/events/FocusEvent.h"
 #include "platform/events/KeyboardEvent.h"
 
+#include <limits>
+
 namespace platform {
 
 Stage::Stage(FrameTicker& ticker, int width, int height)
@@ -14,6 +16,13 @@ Stage::Stage(FrameTicker& ticker, int width, int height)
     , _height(height)
     , _pointer(std::make_unique<PointerInput>(*this)) {
     _frameListener = ticker.addListener([this] { runFrame(); });
+    // The focus leaves with the object that has it, before it is gone.
+    addEventListener(
+        EventTypes::REMOVED_FROM_STAGE,
+        [this](Event& e) {
+            if (e.target() == focus()) setFocus(nullptr);
+        },
+        true, std::numeric_limits<int>::max());
 }
 
 Stage::~Stage() {
@@ -88,10 +97,12 @@ void Stage::setFocus(InteractiveObject* object) {
     if (object) next = std::static_pointer_cast<InteractiveObject>(object->shared_from_this());
     _focus = next;
     if (old) {
+        old->focusChanged(false);
         FocusEvent out(FocusEvent::FOCUS_OUT);
         old->dispatchEvent(out);
     }
     if (next) {
+        next->focusChanged(true);
         FocusEvent in(FocusEvent::FOCUS_IN);
         next->dispatchEvent(in);
     }

@@ -27,6 +27,18 @@ void TextField::setTextFormat(const TextFormat& format) {
     relayout();
 }
 
+void TextField::setType(TextFieldType type) {
+    if (type == _type) return;
+    _type = type;
+    invalidateContent();
+}
+
+void TextField::focusChanged(bool focused) {
+    if (focused == _focused) return;
+    _focused = focused;
+    invalidateContent();
+}
+
 void TextField::setAutoSize(TextFieldAutoSize autoSize) {
     if (autoSize == _autoSize) return;
     _autoSize = autoSize;

@@ -49,7 +49,7 @@ public:
     void setTextFormat(const TextFormat& format);
 
     TextFieldType type() const { return _type; }
-    void setType(TextFieldType type) { _type = type; }
+    void setType(TextFieldType type);
     TextFieldAutoSize autoSize() const { return _autoSize; }
     void setAutoSize(TextFieldAutoSize autoSize);
     bool multiline() const { return _multiline; }
@@ -77,6 +77,8 @@ public:
 
     // The caret's index in text(): where typed characters go.
     int caretIndex() const { return _caret; }
+    // Whether the field has the keyboard focus (and so shows its caret).
+    bool hasFocus() const { return _focused; }
     void setSelection(int caretIndex);
 
     bool takesFocusOnPress() const override { return _type == TextFieldType::Input; }
@@ -85,6 +87,9 @@ public:
 
     std::optional<QRectF> ownBounds(bool includeLines) const override;
     bool ownHitTest(QPointF contentPoint, bool shapeFlag) const override;
+
+protected:
+    void focusChanged(bool focused) override;
 
 private:
     void relayout();
@@ -102,6 +107,7 @@ private:
     double _boxWidth = 100;
     double _boxHeight = 100;
     int _caret = 0;
+    bool _focused = false;
 
     mutable bool _layoutValid = false;
     mutable std::vector<TextLine> _lines;

@@ -203,3 +203,18 @@ TEST(DisplayTree, DestroyedParentLeavesChildrenOrphaned) {
     EXPECT_EQ(child->parent(), nullptr);
     EXPECT_EQ(child->stage(), nullptr);
 }
+
+TEST(DisplayTree, CaptureListenerOnAnAncestorSeesEachObjectJoinTheStage) {
+    // How a mediator map learns of every view that enters the tree under its root.
+    support::HeadlessStage headless;
+    auto root = named("root");
+    headless.stage().addChild(root);
+    QStringList joined;
+    root->addEventListener(
+        EventTypes::ADDED_TO_STAGE,
+        [&](Event& e) { joined << static_cast<DisplayObject*>(e.target())->name(); }, true);
+    auto view = named("view");
+    view->addChild(named("part"));
+    root->addChild(view);
+    EXPECT_EQ(joined, (QStringList{"view", "part"}));
+}

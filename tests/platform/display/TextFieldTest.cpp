@@ -226,8 +226,11 @@ TEST_F(InputField, MaxCharsAndMultilineLimitTheEdits) {
 
 TEST_F(InputField, FocusIsLostWithTheStage) {
     headless.tap(10, 10);
+    EXPECT_TRUE(entry->hasFocus());
     headless.stage().removeChild(entry.get());
     EXPECT_EQ(headless.stage().focus(), nullptr);
+    EXPECT_FALSE(entry->hasFocus());
+    EXPECT_EQ(log, (QStringList{"focusIn", "focusOut"}));
     headless.type("5");
     EXPECT_EQ(entry->text(), "12");
 }
