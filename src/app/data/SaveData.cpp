@@ -1,0 +1,139 @@
+#include "app/data/SaveData.h"
+
+#include "app/lib/data/RawBitmapData.h"
+#include "platform/amf/AmfDecoder.h"
+#include "platform/amf/AmfEncoder.h"
+#include "platform/amf/AmfObject.h"
+#include "platform/amf/AmfObjectReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace app {
+
+using platform::AmfValue;
+using platform::Result;
+
+namespace {
+
+// Level 1: the file is written after every stroke, and a mask is mostly long
+// runs that the fastest level packs nearly as well as the default one.
+constexpr int kCompressionLevel = Z_BEST_SPEED;
+
+Result<QByteArray> compress(QByteArrayView content) {
+    uLongf length = compressBound(static_cast<uLong>(content.size()));
+    QByteArray stream(static_cast<qsizetype>(length), Qt::Uninitialized);
+    const int status = compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
+                                 reinterpret_cast<const Bytef*>(content.data()),
+                                 static_cast<uLong>(content.size()), kCompressionLevel);
+    if (status != Z_OK)
+        return Result<QByteArray>::failure(QStringLiteral("zlib compress failed (%1)").arg(status));
+    stream.truncate(static_cast<qsizetype>(length));
+    return stream;
+}
+
+// Inflates one whole zlib stream into at most `limit` bytes; growing the
+// output as it comes keeps a small bomb from taking more than the limit.
+Result<QByteArray> inflateAtMost(QByteArrayView stream, qsizetype limit) {
+    const auto fail = [](const QString& reason) {
+        return Result<QByteArray>::failure(QStringLiteral("zlib: ") + reason);
+    };
+    if (stream.size() > std::numeric_limits<uInt>::max()) return fail(QStringLiteral("stream too long"));
+
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return fail(QStringLiteral("cannot start inflating"));
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+
+    QByteArray content;
+    for (;;) {
+        if (z.avail_out == 0) {
+            // One byte beyond the limit tells a stream of exactly `limit` bytes
+            // from a longer one.
+            const qsizetype produced = content.size();
+            if (produced > limit) return fail(QStringLiteral("inflates to more than %1 bytes").arg(limit));
+            content.resize(std::min(limit + 1, std::max<qsizetype>(produced * 2, 64 * 1024)));
+            z.next_out = reinterpret_cast<Bytef*>(content.data() + produced);
+            z.avail_out = static_cast<uInt>(content.size() - produced);
+        }
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) break;
+        if (status == Z_OK || (status == Z_BUF_ERROR && z.avail_out == 0)) continue;
+        if (status == Z_BUF_ERROR)
+            return fail(QStringLiteral("the stream ends early, after %1 bytes").arg(stream.size()));
+        if (status == Z_NEED_DICT) return fail(QStringLiteral("the stream needs a preset dictionary"));
+        if (status == Z_MEM_ERROR) return fail(QStringLiteral("out of memory"));
+        return fail(QStringLiteral("corrupt stream at byte %1 (%2)")
+                        .arg(stream.size() - z.avail_in)
+                        .arg(QString::fromLatin1(z.msg ? z.msg : "no detail")));
+    }
+    if (z.avail_in != 0)
+        return fail(QStringLiteral("trailing bytes after the end of the stream: %1").arg(z.avail_in));
+    content.truncate(static_cast<qsizetype>(z.total_out));
+    return content;
+}
+
+} // namespace
+
+qsizetype SaveData::maxFileSize() {
+    return static_cast<qsizetype>(compressBound(static_cast<uLong>(MAX_CONTENT_SIZE)));
+}
+
+void SaveData::registerClassAliases(platform::AmfClassRegistry& classes) {
+    classes.registerClassAlias(CLASS_NAME);
+    classes.registerClassAlias(SessionData::CLASS_NAME);
+    classes.registerClassAlias(SessionData::FILE_CLASS_NAME);
+    classes.registerClassAlias(RawBitmapData::CLASS_NAME);
+}
+
+AmfValue SaveData::toAmf() const {
+    platform::AmfArray sessions;
+    sessions.reserve(static_cast<std::size_t>(sessionList.size()));
+    for (const SessionData& session : sessionList)
+        sessions.push_back(session.toAmf());
+    platform::AmfObject object(CLASS_NAME);
+    object.set(QStringLiteral("reviewPrompt"), AmfValue::integer(reviewPrompt));
+    object.set(QStringLiteral("welcomeCount"), AmfValue::integer(welcomeCount));
+    object.set(QStringLiteral("sessionList"), AmfValue::array(std::move(sessions)));
+    return AmfValue::object(std::move(object));
+}
+
+Result<SaveData> SaveData::fromAmf(const AmfValue& value) {
+    auto reader = platform::AmfObjectReader::open(value, CLASS_NAME);
+    if (!reader) return Result<SaveData>::failure(reader.error());
+    SaveData data;
+    reader->readInt32(u"reviewPrompt", data.reviewPrompt);
+    reader->readInt32(u"welcomeCount", data.welcomeCount);
+    reader->readRecordList(u"sessionList", data.sessionList);
+    if (!reader->ok()) return Result<SaveData>::failure(reader->error());
+    return data;
+}
+
+Result<QByteArray> SaveData::toFileContents(const platform::AmfClassRegistry& classes) const {
+    const auto content = platform::AmfEncoder::encode(toAmf(), classes);
+    if (!content) return content;
+    // Never write a file that the next load would refuse.
+    if (content->size() > MAX_CONTENT_SIZE)
+        return Result<QByteArray>::failure(
+            QStringLiteral("the settings take %1 bytes, more than the %2 a file may hold")
+                .arg(content->size())
+                .arg(MAX_CONTENT_SIZE));
+    return compress(*content);
+}
+
+Result<SaveData> SaveData::fromFileContents(QByteArrayView contents,
+                                            const platform::AmfClassRegistry& classes) {
+    const auto content = inflateAtMost(contents, MAX_CONTENT_SIZE);
+    if (!content) return Result<SaveData>::failure(content.error());
+    const auto value = platform::AmfDecoder::decode(*content, classes);
+    if (!value) return Result<SaveData>::failure(value.error());
+    return fromAmf(*value);
+}
+
+} // namespace app

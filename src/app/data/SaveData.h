@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/data/SessionData.h"
+#include "platform/amf/AmfClassRegistry.h"
+#include "platform/amf/AmfValue.h"
+#include "platform/core/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace app {
+
+// The settings file's top record: the two counters of the model and the
+// session of the moment of the last save.
+//
+// The file is one zlib stream (RFC 1950) of this record encoded as one AMF 3
+// value.
+class SaveData {
+public:
+    // The class name under which the record is stored.
+    static inline const QString CLASS_NAME = QStringLiteral("saveData");
+
+    // How large the AMF 3 content of a settings file may be. A real file holds
+    // the counters and one mask of half the displayed picture: 0.3 MB on a
+    // 1024 × 768 window, 8 MB on a 3840 × 2160 screen, 33 MB on a 7680 × 4320
+    // one. Anything larger is refused before it is inflated further.
+    static constexpr qsizetype MAX_CONTENT_SIZE = qsizetype{64} << 20;
+    // The largest file whose content can be at most MAX_CONTENT_SIZE.
+    static qsizetype maxFileSize();
+
+    // Registers the classes of the file's records, and of the file reference
+    // inside a session, under their stored class names.
+    static void registerClassAliases(platform::AmfClassRegistry& classes);
+
+    platform::AmfValue toAmf() const;
+    [[nodiscard]] static platform::Result<SaveData> fromAmf(const platform::AmfValue& value);
+
+    // The whole settings file.
+    [[nodiscard]] platform::Result<QByteArray>
+    toFileContents(const platform::AmfClassRegistry& classes) const;
+    // Reads a whole settings file, which may be truncated, corrupt or hostile.
+    [[nodiscard]] static platform::Result<SaveData>
+    fromFileContents(QByteArrayView contents, const platform::AmfClassRegistry& classes);
+
+    std::int32_t reviewPrompt = 0;
+    std::int32_t welcomeCount = 0;
+    QList<SessionData> sessionList;
+};
+
+} // namespace app
