@@ -1,0 +1,126 @@
+#include "platform/display/RenderFilters.h"
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/RenderTree.h"
+#include "platform/raster/BoxBlur.h"
+#include "platform/raster/DropShadow.h"
+#include "platform/raster/Glow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+// Passes beyond this add nothing visible and only cost time.
+constexpr int kMaxQuality = 15;
+
+int passesOf(int quality) {
+    return std::clamp(quality, 1, kMaxQuality);
+}
+
+double widenedAmount(double amount, int quality) {
+    return amount * std::sqrt(static_cast<double>(passesOf(quality)));
+}
+
+GlowParams glowParams(const GlowFilter& f) {
+    GlowParams p;
+    p.color = f.color;
+    p.alpha = f.alpha;
+    p.blurX = widenedAmount(f.blurX, f.quality);
+    p.blurY = widenedAmount(f.blurY, f.quality);
+    p.strength = f.strength;
+    p.inner = f.inner;
+    p.knockout = f.knockout;
+    return p;
+}
+
+DropShadowParams shadowParams(const DropShadowFilter& f) {
+    DropShadowParams p;
+    p.distance = f.distance;
+    p.angle = f.angle;
+    p.color = f.color;
+    p.alpha = f.alpha;
+    p.blurX = widenedAmount(f.blurX, f.quality);
+    p.blurY = widenedAmount(f.blurY, f.quality);
+    p.strength = f.strength;
+    p.inner = f.inner;
+    p.knockout = f.knockout;
+    p.hideObject = f.hideObject;
+    return p;
+}
+
+QMargins blurExtent(const BlurFilter& f) {
+    // Each pass reaches half its window (rounded up) beyond the last.
+    auto reach = [&](double amount) {
+        if (!(amount >= 1)) return 0;
+        return passesOf(f.quality) * static_cast<int>(std::ceil(amount / 2));
+    };
+    const int x = reach(f.blurX);
+    const int y = reach(f.blurY);
+    return {x, y, x, y};
+}
+
+struct ExtentOf {
+    QMargins operator()(const BlurFilter& f) const { return blurExtent(f); }
+    QMargins operator()(const GlowFilter& f) const { return glowParams(f).extent(); }
+    QMargins operator()(const DropShadowFilter& f) const { return shadowParams(f).extent(); }
+};
+
+struct Apply {
+    Bitmap& pixels;
+
+    Status operator()(const BlurFilter& f) const {
+        for (int pass = 0; pass < passesOf(f.quality); ++pass) {
+            Status blurred = applyBoxBlur(pixels, static_cast<float>(f.blurX), static_cast<float>(f.blurY));
+            if (!blurred) return blurred;
+        }
+        return {};
+    }
+    Status operator()(const GlowFilter& f) const {
+        return applyGlow(pixels, pixels.rect(), pixels, QPoint(0, 0), glowParams(f));
+    }
+    Status operator()(const DropShadowFilter& f) const {
+        return applyDropShadow(pixels, pixels.rect(), pixels, QPoint(0, 0), shadowParams(f));
+    }
+};
+
+} // namespace
+
+QMargins filterExtent(const FilterList& filters) {
+    QMargins total;
+    for (const auto& filter : filters)
+        total += std::visit(ExtentOf{}, filter);
+    return total;
+}
+
+QMargins subtreeFilterExtent(const DisplayObject& object) {
+    // A child's glow is spread further by the filters of the objects around it.
+    QMargins children;
+    forEachDrawnChild(object, [&](const DisplayObject& child) {
+        if (!child.visible() || child.maskedObject()) return;
+        const QMargins reach = subtreeFilterExtent(child);
+        children =
+            QMargins(std::max(children.left(), reach.left()), std::max(children.top(), reach.top()),
+                     std::max(children.right(), reach.right()), std::max(children.bottom(), reach.bottom()));
+    });
+    return filterExtent(object.filters()) + children;
+}
+
+Status applyFilters(QImage& picture, const FilterList& filters) {
+    if (filters.empty() || picture.isNull()) return {};
+    // The filters work on the runtime's unpremultiplied bitmaps.
+    auto pixels = Bitmap::fromImage(picture, true);
+    if (!pixels) return Status::failure(pixels.error());
+    for (const auto& filter : filters) {
+        Status applied = std::visit(Apply{*pixels}, filter);
+        if (!applied) return applied;
+    }
+    QImage result = pixels->premultiplied();
+    if (result.isNull())
+        return Status::failure(QStringLiteral("out of memory converting a filtered picture"));
+    picture = std::move(result);
+    return {};
+}
+
+} // namespace platform

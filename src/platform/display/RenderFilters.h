@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/display/BitmapFilter.h"
+
+#include <QImage>
+#include <QMargins>
+
+namespace platform {
+
+class DisplayObject;
+
+// How far `filters`, run in list order, can reach beyond what an object
+// draws, per side, in pixels: the transparent margin an object's picture
+// needs so that a glow or a shadow is not cut off.
+QMargins filterExtent(const FilterList& filters);
+
+// How far the filters of `object` and of everything visible drawn as part of
+// it can reach beyond what the subtree draws: the margin a picture of the
+// whole subtree needs.
+QMargins subtreeFilterExtent(const DisplayObject& object);
+
+// Runs `filters` in list order over `picture`, an object's drawn pixels
+// (premultiplied ARGB), in place. Amounts are in the picture's pixels. A
+// filter's quality (its number of blur passes) is honoured by the blur
+// itself; glows and shadows take one pass as wide as `quality` passes would
+// spread (a box of width a run q times spreads like one of width a·√q).
+// Fails, leaving the picture as it is, when working memory cannot be had.
+Status applyFilters(QImage& picture, const FilterList& filters);
+
+} // namespace platform

@@ -1,0 +1,459 @@
+#include "platform/display/Renderer.h"
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/RenderColor.h"
+#include "platform/display/RenderFilters.h"
+#include "platform/display/RenderModes.h"
+#include "platform/display/RenderPrimitives.h"
+#include "platform/display/RenderTree.h"
+#include "platform/display/Stage.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <optional>
+
+namespace platform {
+namespace {
+
+// Deeper nesting of pictures only happens when a mask draws the object it
+// masks (directly or through its ancestors); the walk stops there.
+constexpr int kMaxNesting = 48;
+// A cached picture larger than this is not kept: the object is drawn afresh,
+// clipped to what shows, every time instead.
+constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
+
+ColorTransform ownColors(const DisplayObject& object) {
+    ColorTransform opacity;
+    opacity.alphaMultiplier = object.alpha();
+    return opacity.concat(object.colorTransform());
+}
+
+bool sameLinearPart(const QTransform& a, const QTransform& b) {
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
+}
+
+// Placements worked out through inverted matrices pick up rounding noise when
+// an ancestor moves; that noise must not count as a change.
+bool nearlyEqual(const QTransform& a, const QTransform& b) {
+    constexpr double kLinear = 1e-9;
+    constexpr double kPixels = 1e-6;
+    return std::abs(a.m11() - b.m11()) <= kLinear && std::abs(a.m12() - b.m12()) <= kLinear &&
+           std::abs(a.m21() - b.m21()) <= kLinear && std::abs(a.m22() - b.m22()) <= kLinear &&
+           std::abs(a.dx() - b.dx()) <= kPixels && std::abs(a.dy() - b.dy()) <= kPixels;
+}
+
+QTransform shiftedBy(const QTransform& m, QPoint origin) {
+    return m * QTransform::fromTranslate(-origin.x(), -origin.y());
+}
+
+QImage transparentPicture(QSize size) {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) picture.fill(Qt::transparent);
+    return picture;
+}
+
+void prepare(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+} // namespace
+
+// One walk over a tree onto one painter.
+class Renderer::Pass {
+public:
+    Pass(Renderer& renderer, const RenderOptions& options)
+        : _cache(renderer._cache)
+        , _stats(renderer._stats)
+        , _options(options) {}
+
+    void drawRoot(DisplayObject& root, QPainter& painter);
+
+private:
+    // Where drawing goes: a painter and the device pixels of it that can
+    // still show (pictures are never made larger than that).
+    struct Target {
+        QPainter& painter;
+        QRect visible;
+    };
+    // An object's picture and where it goes on the target.
+    struct Picture {
+        QImage image;
+        QTransform toDevice;
+        bool resampled = false; // drawn through a scale or a turn
+    };
+    enum class Role {
+        Root,  // placed by the caller: no mask, no caching
+        Child, // an ordinary member of the tree
+        Mask,  // drawn as a mask: no mask of its own, no caching
+    };
+
+    void drawChild(const DisplayObject& child, const QTransform& parentToDevice,
+                   const ColorTransform& parentColors, Target& target);
+    void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ColorTransform& colors,
+                    BlendMode blend, Role role, Target& target);
+    void drawContent(const DisplayObject& object, const QTransform& toDevice, const ColorTransform& colors,
+                     Target& target);
+
+    std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
+                                        const ColorTransform& colors, bool masked, const QRect& visible);
+    std::optional<Picture> alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                               const ColorTransform& colors, bool masked,
+                                               const QRect& visible);
+    std::optional<Picture> ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                                 const ColorTransform& colors, bool masked,
+                                                 const QRect& visible);
+
+    // The pixels of `space` (the object's content mapped by `toSpace`) that
+    // a picture of the object needs: its bounds with room for edges and filters.
+    static QRect pictureArea(const DisplayObject& object, const QTransform& toSpace);
+    // The object's content and filters drawn over `area` of `space`; null
+    // when the memory cannot be had.
+    QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ColorTransform& colors,
+                       const QRect& area);
+    // Mask content coordinates to the pixels of a picture of `masked` drawn
+    // through `toPicture`; none when the masked object has no size.
+    static std::optional<QTransform> maskPlacement(const DisplayObject& masked, const QTransform& toPicture);
+    void applyMask(QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture);
+    void putDown(Target& target, const Picture& picture, double opacity, BlendMode blend);
+
+    RenderCache& _cache;
+    RenderStats& _stats;
+    const RenderOptions& _options;
+    int _nesting = 0;
+    bool _warnedNesting = false;
+};
+
+void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter) {
+    painter.save();
+    painter.resetTransform();
+    QRect visible(0, 0, painter.device()->width(), painter.device()->height());
+    if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
+    prepare(painter);
+    Target target{painter, visible};
+    drawPlaced(root, _options.matrix, ColorTransform{}, BlendMode::Normal, Role::Root, target);
+    painter.restore();
+}
+
+void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
+                               const ColorTransform& parentColors, Target& target) {
+    // A mask is never drawn as itself.
+    if (!child.visible() || child.maskedObject()) return;
+    const ColorTransform colors = parentColors.concat(ownColors(child));
+    if (hidesEverything(colors)) return;
+    drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
+}
+
+void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
+                                const ColorTransform& colors, BlendMode blend, Role role, Target& target) {
+    if (_nesting >= kMaxNesting) {
+        if (!_warnedNesting)
+            qWarning() << "[Renderer] pictures nested too deeply (does a mask draw what it masks?); "
+                          "the rest is not drawn";
+        _warnedNesting = true;
+        return;
+    }
+    ++_nesting;
+    const bool masked = role == Role::Child && object.mask();
+    const bool cached = role == Role::Child && _options.useCaches && object.isCached();
+    const bool grouped = blend != BlendMode::Normal && !drawsOnePrimitive(object);
+    if (!masked && !cached && !grouped && object.filters().empty()) {
+        target.painter.setCompositionMode(compositionModeFor(blend));
+        drawContent(object, toDevice, colors, target);
+    } else {
+        // The picture takes the colours; its opacity is applied as it is put down.
+        const SplitColorTransform split = splitOpacity(colors);
+        std::optional<Picture> picture;
+        if (cached && object.cacheAsBitmapMatrix())
+            picture = ownMatrixCachePicture(object, toDevice, split.colors, masked, target.visible);
+        else if (cached)
+            picture = alignedCachePicture(object, toDevice, split.colors, masked, target.visible);
+        else
+            picture = freshPicture(object, toDevice, split.colors, masked, target.visible);
+        if (picture) putDown(target, *picture, split.opacity, blend);
+    }
+    --_nesting;
+}
+
+void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& toDevice,
+                                 const ColorTransform& colors, Target& target) {
+    QPainter& painter = target.painter;
+    const auto scroll = object.scrollRect();
+    const QRect visibleBefore = target.visible;
+    if (scroll) {
+        painter.save();
+        painter.setTransform(toDevice);
+        painter.setClipRect(*scroll, Qt::IntersectClip);
+        target.visible &= toDevice.mapRect(*scroll).toAlignedRect();
+    }
+    if (!target.visible.isEmpty()) {
+        painter.setTransform(toDevice);
+        drawOwnContent(painter, object, colors, _options.smoothing, _cache);
+        forEachDrawnChild(object,
+                          [&](const DisplayObject& child) { drawChild(child, toDevice, colors, target); });
+    }
+    if (scroll) {
+        painter.restore();
+        target.visible = visibleBefore;
+    }
+}
+
+QRect Renderer::Pass::pictureArea(const DisplayObject& object, const QTransform& toSpace) {
+    const QRectF bounds = object.getBounds(&object);
+    if (bounds.width() <= 0 && bounds.height() <= 0) return {};
+    // A pixel of room for anti-aliased edges and hairlines.
+    return toSpace.mapRect(bounds)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1)
+        .marginsAdded(subtreeFilterExtent(object));
+}
+
+QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
+                                   const ColorTransform& colors, const QRect& area) {
+    QImage picture = transparentPicture(area.size());
+    if (picture.isNull()) {
+        qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
+                   << "picture; the object is not drawn";
+        return picture;
+    }
+    {
+        QPainter painter(&picture);
+        prepare(painter);
+        Target target{painter, QRect(QPoint(0, 0), area.size())};
+        drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
+    }
+    ++_stats.layers;
+    if (!object.filters().empty()) {
+        if (Status filtered = applyFilters(picture, object.filters()); !filtered)
+            qWarning() << "[Renderer] filters not applied:" << filtered.error();
+    }
+    return picture;
+}
+
+std::optional<QTransform> Renderer::Pass::maskPlacement(const DisplayObject& masked,
+                                                        const QTransform& toPicture) {
+    bool invertible = false;
+    const QTransform rootToMasked = masked.concatenatedMatrix().inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    return masked.maskConcatenatedMatrix() * rootToMasked * toPicture;
+}
+
+void Renderer::Pass::applyMask(QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture) {
+    QImage coverage = transparentPicture(picture.size());
+    if (coverage.isNull()) {
+        // Showing the object unmasked could reveal what the mask hides.
+        qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
+        picture.fill(Qt::transparent);
+        return;
+    }
+    {
+        QPainter painter(&coverage);
+        prepare(painter);
+        Target target{painter, coverage.rect()};
+        // The mask's own opacity and colour transform count; whether it is
+        // visible does not, as it is never drawn as itself anyway.
+        const ColorTransform colors = ownColors(mask);
+        if (!hidesEverything(colors))
+            drawPlaced(mask, maskToPicture, colors, BlendMode::Normal, Role::Mask, target);
+    }
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPoint(0, 0), coverage);
+    ++_stats.layers;
+    ++_stats.maskComposites;
+}
+
+std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
+                                                                    const QTransform& toDevice,
+                                                                    const ColorTransform& colors, bool masked,
+                                                                    const QRect& visible) {
+    // Content just outside the visible area still reaches into it through a blur.
+    const QRect area = pictureArea(object, toDevice) & visible.marginsAdded(subtreeFilterExtent(object));
+    if (area.isEmpty()) return std::nullopt;
+    std::optional<QTransform> maskToPicture;
+    if (masked) {
+        maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
+        if (!maskToPicture) return std::nullopt;
+    }
+    QImage picture = drawPicture(object, toDevice, colors, area);
+    if (picture.isNull()) return std::nullopt;
+    if (maskToPicture) applyMask(picture, *object.mask(), *maskToPicture);
+    return Picture{std::move(picture), QTransform::fromTranslate(area.left(), area.top())};
+}
+
+std::optional<Renderer::Pass::Picture>
+Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                    const ColorTransform& colors, bool masked, const QRect& visible) {
+    // The picture is drawn with the matrix's scale, turn and sub-pixel offset
+    // and moved by whole pixels after that.
+    const QPointF wholePixels(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
+    const QTransform placement(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(),
+                               toDevice.dx() - wholePixels.x(), toDevice.dy() - wholePixels.y());
+    CachedSubtree& entry = _cache.subtree(object);
+    const bool current = entry.kind == CachedSubtree::Kind::DeviceAligned && !entry.picture.isNull() &&
+                         entry.contentVersion == object.contentVersion() &&
+                         sameLinearPart(entry.placement, placement) && entry.colors == colors &&
+                         entry.scrollRect == object.scrollRect();
+    if (current) {
+        ++_stats.cacheReuses;
+    } else {
+        const QRect area = pictureArea(object, placement);
+        if (area.isEmpty() || qint64{area.width()} * area.height() > kMaxCachedPixels) {
+            entry = {};
+            return freshPicture(object, toDevice, colors, masked, visible);
+        }
+        QImage picture = drawPicture(object, placement, colors, area);
+        if (picture.isNull()) {
+            entry = {};
+            return std::nullopt;
+        }
+        entry = CachedSubtree{};
+        entry.kind = CachedSubtree::Kind::DeviceAligned;
+        entry.picture = std::move(picture);
+        entry.origin = area.topLeft();
+        entry.placement = placement;
+        entry.contentVersion = object.contentVersion();
+        entry.colors = colors;
+        entry.scrollRect = object.scrollRect();
+        ++_stats.cacheRenders;
+    }
+    const QPointF moved =
+        QPointF(toDevice.dx(), toDevice.dy()) - QPointF(entry.placement.dx(), entry.placement.dy());
+    const QPoint topLeft = moved.toPoint() + entry.origin;
+    const QTransform pictureToDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
+    if (!masked) {
+        entry.forgetMasked();
+        return Picture{entry.picture, pictureToDevice};
+    }
+
+    const DisplayObject& mask = *object.mask();
+    const auto maskToPicture = maskPlacement(object, shiftedBy(entry.placement, entry.origin));
+    if (!maskToPicture) return std::nullopt;
+    if (entry.maskedPicture.isNull() || entry.mask != &mask || entry.maskVersion != mask.version() ||
+        !nearlyEqual(entry.maskPlacement, *maskToPicture)) {
+        entry.maskedPicture = entry.picture.copy();
+        if (entry.maskedPicture.isNull()) {
+            qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
+            entry.forgetMasked();
+            return std::nullopt;
+        }
+        applyMask(entry.maskedPicture, mask, *maskToPicture);
+        entry.mask = &mask;
+        entry.maskVersion = mask.version();
+        entry.maskPlacement = *maskToPicture;
+    }
+    return Picture{entry.maskedPicture, pictureToDevice};
+}
+
+std::optional<Renderer::Pass::Picture>
+Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                      const ColorTransform& colors, bool masked, const QRect& visible) {
+    const QTransform& own = *object.cacheAsBitmapMatrix();
+    bool invertible = false;
+    const QTransform ownToContent = own.inverted(&invertible);
+    if (!invertible) return freshPicture(object, toDevice, colors, masked, visible);
+
+    CachedSubtree& entry = _cache.subtree(object);
+    const bool current = entry.kind == CachedSubtree::Kind::OwnMatrix && !entry.picture.isNull() &&
+                         entry.contentVersion == object.contentVersion() && entry.placement == own &&
+                         entry.colors == colors && entry.scrollRect == object.scrollRect();
+    if (current) {
+        ++_stats.cacheReuses;
+    } else {
+        const QRect area = pictureArea(object, own);
+        if (area.isEmpty() || qint64{area.width()} * area.height() > kMaxCachedPixels) {
+            entry = {};
+            return freshPicture(object, toDevice, colors, masked, visible);
+        }
+        QImage picture = drawPicture(object, own, colors, area);
+        if (picture.isNull()) {
+            entry = {};
+            return std::nullopt;
+        }
+        entry = CachedSubtree{};
+        entry.kind = CachedSubtree::Kind::OwnMatrix;
+        entry.picture = std::move(picture);
+        entry.origin = area.topLeft();
+        entry.placement = own;
+        entry.contentVersion = object.contentVersion();
+        entry.colors = colors;
+        entry.scrollRect = object.scrollRect();
+        ++_stats.cacheRenders;
+    }
+    const QTransform pictureToDevice =
+        QTransform::fromTranslate(entry.origin.x(), entry.origin.y()) * ownToContent * toDevice;
+    if (!masked) return Picture{entry.picture, pictureToDevice, true};
+
+    // The mask lies on the screen, not in the cache's space: the resampled
+    // picture is masked where it shows.
+    const QRect area = pictureToDevice.mapRect(QRectF(entry.picture.rect())).toAlignedRect() & visible;
+    if (area.isEmpty()) return std::nullopt;
+    const auto maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
+    if (!maskToPicture) return std::nullopt;
+    QImage shown = transparentPicture(area.size());
+    if (shown.isNull()) {
+        qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
+        return std::nullopt;
+    }
+    {
+        QPainter painter(&shown);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, _options.smoothing);
+        painter.setTransform(shiftedBy(pictureToDevice, area.topLeft()));
+        painter.drawImage(QPoint(0, 0), entry.picture);
+    }
+    ++_stats.layers;
+    applyMask(shown, *object.mask(), *maskToPicture);
+    return Picture{std::move(shown), QTransform::fromTranslate(area.left(), area.top())};
+}
+
+void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, BlendMode blend) {
+    QPainter& painter = target.painter;
+    painter.setTransform(picture.toDevice);
+    painter.setOpacity(opacity);
+    painter.setCompositionMode(compositionModeFor(blend));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
+    painter.drawImage(QPoint(0, 0), picture.image);
+}
+
+// ---- Renderer -------------------------------------------------------------------
+
+bool Renderer::needsPaint(Stage& stage) {
+    return stage.needsPaint();
+}
+
+bool Renderer::paintStage(Stage& stage, QImage& target) {
+    const QSize size(stage.stageWidth(), stage.stageHeight());
+    if (size.isEmpty()) return false;
+    const bool fresh = target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied;
+    if (!fresh && !stage.needsPaint()) return false;
+    if (fresh) {
+        target = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (target.isNull()) {
+            qWarning() << "[Renderer] no memory for a" << size.width() << "x" << size.height()
+                       << "stage picture";
+            return false;
+        }
+    }
+    const std::uint32_t under =
+        stage.opaqueBackground() ? (*stage.opaqueBackground() | 0xFF000000u) : _background;
+    target.fill(QColor::fromRgba(under));
+    {
+        QPainter painter(&target);
+        render(stage, painter);
+    }
+    stage.markPainted();
+    ++_stats.stagePaints;
+    return true;
+}
+
+void Renderer::render(DisplayObject& root, QPainter& painter, const RenderOptions& options) {
+    // Bitmaps drawn into since the last paint mark their views changed first,
+    // so that no cached picture of them is taken as current.
+    root.syncExternalChanges();
+    _cache.beginPass();
+    Pass(*this, options).drawRoot(root, painter);
+    _cache.endPass();
+}
+
+} // namespace platform
