@@ -70,4 +70,9 @@ void HeadlessStage::frames(int n) {
     }
 }
 
+const QImage& HeadlessStage::render() {
+    _renderer.paintStage(stage(), _picture);
+    return _picture;
+}
+
 } // namespace support

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"
 
+#include <QImage>
 #include <QPointF>
 
 #include <cstdint>
@@ -57,10 +59,18 @@ public:
     // Moves the clock to the n-th next frame, firing what is due on the way.
     void frames(int n);
 
+    // ---- Pictures -------------------------------------------------------------
+    // The stage as it looks now, painted by the stage's renderer (which
+    // paints again only what changed since the previous call).
+    const QImage& render();
+    platform::Renderer& renderer() { return _renderer; }
+
 private:
     std::shared_ptr<platform::ManualClock> _clock;
     platform::Runtime _runtime;
     platform::Runtime* _previous;
+    platform::Renderer _renderer;
+    QImage _picture;
 };
 
 } // namespace support

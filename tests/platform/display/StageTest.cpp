@@ -129,3 +129,15 @@ TEST(Stage, KeepsTheRuntimesTimersAndFramesInOneClock) {
     headless.frames(2); // frames at 41.67 and 83.33 ms
     EXPECT_EQ(log, (QStringList{"frame 1", "timer 50", "frame 2"}));
 }
+
+TEST(Stage, HeadlessStageRendersAtTheStageSize) {
+    support::HeadlessStage headless(64, 48);
+    const QImage& picture = headless.render();
+    EXPECT_EQ(picture.size(), QSize(64, 48));
+    // Unchanged: the renderer leaves the picture alone.
+    const int paints = headless.renderer().stats().stagePaints;
+    headless.render();
+    EXPECT_EQ(headless.renderer().stats().stagePaints, paints);
+    headless.stage().setSize(32, 32);
+    EXPECT_EQ(headless.render().size(), QSize(32, 32));
+}
