@@ -93,8 +93,9 @@ void Stage::setFocus(InteractiveObject* object) {
     if (object == this) object = nullptr;
     const auto old = focus() ? _focus.lock() : nullptr;
     if (old.get() == object) return;
+    // Only objects owned by a shared_ptr (as every object in the tree is) can hold the focus.
     std::shared_ptr<InteractiveObject> next;
-    if (object) next = std::static_pointer_cast<InteractiveObject>(object->shared_from_this());
+    if (object) next = std::static_pointer_cast<InteractiveObject>(object->weak_from_this().lock());
     _focus = next;
     if (old) {
         old->focusChanged(false);
