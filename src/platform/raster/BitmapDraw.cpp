@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -66,34 +67,83 @@ bool insideSpan(const RowMapping& m, int left, int right, int width, int height,
     return true;
 }
 
+// A row's source coordinates in 16.16 fixed point: pixel i of the run lands at
+// (u + i·du, v + i·dv). Bitmaps are at most 16384 pixels a side, so in-range
+// coordinates fit 32 bits; the step's rounding drifts by under 1/8 pixel over
+// the longest row, and every index is clamped regardless.
+struct FixedRun {
+    std::int32_t u, du, v, dv;
+
+    // `shift` moves the sample point: −0.5 puts pixel centres on whole coordinates.
+    static FixedRun at(const RowMapping& m, int first, double shift) {
+        auto fixed = [](double value) { return static_cast<std::int32_t>(std::llround(value * 65536)); };
+        return {fixed(m.u(first) + shift), fixed(m.uStep), fixed(m.v(first) + shift), fixed(m.vStep)};
+    }
+};
+
 std::uint32_t withOpacity(std::uint32_t p, std::uint32_t opacity) {
     return ((((p >> 24) * opacity + 128) >> 8) << 24) | (p & 0x00FFFFFFu);
 }
 
-void sampleNearest(const PreparedSource& s, const RowMapping& m, int first, int count, std::uint32_t* out) {
+HUVELA_VECTOR_CLONES void sampleNearest(const PreparedSource& s, FixedRun run, int count,
+                                        std::uint32_t* out) {
     for (int i = 0; i < count; ++i) {
-        const int x = std::clamp(static_cast<int>(std::floor(m.u(first + i))), 0, s.width - 1);
-        const int y = std::clamp(static_cast<int>(std::floor(m.v(first + i))), 0, s.height - 1);
+        const int x = std::clamp((run.u + i * run.du) >> 16, 0, s.width - 1);
+        const int y = std::clamp((run.v + i * run.dv) >> 16, 0, s.height - 1);
         out[i] = withOpacity(s.pixels[y * s.stride + x] | s.readAlpha, s.opacity);
     }
 }
 
-void sampleBilinear(const PreparedSource& s, const RowMapping& m, int first, int count, std::uint32_t* out) {
+// The four source pixels around a sample point and the point's place between
+// them, in 1/256 of a pixel.
+struct Taps {
+    std::uint32_t p00, p01, p10, p11;
+    std::uint32_t wx, wy;
+
+    static Taps at(const PreparedSource& s, FixedRun run, int i) {
+        // Rounding to the nearest 1/256 first keeps the weights within half a step.
+        const std::int32_t u = run.u + i * run.du + 128, v = run.v + i * run.dv + 128;
+        const int x0 = std::clamp(u >> 16, 0, s.width - 1), x1 = std::clamp((u >> 16) + 1, 0, s.width - 1);
+        const int y0 = std::clamp(v >> 16, 0, s.height - 1), y1 = std::clamp((v >> 16) + 1, 0, s.height - 1);
+        const std::uint32_t* top = s.pixels + y0 * s.stride;
+        const std::uint32_t* bottom = s.pixels + y1 * s.stride;
+        return {top[x0] | s.readAlpha,
+                top[x1] | s.readAlpha,
+                bottom[x0] | s.readAlpha,
+                bottom[x1] | s.readAlpha,
+                static_cast<std::uint32_t>(u >> 8) & 0xFF,
+                static_cast<std::uint32_t>(v >> 8) & 0xFF};
+    }
+};
+
+// a·(256 − w) + b·w over 256, every channel, two channels per multiply, rounded.
+std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t k = 256 - w;
+    const std::uint32_t rb = (((a & 0xFF00FFu) * k + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+    const std::uint32_t ag =
+        (((a >> 8) & 0xFF00FFu) * k + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// For sources without translucent pixels: unpremultiplied and premultiplied are
+// the same, so the taps mix directly, in integers.
+HUVELA_VECTOR_CLONES void sampleBilinearOpaque(const PreparedSource& s, FixedRun run, int count,
+                                               std::uint32_t* out) {
     for (int i = 0; i < count; ++i) {
-        // Pixel centres sit at half coordinates; the four around the point mix
-        // by its distance to them, quantised to 1/256, weighted by their alpha
-        // so that transparent neighbours lend no colour.
-        const double u = m.u(first + i) - 0.5, v = m.v(first + i) - 0.5;
-        const double fu = std::floor(u), fv = std::floor(v);
-        const float wx = static_cast<float>(std::lround((u - fu) * 256)) * (1.0f / 256);
-        const float wy = static_cast<float>(std::lround((v - fv) * 256)) * (1.0f / 256);
-        const int x0 = std::clamp(static_cast<int>(fu), 0, s.width - 1);
-        const int x1 = std::clamp(static_cast<int>(fu) + 1, 0, s.width - 1);
-        const int y0 = std::clamp(static_cast<int>(fv), 0, s.height - 1);
-        const int y1 = std::clamp(static_cast<int>(fv) + 1, 0, s.height - 1);
-        const std::uint32_t p[4] = {
-            s.pixels[y0 * s.stride + x0] | s.readAlpha, s.pixels[y0 * s.stride + x1] | s.readAlpha,
-            s.pixels[y1 * s.stride + x0] | s.readAlpha, s.pixels[y1 * s.stride + x1] | s.readAlpha};
+        const Taps t = Taps::at(s, run, i);
+        out[i] = withOpacity(lerp(lerp(t.p00, t.p01, t.wx), lerp(t.p10, t.p11, t.wx), t.wy), s.opacity);
+    }
+}
+
+// For translucent sources: the taps weigh by their alpha, so that transparent
+// neighbours lend no colour, and the mix is divided out again.
+HUVELA_VECTOR_CLONES void sampleBilinear(const PreparedSource& s, FixedRun run, int count,
+                                         std::uint32_t* out) {
+    for (int i = 0; i < count; ++i) {
+        const Taps t = Taps::at(s, run, i);
+        const float wx = static_cast<float>(t.wx) * (1.0f / 256),
+                    wy = static_cast<float>(t.wy) * (1.0f / 256);
+        const std::uint32_t p[4] = {t.p00, t.p01, t.p10, t.p11};
         const float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
         float alpha = 0, r = 0, g = 0, b = 0;
         for (int k = 0; k < 4; ++k) {
@@ -109,6 +159,79 @@ void sampleBilinear(const PreparedSource& s, const RowMapping& m, int first, int
                              s.opacity);
     }
 }
+
+// Scale-and-move transforms (no rotation or shear) map every target row's
+// columns onto the same source columns: the taps and weights of each column
+// are worked out once, and a smooth row blends its two source rows once.
+class AxisAlignedSampler {
+public:
+    AxisAlignedSampler(const PreparedSource& source, const RowMapping& anyRow, int first, int count,
+                       bool smooth)
+        : _source(source)
+        , _smooth(smooth)
+        , _left(static_cast<std::size_t>(count))
+        , _right(static_cast<std::size_t>(count))
+        , _weight(static_cast<std::size_t>(count))
+        , _blended(static_cast<std::size_t>(source.width)) {
+        const FixedRun run = FixedRun::at(anyRow, first, smooth ? -0.5 : 0);
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t u = run.u + i * run.du + (smooth ? 128 : 0);
+            _left[static_cast<std::size_t>(i)] = std::clamp(u >> 16, 0, source.width - 1);
+            _right[static_cast<std::size_t>(i)] = std::clamp((u >> 16) + 1, 0, source.width - 1);
+            _weight[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(u >> 8) & 0xFF;
+        }
+    }
+
+    // One target row whose pixel centres lie at source row coordinate v.
+    void sampleRow(double v, std::uint32_t* out) {
+        if (!_smooth) {
+            const int y = std::clamp(static_cast<int>(std::floor(v)), 0, _source.height - 1);
+            gatherNearest(_source.pixels + y * _source.stride, out);
+            return;
+        }
+        const auto fixed = static_cast<std::int32_t>(std::llround((v - 0.5) * 65536)) + 128;
+        const int y0 = std::clamp(fixed >> 16, 0, _source.height - 1);
+        const int y1 = std::clamp((fixed >> 16) + 1, 0, _source.height - 1);
+        blendRows(_source.pixels + y0 * _source.stride, _source.pixels + y1 * _source.stride,
+                  static_cast<std::uint32_t>(fixed >> 8) & 0xFF);
+        gatherBilinear(out);
+    }
+
+private:
+    // Locals and restrict pointers: the loops must not have to reload members
+    // after every store.
+    HUVELA_VECTOR_CLONES void gatherNearest(const std::uint32_t* __restrict row,
+                                            std::uint32_t* __restrict out) const {
+        const int* __restrict left = _left.data();
+        const std::uint32_t readAlpha = _source.readAlpha, opacity = _source.opacity;
+        const int count = static_cast<int>(_left.size());
+        for (int i = 0; i < count; ++i)
+            out[i] = withOpacity(row[left[i]] | readAlpha, opacity);
+    }
+    HUVELA_VECTOR_CLONES void blendRows(const std::uint32_t* __restrict top,
+                                        const std::uint32_t* __restrict bottom, std::uint32_t w) {
+        std::uint32_t* __restrict blended = _blended.data();
+        const int width = _source.width;
+        for (int x = 0; x < width; ++x)
+            blended[x] = lerp(top[x], bottom[x], w);
+    }
+    HUVELA_VECTOR_CLONES void gatherBilinear(std::uint32_t* __restrict out) const {
+        const std::uint32_t* __restrict blended = _blended.data();
+        const int* __restrict left = _left.data();
+        const int* __restrict right = _right.data();
+        const std::uint32_t* __restrict weight = _weight.data();
+        const std::uint32_t readAlpha = _source.readAlpha, opacity = _source.opacity;
+        const int count = static_cast<int>(_left.size());
+        for (int i = 0; i < count; ++i)
+            out[i] = withOpacity(lerp(blended[left[i]], blended[right[i]], weight[i]) | readAlpha, opacity);
+    }
+
+    const PreparedSource& _source;
+    bool _smooth;
+    std::vector<int> _left, _right;
+    std::vector<std::uint32_t> _weight;
+    std::vector<std::uint32_t> _blended;
+};
 
 } // namespace
 
@@ -137,25 +260,58 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
         drawn->height(), detail::forcedAlpha(*drawn), static_cast<std::uint32_t>(std::lround(opacity * 256))};
     if (prepared.opacity == 0 && options.mode != CompositeMode::Alpha) return;
 
+    // Translucent sources need the alpha-weighted bilinear mix; opaque ones mix
+    // plain integers, and drawn in Normal at full opacity they simply replace the
+    // target's pixels, so they are sampled straight into it.
+    const bool opaque = detail::allOpaque(*drawn, drawn->rect());
+    const bool replaces = opaque && prepared.opacity == 256 &&
+                          (options.mode == CompositeMode::Normal || options.mode == CompositeMode::Layer);
+    auto sample = [&](const RowMapping& mapping, int first, int count, std::uint32_t* out) {
+        if (!options.smoothing)
+            sampleNearest(prepared, FixedRun::at(mapping, first, 0), count, out);
+        else if (opaque)
+            sampleBilinearOpaque(prepared, FixedRun::at(mapping, first, -0.5), count, out);
+        else
+            sampleBilinear(prepared, FixedRun::at(mapping, first, -0.5), count, out);
+    };
+
     const QTransform inverse = transform.inverted();
     std::uint32_t* targetBase = target.bits();
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
     std::vector<std::uint32_t> row(static_cast<std::size_t>(bounds.width()));
-    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+    auto mappingOf = [&](int y) {
         const double cy = y + 0.5;
-        const RowMapping mapping{inverse.m11() * 0.5 + inverse.m21() * cy + inverse.dx(), inverse.m11(),
-                                 inverse.m12() * 0.5 + inverse.m22() * cy + inverse.dy(), inverse.m12()};
+        return RowMapping{inverse.m11() * 0.5 + inverse.m21() * cy + inverse.dx(), inverse.m11(),
+                          inverse.m12() * 0.5 + inverse.m22() * cy + inverse.dy(), inverse.m12()};
+    };
+    // Without rotation or shear every row has the same run of columns (uStart
+    // does not depend on y), and translucent smoothing is the only case that
+    // needs the per-pixel sampler.
+    std::optional<AxisAlignedSampler> axisAligned;
+    int alignedFirst = 0, alignedLast = -1;
+    if (inverse.m12() == 0 && inverse.m21() == 0 && (opaque || !options.smoothing)) {
+        RowMapping anyRow = mappingOf(bounds.top());
+        anyRow.vStart = 0.5; // any row inside the source: only the columns matter here
+        if (insideSpan(anyRow, bounds.left(), bounds.right(), prepared.width, 1, alignedFirst, alignedLast))
+            axisAligned.emplace(prepared, anyRow, alignedFirst, alignedLast - alignedFirst + 1,
+                                options.smoothing);
+        else
+            return;
+    }
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        const RowMapping mapping = mappingOf(y);
         int first = 0, last = 0;
         if (!insideSpan(mapping, bounds.left(), bounds.right(), prepared.width, prepared.height, first, last))
             continue;
         const int count = last - first + 1;
-        if (options.smoothing)
-            sampleBilinear(prepared, mapping, first, count, row.data());
+        std::uint32_t* targetRow = targetBase + y * targetStride + first;
+        std::uint32_t* out = replaces ? targetRow : row.data();
+        if (axisAligned && first == alignedFirst && last == alignedLast)
+            axisAligned->sampleRow(mapping.v(first), out);
         else
-            sampleNearest(prepared, mapping, first, count, row.data());
-        detail::compositeRow(row.data(), targetBase + y * targetStride + first, count, options.mode,
-                             alphaBits);
+            sample(mapping, first, count, out);
+        if (!replaces) detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
     }
 }
 

@@ -11,18 +11,6 @@
 namespace platform {
 namespace {
 
-bool isOpaque(const Bitmap& bitmap, QRect rect) {
-    if (!bitmap.transparent()) return true;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* row = bitmap.scanLine(y) + rect.left();
-        std::uint32_t all = 0xFF000000u;
-        for (int x = 0; x < rect.width(); ++x)
-            all &= row[x];
-        if (all != 0xFF000000u) return false;
-    }
-    return true;
-}
-
 // Where the blurred picture lands: `written` is the part of the picture (in its
 // own coordinates) that falls inside the target, `target` where it starts there.
 struct Placement {
@@ -32,8 +20,9 @@ struct Placement {
 
 // An opaque picture: the bytes are blurred as they are (premultiplying by 255
 // changes nothing), eight bits a channel.
-void blurOpaque(const Bitmap& source, QRect picture, Bitmap& target, const Placement& place,
-                detail::BlurWindow horizontal, detail::BlurWindow vertical) {
+HUVELA_VECTOR_CLONES void blurOpaque(const Bitmap& source, QRect picture, Bitmap& target,
+                                     const Placement& place, detail::BlurWindow horizontal,
+                                     detail::BlurWindow vertical) {
     const int width = picture.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // Reading the source in place is fine unless the target is the same bitmap.
@@ -53,13 +42,14 @@ void blurOpaque(const Bitmap& source, QRect picture, Bitmap& target, const Place
     };
     const int targetLeft = place.target.x();
     const int writtenTop = place.written.top();
-    auto rowOut = [&](int y, const float* values) {
+    const int writtenWidth = place.written.width();
+    auto rowOut = [&](int y, const float* __restrict values) {
         std::uint32_t* row = targetBase + (place.target.y() + y - writtenTop) * targetStride + targetLeft;
-        auto* bytes = reinterpret_cast<std::uint8_t*>(row);
-        const int n = place.written.width() * 4;
-        for (int i = 0; i < n; ++i)
-            bytes[i] = static_cast<std::uint8_t>(std::min(values[i] + 0.5f, 255.0f));
-        for (int x = 0; x < place.written.width(); ++x)
+        auto* __restrict bytes = reinterpret_cast<std::uint8_t*>(row);
+        // Values are sums of non-negative terms: only the top needs a clamp.
+        for (int i = 0; i < writtenWidth * 4; ++i)
+            bytes[i] = static_cast<std::uint8_t>(std::min(static_cast<std::int32_t>(values[i] + 0.5f), 255));
+        for (int x = 0; x < writtenWidth; ++x)
             row[x] |= alphaBits;
     };
     detail::PlaneBlur<std::uint8_t, 4> blur(width, picture.height(), horizontal, vertical);
@@ -70,8 +60,9 @@ void blurOpaque(const Bitmap& source, QRect picture, Bitmap& target, const Place
 // A picture with transparency: colours are premultiplied into 16-bit products
 // (c·a, and alpha as a·255, all in 0..65025) so that no precision is lost, blurred,
 // and divided out again.
-void blurTransparent(const Bitmap& source, QRect picture, Bitmap& target, const Placement& place,
-                     detail::BlurWindow horizontal, detail::BlurWindow vertical) {
+HUVELA_VECTOR_CLONES void blurTransparent(const Bitmap& source, QRect picture, Bitmap& target,
+                                          const Placement& place, detail::BlurWindow horizontal,
+                                          detail::BlurWindow vertical) {
     const int width = picture.width();
     const std::size_t rowValues = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint16_t> plane(rowValues * static_cast<std::size_t>(picture.height()));
@@ -129,7 +120,7 @@ Status applyBoxBlur(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoi
     }
     const Placement place{region.source.translated(-picture.topLeft()), region.target};
     try {
-        if (isOpaque(source, picture))
+        if (detail::allOpaque(source, picture))
             blurOpaque(source, picture, target, place, horizontal, vertical);
         else
             blurTransparent(source, picture, target, place, horizontal, vertical);

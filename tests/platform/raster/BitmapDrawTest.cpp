@@ -138,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DrawCase{"identityNormal", QTransform(), CompositeMode::Normal, false, false, 1},
         DrawCase{"translatedNormal", QTransform::fromTranslate(5, 3), CompositeMode::Normal, false, false, 1},
-        DrawCase{"scaledNearest", QTransform(2.5, 0, 0, 3, 1.25, 0.5), CompositeMode::Normal, false, false,
-                 1},
+        DrawCase{"scaledNearest", QTransform(2.5, 0, 0, 3, 1.3, 0.7), CompositeMode::Normal, false, false, 1},
         DrawCase{"scaledSmooth", QTransform(2.5, 0, 0, 3, 1.25, 0.5), CompositeMode::Normal, true, false, 1},
         DrawCase{"rotatedSmooth", QTransform().translate(12, 2).rotate(30).scale(2, 2), CompositeMode::Normal,
                  true, false, 1},

@@ -41,46 +41,60 @@ struct BlurWindow {
 // Blurs a width × height plane of C interleaved channels of type T (uint8_t or
 // uint16_t), edges clamped. rowIn(y) gives row y (width·C values) for any y in
 // [0, height); rowOut(y, values) receives the result of row y for the columns
-// [firstColumn, lastColumn) as floats in T's units, for rows [firstRow, lastRow).
+// [firstColumn, lastColumn), (lastColumn − firstColumn)·C floats in T's units.
+// Rows [firstRow, lastRow) are made.
 //
 // The vertical pass runs first, over whole rows (long, vectorisable loops, no
-// transpose), into one row of fixed-point intermediates; the horizontal pass then
-// slides along that row. Both keep running integer sums, so the cost does not
-// depend on the radius (beyond filling the first window).
+// transpose), into fixed-point intermediates. kRows such rows are interleaved
+// column by column, so the horizontal pass slides along all of them at once,
+// kRows·C lanes wide, which the compiler vectorises like the vertical pass,
+// and writes each row's results back in row order.
+// Both passes keep running integer sums: the cost does not depend on the radius
+// (beyond filling the first window).
 template <typename T, int C>
 class PlaneBlur {
 public:
+    static constexpr int kRows = C == 1 ? 16 : 8;
+    static constexpr int kLanes = kRows * C;
+
     PlaneBlur(int width, int height, BlurWindow horizontal, BlurWindow vertical)
         : _width(width)
         , _height(height)
         , _horizontal(horizontal)
         , _vertical(vertical)
         , _columnSums(static_cast<std::size_t>(width) * C)
-        , _middle(static_cast<std::size_t>(width) * C)
-        , _out(static_cast<std::size_t>(width) * C) {}
+        , _block(static_cast<std::size_t>(width) * kLanes)
+        , _out(static_cast<std::size_t>(width) * kLanes) {}
+
+    // Where row `lane` of a block keeps its results.
+    const float* outRow(int lane) const { return _out.data() + static_cast<std::size_t>(lane) * _width * C; }
 
     template <typename RowIn, typename RowOut>
     void run(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn, RowOut&& rowOut) {
         const int n = _width * C;
-        std::int32_t* __restrict sums = _columnSums.data();
-        std::int32_t* __restrict middle = _middle.data();
         const int r = _vertical.radius;
         if (_vertical.active) {
-            std::fill(sums, sums + n, 0);
+            std::fill(_columnSums.begin(), _columnSums.end(), 0);
             for (int d = -r; d <= r; ++d)
-                addRow(sums, rowIn(clampRow(firstRow + d)), n);
+                addRow(_columnSums.data(), rowIn(clampRow(firstRow + d)), n);
         }
-        for (int y = firstRow; y < lastRow; ++y) {
-            if (_vertical.active) {
-                if (y > firstRow) slideRow(sums, rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), n);
-                verticalRow(sums, rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)), middle, n);
-            } else {
-                const T* __restrict in = rowIn(y);
-                for (int i = 0; i < n; ++i)
-                    middle[i] = static_cast<std::int32_t>(in[i]) * kScale;
+        for (int blockStart = firstRow; blockStart < lastRow; blockStart += kRows) {
+            const int rows = std::min(kRows, lastRow - blockStart);
+            for (int lane = 0; lane < rows; ++lane) {
+                const int y = blockStart + lane;
+                if (_vertical.active && y == firstRow)
+                    verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                       rowIn(clampRow(y + r + 1)), lane);
+                else if (_vertical.active)
+                    verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                      rowIn(clampRow(y + r + 1)), lane);
+                else
+                    widenRow(rowIn(y), lane);
             }
-            horizontalRow(firstColumn, lastColumn);
-            rowOut(y, static_cast<const float*>(_out.data()));
+            // Lanes of a short last block hold earlier rows' values: harmless, never read out.
+            horizontalBlock(firstColumn, lastColumn);
+            for (int lane = 0; lane < rows; ++lane)
+                rowOut(blockStart + lane, outRow(lane));
         }
     }
 
@@ -96,60 +110,101 @@ private:
         for (int i = 0; i < n; ++i)
             sums[i] += row[i];
     }
-    static void slideRow(std::int32_t* __restrict sums, const T* __restrict entering,
-                         const T* __restrict leaving, int n) {
-        for (int i = 0; i < n; ++i)
-            sums[i] += static_cast<std::int32_t>(entering[i]) - static_cast<std::int32_t>(leaving[i]);
-    }
-    void verticalRow(const std::int32_t* __restrict sums, const T* __restrict before,
-                     const T* __restrict after, std::int32_t* __restrict middle, int n) const {
+
+    // Slides the column sums to the window of the next row (unless this is the
+    // first, whose window is already summed) and writes that row's vertical
+    // result into its lane of the block. The row that leaves the window is also
+    // the one just before it, which takes the edge weight with the row just after.
+    template <bool kSlide>
+    void verticalRow(const T* __restrict entering, const T* __restrict leaving, const T* __restrict after,
+                     int lane) {
+        std::int32_t* __restrict sums = _columnSums.data();
+        std::int32_t* __restrict block = _block.data() + lane * C;
         const float full = _vertical.fullWeight * kScale;
         const float edge = _vertical.edgeWeight * kScale;
-        for (int i = 0; i < n; ++i) {
-            const float v = static_cast<float>(sums[i]) * full +
-                            static_cast<float>(static_cast<std::int32_t>(before[i]) + after[i]) * edge;
-            middle[i] = static_cast<std::int32_t>(v + 0.5f);
+        for (int x = 0; x < _width; ++x) {
+            for (int c = 0; c < C; ++c) {
+                const int i = x * C + c;
+                std::int32_t sum = sums[i];
+                if constexpr (kSlide) {
+                    sum += static_cast<std::int32_t>(entering[i]) - static_cast<std::int32_t>(leaving[i]);
+                    sums[i] = sum;
+                }
+                const float v = static_cast<float>(sum) * full +
+                                static_cast<float>(static_cast<std::int32_t>(leaving[i]) + after[i]) * edge;
+                block[x * kLanes + c] = static_cast<std::int32_t>(v + 0.5f);
+            }
         }
     }
 
-    void horizontalRow(int firstColumn, int lastColumn) {
-        const std::int32_t* __restrict middle = _middle.data();
-        float* __restrict out = _out.data();
+    void widenRow(const T* __restrict in, int lane) {
+        std::int32_t* __restrict block = _block.data() + lane * C;
+        for (int x = 0; x < _width; ++x)
+            for (int c = 0; c < C; ++c)
+                block[x * kLanes + c] = static_cast<std::int32_t>(in[x * C + c]) * kScale;
+    }
+
+    // Stores the kLanes results of one column into the rows of the block.
+    void storeColumn(int k, const float* values) {
+        float* out = _out.data() + static_cast<std::size_t>(k) * C;
+        const std::size_t rowStride = static_cast<std::size_t>(_width) * C;
+        for (int lane = 0; lane < kRows; ++lane)
+            for (int c = 0; c < C; ++c)
+                out[lane * rowStride + c] = values[lane * C + c];
+    }
+
+    void horizontalBlock(int firstColumn, int lastColumn) {
+        const std::int32_t* __restrict block = _block.data();
         constexpr float kUnscale = 1.0f / kScale;
+        float values[kLanes];
         if (!_horizontal.active) {
-            for (int i = firstColumn * C; i < lastColumn * C; ++i)
-                out[i - firstColumn * C] = middle[i] * kUnscale;
+            for (int x = firstColumn; x < lastColumn; ++x) {
+                for (int l = 0; l < kLanes; ++l)
+                    values[l] = static_cast<float>(block[x * kLanes + l]) * kUnscale;
+                storeColumn(x - firstColumn, values);
+            }
             return;
         }
         const int r = _horizontal.radius;
         const float full = _horizontal.fullWeight * kUnscale;
         const float edge = _horizontal.edgeWeight * kUnscale;
-        std::int32_t sum[C] = {};
-        for (int d = -r; d <= r; ++d)
-            for (int c = 0; c < C; ++c)
-                sum[c] += middle[clampColumn(firstColumn + d) * C + c];
-        // Columns whose whole window lies inside the row need no clamping.
-        const int safeFirst = std::clamp(r + 1, firstColumn, lastColumn);
+        std::int32_t sum[kLanes] = {};
+        for (int d = -r; d <= r; ++d) {
+            const std::int32_t* column = block + clampColumn(firstColumn + d) * kLanes;
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] += column[l];
+        }
+        auto finish = [&](int x, const std::int32_t* before, const std::int32_t* after) {
+            for (int l = 0; l < kLanes; ++l)
+                values[l] =
+                    static_cast<float>(sum[l]) * full + static_cast<float>(before[l] + after[l]) * edge;
+            storeColumn(x - firstColumn, values);
+        };
+        auto slide = [&](const std::int32_t* entering, const std::int32_t* leaving) {
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] += entering[l] - leaving[l];
+        };
+        auto clamped = [&](int x) { return block + clampColumn(x) * kLanes; };
+        auto inside = [&](int x) { return block + x * kLanes; };
+
+        // The first column's window is summed above; each later column slides it
+        // by one. Columns whose whole window lies inside the row need no clamping.
+        if (firstColumn >= lastColumn) return;
+        finish(firstColumn, clamped(firstColumn - r - 1), clamped(firstColumn + r + 1));
+        const int safeFirst = std::clamp(r + 1, firstColumn + 1, lastColumn);
         const int safeLast = std::clamp(_width - r - 1, safeFirst, lastColumn);
-        auto step = [&](int x, int entering, int leaving, int before, int after) {
-            if (x > firstColumn)
-                for (int c = 0; c < C; ++c)
-                    sum[c] += middle[entering * C + c] - middle[leaving * C + c];
-            float* o = out + (x - firstColumn) * C;
-            for (int c = 0; c < C; ++c)
-                o[c] = static_cast<float>(sum[c]) * full +
-                       static_cast<float>(middle[before * C + c] + middle[after * C + c]) * edge;
-        };
-        auto clamped = [&](int x) {
-            step(x, clampColumn(x + r), clampColumn(x - r - 1), clampColumn(x - r - 1),
-                 clampColumn(x + r + 1));
-        };
-        for (int x = firstColumn; x < safeFirst; ++x)
-            clamped(x);
-        for (int x = safeFirst; x < safeLast; ++x)
-            step(x, x + r, x - r - 1, x - r - 1, x + r + 1);
-        for (int x = safeLast; x < lastColumn; ++x)
-            clamped(x);
+        for (int x = firstColumn + 1; x < safeFirst; ++x) {
+            slide(clamped(x + r), clamped(x - r - 1));
+            finish(x, clamped(x - r - 1), clamped(x + r + 1));
+        }
+        for (int x = safeFirst; x < safeLast; ++x) {
+            slide(inside(x + r), inside(x - r - 1));
+            finish(x, inside(x - r - 1), inside(x + r + 1));
+        }
+        for (int x = safeLast; x < lastColumn; ++x) {
+            slide(clamped(x + r), clamped(x - r - 1));
+            finish(x, clamped(x - r - 1), clamped(x + r + 1));
+        }
     }
 
     int _width;
@@ -157,7 +212,7 @@ private:
     BlurWindow _horizontal;
     BlurWindow _vertical;
     std::vector<std::int32_t> _columnSums;
-    std::vector<std::int32_t> _middle;
+    std::vector<std::int32_t> _block;
     std::vector<float> _out;
 };
 

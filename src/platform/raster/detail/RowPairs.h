@@ -11,11 +11,14 @@
 #include <vector>
 
 // Kernels are plain loops that the compiler vectorises. On x86-64 an AVX2 copy
-// is built beside the baseline one and picked at load time, which roughly
-// doubles their speed on machines that have it.
+// of each kernel driver is built beside the baseline one and picked at load
+// time, which roughly doubles their speed on machines that have it. "flatten"
+// inlines everything the driver calls, so that the whole loop nest is compiled
+// for the clone's instruction set (a helper left out of line would run the
+// baseline code).
 #if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define HUVELA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#if __has_attribute(target_clones) && __has_attribute(flatten)
+#define HUVELA_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), flatten))
 #endif
 #endif
 #ifndef HUVELA_VECTOR_CLONES
@@ -29,6 +32,9 @@ namespace platform::detail {
 inline std::uint32_t forcedAlpha(const Bitmap& bitmap) {
     return bitmap.transparent() ? 0u : 0xFF000000u;
 }
+
+// True when every pixel of `rect` (inside the bitmap) has alpha 255.
+bool allOpaque(const Bitmap& bitmap, QRect rect);
 
 // Calls fn(sourceRow, targetRow, width) for every row of `region`, each pointer
 // at the region's left edge. When source and target are one bitmap the rows come

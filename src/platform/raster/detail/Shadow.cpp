@@ -92,6 +92,40 @@ std::uint32_t compose(std::uint32_t object, float g, Colour c, const ShadowSpec&
     return (alpha << 24) | (byte(r) << 16) | (byte(gg) << 8) | byte(b) | alphaBits;
 }
 
+// Blurs the coverage and writes the composed result for `region`.
+HUVELA_VECTOR_CLONES void blurAndCompose(const CoveragePlane& plane, float amountX, float amountY,
+                                         const Bitmap& object, QRect picture, const CopyRegion& region,
+                                         Bitmap& target, const ShadowSpec& spec) {
+    const Colour colour{((spec.rgb >> 16) & 0xFF) / 255.0f, ((spec.rgb >> 8) & 0xFF) / 255.0f,
+                        (spec.rgb & 0xFF) / 255.0f};
+    const float gain = static_cast<float>(std::max(0.0, std::isnan(spec.strength) ? 0.0 : spec.strength));
+    const float alpha = static_cast<float>(std::clamp(std::isnan(spec.alpha) ? 0.0 : spec.alpha, 0.0, 1.0));
+    const std::uint32_t readAlpha = forcedAlpha(object);
+    const std::uint32_t alphaBits = forcedAlpha(target);
+
+    std::uint32_t* targetBase = target.bits();
+    const std::ptrdiff_t targetStride = target.pixelsPerLine();
+    // Rows and columns of the plane that land in the target.
+    const QRect written = region.source.translated(-picture.topLeft() + QPoint(plane.padX, plane.padY));
+    auto rowOut = [&](int y, const float* values) {
+        const int pictureY = y - plane.padY + picture.top();
+        const std::uint32_t* in = object.scanLine(pictureY) + region.source.left();
+        std::uint32_t* out = targetBase +
+                             (region.target.y() + pictureY - region.source.top()) * targetStride +
+                             region.target.x();
+        for (int x = 0; x < written.width(); ++x) {
+            const float coverage = values[x] * (1.0f / 255);
+            const float g = std::min(coverage * gain, 1.0f) * alpha;
+            out[x] = compose(in[x] | readAlpha, g, colour, spec, alphaBits);
+        }
+    };
+    PlaneBlur<std::uint8_t, 1> blur(plane.width, plane.height, BlurWindow::forAmount(amountX, plane.width),
+                                    BlurWindow::forAmount(amountY, plane.height));
+    blur.run(
+        written.top(), written.bottom() + 1, written.left(), written.right() + 1,
+        [&](int y) { return plane.row(y); }, rowOut);
+}
+
 } // namespace
 
 QMargins ShadowSpec::extent() const {
@@ -112,42 +146,12 @@ Status applyShadow(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoin
         const float amountY = usableAmount(spec.blurY, picture.height());
         const CoveragePlane plane = coveragePlane(source, picture, spec, amountX, amountY);
         // The object's pixels, copied when the target is the same bitmap.
-        Bitmap objectCopy;
-        const Bitmap* object = &source;
         if (&source == &target) {
-            objectCopy = source.clone();
-            object = &objectCopy;
+            const Bitmap objectCopy = source.clone();
+            blurAndCompose(plane, amountX, amountY, objectCopy, picture, region, target, spec);
+        } else {
+            blurAndCompose(plane, amountX, amountY, source, picture, region, target, spec);
         }
-        const Colour colour{((spec.rgb >> 16) & 0xFF) / 255.0f, ((spec.rgb >> 8) & 0xFF) / 255.0f,
-                            (spec.rgb & 0xFF) / 255.0f};
-        const float gain = static_cast<float>(std::max(0.0, std::isnan(spec.strength) ? 0.0 : spec.strength));
-        const float alpha =
-            static_cast<float>(std::clamp(std::isnan(spec.alpha) ? 0.0 : spec.alpha, 0.0, 1.0));
-        const std::uint32_t readAlpha = forcedAlpha(source);
-        const std::uint32_t alphaBits = forcedAlpha(target);
-
-        std::uint32_t* targetBase = target.bits();
-        const std::ptrdiff_t targetStride = target.pixelsPerLine();
-        // Rows and columns of the plane that land in the target.
-        const QRect written = region.source.translated(-picture.topLeft() + QPoint(plane.padX, plane.padY));
-        auto rowOut = [&](int y, const float* values) {
-            const int pictureY = y - plane.padY + picture.top();
-            const std::uint32_t* in = object->scanLine(pictureY) + region.source.left();
-            std::uint32_t* out = targetBase +
-                                 (region.target.y() + pictureY - region.source.top()) * targetStride +
-                                 region.target.x();
-            for (int x = 0; x < written.width(); ++x) {
-                const float coverage = values[x] * (1.0f / 255);
-                const float g = std::min(coverage * gain, 1.0f) * alpha;
-                out[x] = compose(in[x] | readAlpha, g, colour, spec, alphaBits);
-            }
-        };
-        PlaneBlur<std::uint8_t, 1> blur(plane.width, plane.height,
-                                        BlurWindow::forAmount(amountX, plane.width),
-                                        BlurWindow::forAmount(amountY, plane.height));
-        blur.run(
-            written.top(), written.bottom() + 1, written.left(), written.right() + 1,
-            [&](int y) { return plane.row(y); }, rowOut);
     } catch (const std::bad_alloc&) {
         return Status::failure(QStringLiteral("out of memory for a %1 x %2 glow or shadow")
                                    .arg(picture.width())

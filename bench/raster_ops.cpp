@@ -1,0 +1,284 @@
+// The raster hot paths beside their peers, in one run: the colour matrix and the
+// box blur against OpenCV (cv::transform with a 4 × 5 matrix, cv::blur with the
+// same taps and replicated borders), a plain memcpy of the same bytes, and a
+// scaled smooth draw against QPainter. All single-threaded. After the runs a
+// table gives each operation's time as a multiple of its peers'.
+
+#include "platform/raster/BitmapDraw.h"
+#include "platform/raster/BoxBlur.h"
+#include "platform/raster/ColorMatrix.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#ifdef HUVELA_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct Size {
+    int width, height;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+const std::vector<Size> kSizes = {{597, 448}, {1600, 1200}, {2880, 2160}};
+const std::vector<int> kBlurAmounts = {2, 8, 24, 60};
+
+// A photo-like opaque picture: smooth gradients with some grain.
+Bitmap picture(Size size) {
+    Bitmap b = std::move(Bitmap::create(size.width, size.height, true, 0xFF000000u)).value();
+    std::uint32_t state = 1;
+    for (int y = 0; y < size.height; ++y) {
+        std::uint32_t* row = b.scanLine(y);
+        for (int x = 0; x < size.width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t grain = (state >> 28) & 0x0F;
+            const std::uint32_t r = (x * 255 / size.width + grain) & 0xFF,
+                                g = (y * 255 / size.height + grain) & 0xFF;
+            row[x] = 0xFF000000u | (r << 16) | (g << 8) | ((r + g) / 2);
+        }
+    }
+    return b;
+}
+
+// Saturation 1.6 followed by a hue turn of 30°: the kind of matrix the colour
+// layer runs, alpha row the identity.
+ColorMatrixValues colourLayerMatrix() {
+    const double wr = 0.212671, wg = 0.71516, wb = 0.072169, s = 1.6, i = 1 - s;
+    const double sat[3][3] = {
+        {i * wr + s, i * wg, i * wb}, {i * wr, i * wg + s, i * wb}, {i * wr, i * wg, i * wb + s}};
+    const double t = 30 * M_PI / 180, c = std::cos(t), n = std::sin(t);
+    const double hue[3][3] = {
+        {wr + c * (1 - wr) - n * wr, wg - c * wg - n * wg, wb - c * wb + n * (1 - wb)},
+        {wr - c * wr + 0.143 * n, wg + c * (1 - wg) + 0.14 * n, wb - c * wb - 0.283 * n},
+        {wr - c * wr - n * (1 - wr), wg - c * wg + n * wg, wb + c * (1 - wb) + n * wb}};
+    ColorMatrixValues m = kIdentityColorMatrix;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += hue[row][k] * sat[k][column];
+            m[row * 5 + column] = static_cast<float>(v);
+        }
+    return m;
+}
+
+// A matrix that also mixes alpha, for the general kernel.
+ColorMatrixValues generalMatrix() {
+    ColorMatrixValues m = colourLayerMatrix();
+    m[3] = 0.1f;
+    m[15] = 0.2f;
+    m[18] = 0.8f;
+    m[19] = 10;
+    return m;
+}
+
+void setPixels(benchmark::State& state, Size size) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size.width * size.height * 4);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * size.width * size.height / 1e6,
+                           benchmark::Counter::kIsRate);
+}
+
+void colourMatrix(benchmark::State& state, Size size, ColorMatrixValues m) {
+    const Bitmap source = picture(size);
+    Bitmap target = std::move(Bitmap::create(size.width, size.height)).value();
+    for (auto _ : state) {
+        applyColorMatrix(source, source.rect(), target, QPoint(0, 0), m);
+        benchmark::DoNotOptimize(target.bits());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+
+void boxBlur(benchmark::State& state, Size size, int amount) {
+    const Bitmap source = picture(size);
+    Bitmap target = std::move(Bitmap::create(size.width, size.height)).value();
+    for (auto _ : state) {
+        if (!applyBoxBlur(source, source.rect(), target, QPoint(0, 0), float(amount), float(amount)).ok())
+            state.SkipWithError("blur failed");
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+
+void memcpyPeer(benchmark::State& state, Size size) {
+    const std::size_t bytes = static_cast<std::size_t>(size.width) * size.height * 4;
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+
+// The save path's final step: a picture scaled up 1.8× with smoothing.
+void drawScaled(benchmark::State& state) {
+    const Bitmap source = picture({1600, 1200});
+    Bitmap target = std::move(Bitmap::create(2880, 2160, true, 0)).value();
+    DrawOptions o;
+    o.transform = QTransform::fromScale(1.8, 1.8);
+    o.smoothing = true;
+    for (auto _ : state) {
+        draw(source, target, o);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, {2880, 2160});
+}
+
+void drawScaledQPainter(benchmark::State& state) {
+    const QImage source = picture({1600, 1200}).image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage target(2880, 2160, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(QTransform::fromScale(1.8, 1.8));
+        p.drawImage(0, 0, source);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, {2880, 2160});
+}
+
+#ifdef HUVELA_HAVE_OPENCV
+cv::Mat matOf(const Bitmap& b) {
+    return cv::Mat(b.height(), b.width(), CV_8UC4, const_cast<std::uint32_t*>(b.bits()),
+                   b.pixelsPerLine() * 4);
+}
+
+void colourMatrixOpenCv(benchmark::State& state, Size size, ColorMatrixValues m) {
+    const Bitmap sourceBitmap = picture(size);
+    const cv::Mat source = matOf(sourceBitmap).clone();
+    cv::Mat target(size.height, size.width, CV_8UC4);
+    // Memory order is B, G, R, A: reorder rows and columns to match.
+    const int order[4] = {2, 1, 0, 3};
+    cv::Mat matrix(4, 5, CV_32F);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            matrix.at<float>(row, column) = m[order[row] * 5 + order[column]];
+        matrix.at<float>(row, 4) = m[order[row] * 5 + 4];
+    }
+    for (auto _ : state) {
+        cv::transform(source, target, matrix);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+
+void boxBlurOpenCv(benchmark::State& state, Size size, int amount) {
+    const Bitmap sourceBitmap = picture(size);
+    const cv::Mat source = matOf(sourceBitmap).clone();
+    cv::Mat target(size.height, size.width, CV_8UC4);
+    // An amount a reaches a/2 on each side: a + 1 taps for even a (half-weight
+    // ends), a taps for odd a.
+    const int taps = amount % 2 == 0 ? amount + 1 : amount;
+    for (auto _ : state) {
+        cv::blur(source, target, cv::Size(taps, taps), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+#endif
+
+// Collects the times of every run, then prints each operation beside its peers.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (!run.error_occurred) _times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-42s %10s %10s %10s %9s %9s\n", "operation", "ours ms", "peer ms", "memcpy ms",
+                    "/peer", "/memcpy");
+        for (const auto& [name, time] : _times) {
+            if (name.rfind("ours/", 0) != 0) continue;
+            const std::string rest = name.substr(5);
+            const std::string sizeName = rest.substr(rest.rfind('/') + 1);
+            const double peer = lookup("peer/" + rest), copy = lookup("memcpy/" + sizeName);
+            std::printf("%-42s %10.3f %10s %10s %9s %9s\n", rest.c_str(), time, format(peer).c_str(),
+                        format(copy).c_str(), ratio(time, peer).c_str(), ratio(time, copy).c_str());
+        }
+#ifndef HUVELA_HAVE_OPENCV
+        std::printf(
+            "\nOpenCV peer missing: built without OpenCV, so only memcpy and QPainter are compared.\n");
+#endif
+    }
+
+private:
+    double lookup(const std::string& name) const {
+        const auto it = _times.find(name);
+        return it == _times.end() ? -1 : it->second;
+    }
+    static std::string format(double ms) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", ms);
+        return ms < 0 ? "-" : text;
+    }
+    static std::string ratio(double ours, double peer) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2fx", ours / peer);
+        return peer <= 0 ? "-" : text;
+    }
+    std::map<std::string, double> _times;
+};
+
+void registerAll() {
+#ifdef HUVELA_HAVE_OPENCV
+    cv::setNumThreads(1);
+#endif
+    auto add = [](const std::string& name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (const Size& size : kSizes) {
+        const std::string s = size.name();
+        add("memcpy/" + s, [size](benchmark::State& st) { memcpyPeer(st, size); });
+        add("ours/colorMatrix/" + s,
+            [size](benchmark::State& st) { colourMatrix(st, size, colourLayerMatrix()); });
+        add("ours/colorMatrixGeneral/" + s,
+            [size](benchmark::State& st) { colourMatrix(st, size, generalMatrix()); });
+#ifdef HUVELA_HAVE_OPENCV
+        add("peer/colorMatrix/" + s,
+            [size](benchmark::State& st) { colourMatrixOpenCv(st, size, colourLayerMatrix()); });
+        add("peer/colorMatrixGeneral/" + s,
+            [size](benchmark::State& st) { colourMatrixOpenCv(st, size, generalMatrix()); });
+#endif
+        for (int amount : kBlurAmounts) {
+            const std::string n = "boxBlur" + std::to_string(amount) + "/" + s;
+            add("ours/" + n, [size, amount](benchmark::State& st) { boxBlur(st, size, amount); });
+#ifdef HUVELA_HAVE_OPENCV
+            add("peer/" + n, [size, amount](benchmark::State& st) { boxBlurOpenCv(st, size, amount); });
+#endif
+        }
+    }
+    add("ours/drawSmooth1.8x/2880x2160", drawScaled);
+    add("peer/drawSmooth1.8x/2880x2160", drawScaledQPainter);
+    add("memcpy/2880x2160", [](benchmark::State& st) { memcpyPeer(st, {2880, 2160}); });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
