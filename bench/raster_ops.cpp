@@ -104,8 +104,19 @@ void colourMatrix(benchmark::State& state, Size size, ColorMatrixValues m) {
     setPixels(state, size);
 }
 
-void boxBlur(benchmark::State& state, Size size, int amount) {
-    const Bitmap source = picture(size);
+// The same picture with alpha falling off to the right, as a mask or a cut-out has.
+Bitmap translucentPicture(Size size) {
+    Bitmap b = picture(size);
+    for (int y = 0; y < size.height; ++y) {
+        std::uint32_t* row = b.scanLine(y);
+        for (int x = 0; x < size.width; ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (static_cast<std::uint32_t>(255 - x * 255 / size.width) << 24);
+    }
+    return b;
+}
+
+void boxBlur(benchmark::State& state, Size size, int amount, bool translucent = false) {
+    const Bitmap source = translucent ? translucentPicture(size) : picture(size);
     Bitmap target = std::move(Bitmap::create(size.width, size.height)).value();
     for (auto _ : state) {
         if (!applyBoxBlur(source, source.rect(), target, QPoint(0, 0), float(amount), float(amount)).ok())
@@ -267,6 +278,16 @@ void registerAll() {
 #endif
         }
     }
+    // Translucent pictures take the premultiplied 16-bit path; OpenCV blurs the
+    // same bytes without premultiplying, so it does less.
+    add("ours/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
+        boxBlur(st, {1600, 1200}, 8, true);
+    });
+#ifdef HUVELA_HAVE_OPENCV
+    add("peer/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
+        boxBlurOpenCv(st, {1600, 1200}, 8);
+    });
+#endif
     add("ours/drawSmooth1.8x/2880x2160", drawScaled);
     add("peer/drawSmooth1.8x/2880x2160", drawScaledQPainter);
     add("memcpy/2880x2160", [](benchmark::State& st) { memcpyPeer(st, {2880, 2160}); });

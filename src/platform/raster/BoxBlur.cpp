@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace platform {
@@ -65,10 +66,12 @@ HUVELA_VECTOR_CLONES void blurTransparent(const Bitmap& source, QRect picture, B
                                           detail::BlurWindow vertical) {
     const int width = picture.width();
     const std::size_t rowValues = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint16_t> plane(rowValues * static_cast<std::size_t>(picture.height()));
+    // Every value is written below before it is read, so the plane is not zeroed first.
+    const auto plane = std::make_unique_for_overwrite<std::uint16_t[]>(
+        rowValues * static_cast<std::size_t>(picture.height()));
     for (int y = 0; y < picture.height(); ++y) {
         const std::uint32_t* in = source.scanLine(picture.top() + y) + picture.left();
-        std::uint16_t* out = plane.data() + rowValues * static_cast<std::size_t>(y);
+        std::uint16_t* out = plane.get() + rowValues * static_cast<std::size_t>(y);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = in[x];
             const std::uint32_t a = p >> 24;
@@ -82,22 +85,32 @@ HUVELA_VECTOR_CLONES void blurTransparent(const Bitmap& source, QRect picture, B
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
     auto rowIn = [&](int y) -> const std::uint16_t* {
-        return plane.data() + rowValues * static_cast<std::size_t>(y);
+        return plane.get() + rowValues * static_cast<std::size_t>(y);
     };
-    auto rowOut = [&](int y, const float* values) {
-        std::uint32_t* row =
-            targetBase + (place.target.y() + y - place.written.top()) * targetStride + place.target.x();
-        for (int x = 0; x < place.written.width(); ++x) {
-            const float* v = values + x * 4;
-            const float alpha = v[3];
+    // Unpremultiplying in three plain passes (scale per channel, round, pack)
+    // keeps each loop simple enough to vectorise.
+    const int writtenWidth = place.written.width();
+    const std::size_t writtenValues = static_cast<std::size_t>(writtenWidth) * 4;
+    std::vector<float> scale(writtenValues);
+    std::vector<std::int32_t> levels(writtenValues);
+    auto rowOut = [&](int y, const float* __restrict values) {
+        float* __restrict factor = scale.data();
+        std::int32_t* __restrict level = levels.data();
+        for (int x = 0; x < writtenWidth; ++x) {
             // Below half a level of alpha the pixel is transparent and its colour is 0.
+            const float alpha = values[x * 4 + 3];
             const float toColour = alpha >= 127.5f ? 255.0f / alpha : 0.0f;
-            const auto channel = [&](float value) {
-                return static_cast<std::uint32_t>(std::min(value * toColour + 0.5f, 255.0f));
-            };
-            const auto a = static_cast<std::uint32_t>(std::min(alpha * (1.0f / 255.0f) + 0.5f, 255.0f));
-            row[x] = (a << 24) | (channel(v[2]) << 16) | (channel(v[1]) << 8) | channel(v[0]) | alphaBits;
+            factor[x * 4] = factor[x * 4 + 1] = factor[x * 4 + 2] = toColour;
+            factor[x * 4 + 3] = 1.0f / 255.0f;
         }
+        for (std::size_t i = 0; i < writtenValues; ++i)
+            level[i] = std::min(static_cast<std::int32_t>(values[i] * factor[i] + 0.5f), 255);
+        std::uint32_t* __restrict row =
+            targetBase + (place.target.y() + y - place.written.top()) * targetStride + place.target.x();
+        for (int x = 0; x < writtenWidth; ++x)
+            row[x] = static_cast<std::uint32_t>((level[x * 4 + 3] << 24) | (level[x * 4 + 2] << 16) |
+                                                (level[x * 4 + 1] << 8) | level[x * 4]) |
+                     alphaBits;
     };
     detail::PlaneBlur<std::uint16_t, 4> blur(width, picture.height(), horizontal, vertical);
     blur.run(place.written.top(), place.written.bottom() + 1, place.written.left(), place.written.right() + 1,

@@ -114,8 +114,12 @@ HUVELA_VECTOR_CLONES void transformRow(const std::uint32_t* source, std::uint32_
         if (count < kChunk) std::fill(in + count, in + kChunk, 0u);
         for (int i = 0; i < count; ++i)
             in[i] = source[x + i] | readAlpha;
-        transformChunk<kAlphaPassThrough>(in, out, f, alphaBits);
-        std::memcpy(target + x, out, static_cast<std::size_t>(count) * 4);
+        if (count == kChunk) {
+            transformChunk<kAlphaPassThrough>(in, target + x, f, alphaBits);
+        } else {
+            transformChunk<kAlphaPassThrough>(in, out, f, alphaBits);
+            std::memcpy(target + x, out, static_cast<std::size_t>(count) * 4);
+        }
     }
 }
 
