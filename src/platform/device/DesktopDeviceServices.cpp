@@ -106,21 +106,24 @@ QScreen* DesktopDeviceServices::screen() const {
     return QGuiApplication::primaryScreen();
 }
 
+// The stage counts device pixels (the host window's size times its pixel
+// ratio), so the screen is measured in device pixels too.
 QSize DesktopDeviceServices::screenResolution() const {
     const QScreen* shown = screen();
-    return shown ? shown->size() : QSize(1024, 768);
+    if (!shown) return QSize(1024, 768);
+    return (QSizeF(shown->size()) * shown->devicePixelRatio()).toSize();
 }
 
 double DesktopDeviceServices::screenDpi() const {
     const QScreen* shown = screen();
     if (!shown) return kFallbackDpi;
-    // Qt gives the screen's pixels (in the window's units) per physical inch,
-    // which is what a layout by inches needs. Monitors that report no size, or
-    // a nonsensical one, get the system's logical figure.
-    const double physical = shown->physicalDotsPerInch();
-    if (physical >= 50 && physical <= 1000) return physical;
-    const double logical = shown->logicalDotsPerInch();
-    return logical > 0 ? logical : kFallbackDpi;
+    // Qt gives the screen's device-independent pixels per physical inch.
+    // Monitors that report no size, or a nonsensical one, get the system's
+    // logical figure instead.
+    double perInch = shown->physicalDotsPerInch();
+    if (!(perInch >= 50 && perInch <= 1000)) perInch = shown->logicalDotsPerInch();
+    if (!(perInch > 0)) perInch = kFallbackDpi;
+    return perInch * shown->devicePixelRatio();
 }
 
 TouchscreenType DesktopDeviceServices::touchscreenType() const {

@@ -1,0 +1,184 @@
+#include "platform/host/HostWindow.h"
+
+#include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/host/HostKeys.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace platform {
+
+HostWindow::HostWindow(Runtime& runtime, const QString& title)
+    : _runtime(runtime)
+    , _stage(runtime.stage())
+    , _touch(_stage) {
+    setTitle(title);
+    QSize size(kWidth, kHeight);
+    if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableSize());
+    resize(size);
+    // The stage's own frame listener came first, so this one sees the frame's changes.
+    _frameListener = _runtime.frameTicker().addListener([this] { requestPaintIfChanged(); });
+    connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
+    syncStageSize();
+}
+
+HostWindow::~HostWindow() {
+    _runtime.frameTicker().removeListener(_frameListener);
+}
+
+QPointF HostWindow::toStage(QPointF windowPoint) const {
+    return windowPoint * devicePixelRatio();
+}
+
+void HostWindow::syncStageSize() {
+    const double ratio = devicePixelRatio();
+    _stage.setSize(static_cast<int>(std::lround(width() * ratio)),
+                   static_cast<int>(std::lround(height() * ratio)));
+    requestPaintIfChanged();
+}
+
+void HostWindow::requestPaintIfChanged() {
+    if (!isExposed()) return; // the next expose paints anyway
+    const bool resized = _picture.size() != QSize(_stage.stageWidth(), _stage.stageHeight());
+    // Qt folds repeated requests into one paint.
+    if (resized || _renderer.needsPaint(_stage)) update();
+}
+
+bool HostWindow::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        nativeGestureEvent(static_cast<QNativeGestureEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::Leave) pointerLeft();
+    return QRasterWindow::event(event);
+}
+
+void HostWindow::paintEvent(QPaintEvent*) {
+    if (_renderer.paintStage(_stage, _picture)) ++_stagePaints;
+    QPainter painter(this);
+    const QRectF shown(QPointF(0, 0), QSizeF(_picture.size()) / devicePixelRatio());
+    if (!_picture.isNull()) painter.drawImage(shown, _picture);
+    // What the picture does not cover yet (while the window grows) is black.
+    const QRegion uncovered = QRegion(QRect(0, 0, width(), height())) - QRegion(shown.toAlignedRect());
+    for (const QRect& rect : uncovered)
+        painter.fillRect(rect, Qt::black);
+}
+
+void HostWindow::resizeEvent(QResizeEvent* event) {
+    QRasterWindow::resizeEvent(event);
+    syncStageSize();
+}
+
+// ---- Pointer ---------------------------------------------------------------------
+
+bool HostWindow::fromTouchScreen(const QMouseEvent& event) {
+    // Touches arrive as touch events; the mouse events made from them are left out.
+    return event.deviceType() == QInputDevice::DeviceType::TouchScreen;
+}
+
+void HostWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
+    const QPointF at = toStage(event->position());
+    _stage.pointerDown(at.x(), at.y());
+    requestPaintIfChanged();
+}
+
+void HostWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (fromTouchScreen(*event)) return;
+    const QPointF at = toStage(event->position());
+    _stage.pointerMove(at.x(), at.y());
+    requestPaintIfChanged();
+}
+
+void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
+    const QPointF at = toStage(event->position());
+    _stage.pointerUp(at.x(), at.y());
+    requestPaintIfChanged();
+}
+
+void HostWindow::pointerLeft() {
+    // The pointer went elsewhere: what it was over is no longer under it. A
+    // press keeps its moves coming (Qt grabs the mouse), so only a free pointer leaves.
+    if (_stage.isPointerDown()) return;
+    _stage.pointerMove(-1, -1);
+    requestPaintIfChanged();
+}
+
+void HostWindow::wheelEvent(QWheelEvent* event) {
+    _wheelRemainder += event->angleDelta().y();
+    const int lines = _wheelRemainder / kWheelUnitsPerLine; // rounds towards zero, keeping the sign
+    if (lines == 0) return;
+    _wheelRemainder -= lines * kWheelUnitsPerLine;
+    const QPointF at = toStage(event->position());
+    _stage.wheel(at.x(), at.y(), lines);
+    requestPaintIfChanged();
+}
+
+void HostWindow::touchEvent(QTouchEvent* event) {
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        _touch.cancel();
+        requestPaintIfChanged();
+        return;
+    }
+    std::vector<TouchGestures::Finger> fingers;
+    for (const QEventPoint& point : event->points())
+        fingers.push_back(
+            {point.id(), toStage(point.scenePosition()), point.state() == QEventPoint::Released});
+    _touch.report(fingers);
+    requestPaintIfChanged();
+}
+
+void HostWindow::nativeGestureEvent(QNativeGestureEvent* event) {
+    const QPointF at = toStage(event->position());
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        break; // the zoom begins with its first report: a begin may also open a rotation or a swipe
+    case Qt::ZoomNativeGesture: {
+        if (!_nativeZoom) {
+            _nativeZoom = true;
+            _stage.gestureZoom(at.x(), at.y(), GesturePhase::Begin, 1, 1);
+        }
+        // Qt reports the change of scale as a fraction: 0.1 is 10 % larger.
+        const double factor = std::max(0.01, 1 + event->value());
+        _stage.gestureZoom(at.x(), at.y(), GesturePhase::Update, factor, factor);
+        break;
+    }
+    case Qt::EndNativeGesture:
+        if (_nativeZoom) _stage.gestureZoom(at.x(), at.y(), GesturePhase::End, 1, 1);
+        _nativeZoom = false;
+        break;
+    default:
+        return;
+    }
+    event->accept();
+    requestPaintIfChanged();
+}
+
+// ---- Keys ------------------------------------------------------------------------
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
+    if (const auto key = HostKeys::fromQt(*event)) {
+        _stage.keyDown(key->keyCode, key->charCode);
+        requestPaintIfChanged();
+    }
+}
+
+void HostWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    if (const auto key = HostKeys::fromQt(*event)) {
+        _stage.keyUp(key->keyCode, key->charCode);
+        requestPaintIfChanged();
+    }
+}
+
+} // namespace platform

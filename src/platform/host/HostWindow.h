@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/display/Renderer.h"
+#include "platform/host/TouchGestures.h"
+#include "platform/time/FrameTicker.h"
+
+#include <QImage>
+#include <QRasterWindow>
+
+class QNativeGestureEvent;
+
+namespace platform {
+
+class Runtime;
+class Stage;
+
+// The program's window: it shows the runtime's stage and turns Qt's input into
+// the stage's input.
+//
+// Sizes: the stage counts device pixels, so it is the window's size times its
+// device pixel ratio, and input positions are scaled alike; the picture is put
+// on the screen one stage pixel to one device pixel.
+//
+// Painting: after every frame and every input event the window asks whether
+// anything visible changed; only then does it ask Qt for a paint, in which the
+// renderer paints the stage again. An unchanged stage is never painted (an
+// expose of the window shows the last picture again).
+//
+// Input: the left mouse button and single touches are the pointer; the wheel
+// reports whole lines (three a notch, finer wheels summed up until a line is
+// full); two fingers on a touch screen and the touchpad's pinch are zoom
+// gestures; keys go to the stage (see HostKeys).
+class HostWindow final : public QRasterWindow {
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+    static constexpr int kWheelUnitsPerLine = 40; // Qt counts 120 a notch
+
+    // Titled `title`, 1024 × 768 (or the screen's available size where that is
+    // smaller); the stage takes the window's size.
+    HostWindow(Runtime& runtime, const QString& title);
+    ~HostWindow() override;
+
+    Renderer& renderer() { return _renderer; }
+    // How often the stage has been painted.
+    int stagePaints() const { return _stagePaints; }
+    // Asks Qt for a paint if anything visible changed since the last one.
+    void requestPaintIfChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+
+private:
+    void nativeGestureEvent(QNativeGestureEvent* event);
+    void pointerLeft();
+    void syncStageSize();
+    QPointF toStage(QPointF windowPoint) const;
+    static bool fromTouchScreen(const QMouseEvent& event);
+
+    Runtime& _runtime;
+    Stage& _stage;
+    Renderer _renderer;
+    QImage _picture;
+    TouchGestures _touch;
+    FrameListenerId _frameListener = 0;
+    int _stagePaints = 0;
+    int _wheelRemainder = 0;
+    bool _nativeZoom = false;
+};
+
+} // namespace platform
