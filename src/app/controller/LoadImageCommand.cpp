@@ -1,0 +1,173 @@
+#include "app/controller/LoadImageCommand.h"
+
+#include "app/dialogs/SimpleDialog.h"
+#include "app/events/LoadingOverlayEvent.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/Devices.h"
+#include "app/model/MainModel.h"
+#include "platform/display/Runtime.h"
+#include "platform/framework/Injector.h"
+
+#include <QDebug>
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+platform::DeviceServices& device() {
+    platform::DeviceServices* services = platform::DeviceServices::current();
+    Q_ASSERT(services);
+    return *services;
+}
+
+platform::Scheduler& scheduler() {
+    return platform::Runtime::current()->scheduler();
+}
+
+} // namespace
+
+void LoadImageCommand::inject(platform::Injector& injector) {
+    _model = injector.getInstance<MainModel>();
+    _tracker = injector.getInstance<AnalyticsTracker>();
+}
+
+QString LoadImageCommand::sampleFile(int index) {
+    const QDir install(device().folder(platform::DeviceFolder::Install));
+    return install.filePath(QStringLiteral("assets/screens/") + SAMPLE_FILES.value(index));
+}
+
+QSize LoadImageCommand::scaledSize(int width, int height) {
+    const double f =
+        std::min(1.0, std::max(double(kMaxShorterSide) / width, double(kMaxShorterSide) / height));
+    return {static_cast<int>(width * f), static_cast<int>(height * f)};
+}
+
+platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture) {
+    using Made = platform::Result<platform::BitmapPtr>;
+    if (picture.isEmpty()) return Made::failure(QStringLiteral("empty picture"));
+    const QSize size = scaledSize(picture.width(), picture.height());
+    if (size.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
+    if (size == QSize(picture.width(), picture.height())) {
+        auto copy = platform::Bitmap::fromImage(picture.image(), true);
+        if (!copy) return Made::failure(copy.error());
+        return std::make_shared<platform::Bitmap>(std::move(copy).value());
+    }
+    // Qt's smooth scaling averages every source pixel that a target pixel
+    // covers when it shrinks, which a bilinear draw would not.
+    const QImage scaled =
+        picture.premultiplied().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto made = platform::Bitmap::fromImage(scaled, true);
+    if (!made) return Made::failure(made.error());
+    return std::make_shared<platform::Bitmap>(std::move(made).value());
+}
+
+void LoadImageCommand::execute() {
+    detain();
+    advanceSampleCycle();
+    _model->setCurrentTool(ToolTypes::COLOR);
+
+    if (const platform::BitmapPtr& carried = event().bitmapData) {
+        _model->addHistory(nullptr);
+        process(*carried);
+        return;
+    }
+    openPicker(event().type() == LoadImageEvent::CAMERA && device().cameraCaptureSupported());
+}
+
+void LoadImageCommand::advanceSampleCycle() {
+    if (_model->imageCycle > 3) _model->imageCycle = -1;
+    _model->imageCycle += 1;
+    _model->currentImage = sampleFile(_model->imageCycle);
+}
+
+void LoadImageCommand::openPicker(bool camera) {
+    auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
+    auto done = [self](std::optional<platform::MediaPromise> picture) {
+        self->onPicture(std::move(picture));
+    };
+    if (camera) {
+        device().captureStill(std::move(done));
+        _tracker->pageView(QStringLiteral("loadCamera"));
+    } else {
+        device().pickPhoto(std::move(done));
+        _tracker->pageView(QStringLiteral("loadImage"));
+    }
+}
+
+void LoadImageCommand::onPicture(std::optional<platform::MediaPromise> picture) {
+    if (!picture) {
+        finish();
+        return;
+    }
+    _model->setSourceData(nullptr);
+    LoadingOverlayEvent show(LoadingOverlayEvent::SHOW, OPENING_TEXT);
+    dispatch(show);
+
+    auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
+    scheduler().setTimeout(
+        [self, promise = std::move(*picture)]() mutable {
+            self->_model->addHistory(nullptr);
+            self->_model->currentImage = promise.file;
+            self->_model->currentPromise = std::move(promise);
+            self->decode();
+        },
+        kDecodeDelayMs);
+}
+
+void LoadImageCommand::decode() {
+    const platform::MediaPromise& promise = *_model->currentPromise;
+    qDebug().noquote() << "Opening Promise: " + promise.file;
+    auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
+    device().decode(promise, [self](platform::DecodeResult result) {
+        if (result.ok())
+            self->process(*result.bitmap);
+        else
+            self->fail(result.error);
+    });
+}
+
+void LoadImageCommand::process(const platform::Bitmap& picture) {
+    _model->clearHistory();
+    auto scaled = scaledCopy(picture);
+    if (!scaled) {
+        fail({0, scaled.error(), QStringLiteral("Unable to scale the picture: ") + scaled.error()});
+        return;
+    }
+    const QString resized = QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2")
+                                .arg((*scaled)->width())
+                                .arg((*scaled)->height());
+    _model->setSourceData(std::move(scaled).value());
+    platform::DeviceServices* services = &device();
+    scheduler().setTimeout([services] { services->requestGarbageCollection(); }, kReclaimDelayMs);
+    finish();
+    qDebug().noquote() << resized;
+}
+
+void LoadImageCommand::fail(const platform::DeviceError& error) {
+    qDebug().noquote() << "[LoadImage] Unable to load image" << error.text;
+    _tracker->error(QStringLiteral("Load Image"), Devices::deviceName() + u':' +
+                                                      QString::number(error.errorId) + u':' + error.text +
+                                                      u':' + error.description);
+    showFailureDialog();
+    finish();
+}
+
+void LoadImageCommand::showFailureDialog() {
+    auto dialog = std::make_shared<SimpleDialog>();
+    dialog->setButtonWidth(150);
+    dialog->setButtons({QStringLiteral("Ok")});
+    dialog->setSize(400, 170);
+    DialogManager::showDialog(DialogType(dialog), FAILURE_TEXT);
+}
+
+void LoadImageCommand::finish() {
+    LoadingOverlayEvent hide(LoadingOverlayEvent::HIDE);
+    dispatch(hide);
+    release();
+}
+
+} // namespace app

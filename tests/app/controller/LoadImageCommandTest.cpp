@@ -1,0 +1,230 @@
+#include "app/controller/LoadImageCommand.h"
+
+#include "app/dialogs/SimpleDialog.h"
+#include "app/events/LoadingOverlayEvent.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/lib/net/AnalyticsTracker.h"
+#include "app/model/MainModel.h"
+#include "platform/device/FakeDeviceServices.h"
+#include "platform/display/Sprite.h"
+#include "platform/framework/Context.h"
+#include "support/HeadlessStage.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using app::LoadImageCommand;
+using app::LoadImageEvent;
+using platform::DeviceFolder;
+using platform::MediaPromise;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(HUVELA_FIXTURES_DIR "/photos/") + QString::fromLatin1(name);
+}
+
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedLog << message;
+}
+
+class LoadImageCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device.answers.folders[DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
+        device.answers.decodeFiles = true;
+        device.makeCurrent();
+        model->stageWidth = 1024;
+        model->stageHeight = 768;
+        context.injector().mapValue(model);
+        context.injector().mapValue(tracker);
+        context.commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::CAMERA);
+        context.commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::LIBRARY);
+        for (const QString& type : {app::LoadingOverlayEvent::SHOW, app::LoadingOverlayEvent::HIDE})
+            context.eventBus().addEventListener<app::LoadingOverlayEvent>(
+                type, [this](app::LoadingOverlayEvent& e) { overlay << e.type() + u':' + e.text; });
+        stage.stage().addChild(root);
+        app::DialogManager::init(root);
+        capturedLog.clear();
+        previousHandler = qInstallMessageHandler(captureLog);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousHandler);
+        app::DialogManager::reset();
+    }
+
+    void request(const QString& type, platform::BitmapPtr carried = nullptr) {
+        LoadImageEvent event(type, std::move(carried));
+        context.eventBus().dispatchEvent(event);
+    }
+    std::size_t held() const { return const_cast<platform::Context&>(context).commandMap().detainedCount(); }
+
+    support::HeadlessStage stage;
+    platform::FakeDeviceServices device{&stage.scheduler()};
+    std::shared_ptr<platform::Sprite> root = std::make_shared<platform::Sprite>();
+    platform::Context context{root};
+    std::shared_ptr<app::MainModel> model = std::make_shared<app::MainModel>(context.eventBus());
+    std::shared_ptr<app::AnalyticsTracker> tracker = std::make_shared<app::AnalyticsTracker>(&stage.stage());
+    QStringList overlay;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+struct SizeCase {
+    QSize in, out;
+};
+
+} // namespace
+
+TEST(LoadImageScale, ShorterSideBecomes1200OnlyWhenBothSidesExceedIt) {
+    for (const SizeCase c : {SizeCase{{3264, 2448}, {1600, 1200}}, SizeCase{{2448, 3264}, {1200, 1600}},
+                             SizeCase{{2592, 1936}, {1606, 1200}}, SizeCase{{4000, 1000}, {4000, 1000}},
+                             SizeCase{{640, 480}, {640, 480}}, SizeCase{{1200, 1200}, {1200, 1200}},
+                             SizeCase{{1201, 5000}, {1200, 4995}}})
+        EXPECT_EQ(LoadImageCommand::scaledSize(c.in.width(), c.in.height()), c.out)
+            << c.in.width() << "x" << c.in.height();
+}
+
+TEST(LoadImageScale, DownscaleAveragesFineDetailInsteadOfAliasing) {
+    // One-pixel black and white stripes, shrunk by 0.4: every new pixel covers
+    // two and a half stripes, so an area average is mid grey everywhere, while
+    // point or bilinear sampling would give bands of black and white.
+    auto stripes = platform::Bitmap::create(3000, 3000, false, 0).value();
+    for (int y = 0; y < stripes.height(); ++y) {
+        std::uint32_t* row = stripes.scanLine(y);
+        for (int x = 0; x < stripes.width(); ++x)
+            row[x] = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    auto scaled = LoadImageCommand::scaledCopy(stripes);
+    ASSERT_TRUE(scaled.ok());
+    ASSERT_EQ((*scaled)->width(), 1200);
+    EXPECT_TRUE((*scaled)->transparent());
+    int worst = 0;
+    for (int y = 0; y < 1200; y += 37)
+        for (int x = 1; x < 1199; ++x)
+            worst = std::max(worst, std::abs(qGreen((*scaled)->getPixel32(x, y)) - 128));
+    EXPECT_LE(worst, 30);
+}
+
+TEST_F(LoadImageCommandTest, CarriedBitmapIsProcessedInsideItsOwnDispatch) {
+    auto sample = platform::Bitmap::createShared(600, 400, false, 0xFF804020).value();
+    model->addHistory(platform::Bitmap::createShared(10, 10).value());
+    request(LoadImageEvent::LIBRARY, sample);
+
+    ASSERT_TRUE(model->sourceData());
+    EXPECT_EQ(model->sourceData()->width(), 600);
+    EXPECT_NE(model->sourceData(), sample); // a copy; the request's picture is not kept
+    EXPECT_TRUE(model->historyList().empty());
+    EXPECT_EQ(model->imageCycle, 0);
+    EXPECT_TRUE(model->currentImage.endsWith("assets/screens/Desert.jpg"));
+    EXPECT_EQ(model->currentTool(), app::ToolTypes::COLOR);
+    EXPECT_EQ(overlay, QStringList{"hide:"});
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(device.calls().picks, 0);
+    EXPECT_FALSE(app::DialogManager::isShowing());
+    EXPECT_TRUE(capturedLog.contains("[LoadImageCommand] Image Resized @ 600x400"));
+    stage.advance(1000);
+    EXPECT_EQ(device.calls().garbageCollections, 1);
+}
+
+TEST_F(LoadImageCommandTest, CancelledPickChangesOnlyTheSampleCycleAndTheTool) {
+    request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400, false, 0xFF804020).value());
+    const platform::BitmapPtr shown = model->sourceData();
+    model->setCurrentTool(app::ToolTypes::MOVE);
+    device.answers.picks = {std::nullopt};
+
+    request(LoadImageEvent::LIBRARY);
+    EXPECT_EQ(held(), 1u);
+    stage.advance(0);
+
+    EXPECT_EQ(model->sourceData(), shown);
+    EXPECT_TRUE(model->currentImage.endsWith("assets/screens/Flower.jpg"));
+    EXPECT_EQ(model->currentTool(), app::ToolTypes::COLOR);
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(overlay, (QStringList{"hide:", "hide:"}));
+}
+
+TEST_F(LoadImageCommandTest, SampleCycleWrapsAfterTheFifthFile) {
+    device.answers.picks = {std::nullopt, std::nullopt, std::nullopt,
+                            std::nullopt, std::nullopt, std::nullopt};
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        request(LoadImageEvent::LIBRARY);
+        stage.advance(0);
+        names << model->currentImage.section(u'/', -1);
+    }
+    EXPECT_EQ(names, (QStringList{"Desert.jpg", "Flower.jpg", "ladyBugStripe.png", "Bean.png",
+                                  "Umbrellas.png", "Desert.jpg"}));
+}
+
+TEST_F(LoadImageCommandTest, PickedPhotoIsOpenedAfterTheOverlayAndHalfASecond) {
+    request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+    device.answers.picks = {MediaPromise::fromFile(fixture("coffee_3264x2448.jpg"))};
+    overlay.clear();
+
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(0);
+    EXPECT_EQ(model->sourceData(), nullptr);
+    EXPECT_EQ(overlay, QStringList{"show:Opening image..."});
+    stage.advance(499);
+    EXPECT_TRUE(device.calls().decodes.empty());
+
+    stage.advance(1);
+    stage.advance(0);
+    ASSERT_EQ(device.calls().decodes.size(), 1u);
+    ASSERT_TRUE(model->sourceData());
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1600, 1200));
+    EXPECT_EQ(model->currentImage, fixture("coffee_3264x2448.jpg"));
+    ASSERT_TRUE(model->currentPromise);
+    EXPECT_EQ(overlay, (QStringList{"show:Opening image...", "hide:"}));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_TRUE(capturedLog.contains("Opening Promise: " + fixture("coffee_3264x2448.jpg")));
+}
+
+TEST_F(LoadImageCommandTest, PortraitPhotoFromAPhoneOpensUpright) {
+    device.answers.picks = {MediaPromise::fromFile(fixture("chelsea_exif_orientation6.jpg"))};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    ASSERT_TRUE(model->sourceData());
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1064, 1600));
+}
+
+TEST_F(LoadImageCommandTest, UndecodablePickReportsAndLeavesNoPhoto) {
+    for (const char* broken : {"not_an_image.jpg", "coffee_truncated.jpg", "missing_file.jpg"}) {
+        request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+        capturedLog.clear();
+        device.answers.picks = {MediaPromise::fromFile(fixture(broken))};
+        request(LoadImageEvent::LIBRARY);
+        stage.advance(600);
+        stage.advance(0);
+        EXPECT_EQ(model->sourceData(), nullptr) << broken;
+        EXPECT_TRUE(model->historyList().empty());
+        EXPECT_EQ(held(), 0u);
+        EXPECT_TRUE(capturedLog.filter("[LoadImage] Unable to load image").size() == 1) << broken;
+        EXPECT_EQ(capturedLog.filter("Load Image").size(), 1) << capturedLog.join("\n").toStdString();
+        auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+        ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << broken;
+        EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
+        EXPECT_EQ(dialog->buttonContainer()->numChildren(), 1);
+        app::DialogManager::removeDialogs();
+    }
+}
+
+TEST_F(LoadImageCommandTest, CameraOpensTheCaptureScreenOnlyWhereThereIsOne) {
+    device.answers.captures = {std::nullopt};
+    device.answers.picks = {std::nullopt};
+    request(LoadImageEvent::CAMERA);
+    stage.advance(0);
+    EXPECT_EQ(device.calls().captures, 0);
+    EXPECT_EQ(device.calls().picks, 1);
+
+    device.answers.cameraCapture = true;
+    request(LoadImageEvent::CAMERA);
+    stage.advance(0);
+    EXPECT_EQ(device.calls().captures, 1);
+    EXPECT_EQ(held(), 0u);
+}
