@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/data/SessionData.h"
+#include "app/data/ToolTypes.h"
+#include "platform/device/DeviceServices.h"
+#include "platform/raster/Bitmap.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class BitmapView;
+class DisplayObjectContainer;
+class EventDispatcher;
+} // namespace platform
+
+namespace app {
+
+class Brush;
+class Image;
+
+// The one shared model: the photo and its working copy, the current options,
+// tool and red mode, references to the canvas's layers, the two persisted
+// counters, the window size and the edit history of mask snapshots.
+//
+// Every set of an announced property stores the value and then announces its
+// ModelEvent type on the bus, also when the value did not change. Delivery is
+// synchronous: when a setter returns, every listener has followed it.
+class MainModel {
+public:
+    // Defaults applied with every new photo; the options are fractions 0..1.
+    static constexpr double DEFAULT_CONTRAST = 0.5;
+    static constexpr double DEFAULT_BLUR = 0;
+    static constexpr double DEFAULT_HARDNESS = 0.5;
+    static constexpr double DEFAULT_COLOR = 0.5;
+    static constexpr double DEFAULT_TINT = 0;
+    static constexpr double DEFAULT_BRUSH_SIZE = 0.35;
+
+    // The highest history index kept: the current state and 20 steps back.
+    static constexpr int maxHistory = 20;
+
+    // The bus outlives the model.
+    explicit MainModel(platform::EventDispatcher& bus);
+    ~MainModel();
+    MainModel(const MainModel&) = delete;
+    MainModel& operator=(const MainModel&) = delete;
+
+    // ---- Announced properties ---------------------------------------------------
+    // The photo. Setting it derives the working copy and resets every option
+    // to its default, between "bitmapChanging" and "bitmapChanged".
+    const platform::BitmapPtr& sourceData() const { return _sourceData; }
+    void setSourceData(platform::BitmapPtr bitmap);
+
+    // A filter name; null for none.
+    const QString& currentFilter() const { return _currentFilter; }
+    void setCurrentFilter(const QString& filter);
+    double currentContrast() const { return _currentContrast; }
+    void setCurrentContrast(double value);
+    // The colour enhancement (saturation).
+    double currentColor() const { return _currentColor; }
+    void setCurrentColor(double value);
+    // The colour shift (hue).
+    double currentTint() const { return _currentTint; }
+    void setCurrentTint(double value);
+    // The background blur; also derives calculatedBlur while there is a photo.
+    double currentBlur() const { return _currentBlur; }
+    void setCurrentBlur(double value);
+    // The edge softening of strokes; also derives calculatedHardness.
+    double currentHardness() const { return _currentHardness; }
+    void setCurrentHardness(double value);
+    double currentBrushSize() const { return _currentBrushSize; }
+    void setCurrentBrushSize(double value);
+    const std::shared_ptr<Brush>& currentBrush() const { return _currentBrush; }
+    void setCurrentBrush(std::shared_ptr<Brush> brush);
+    // A tool name (ToolTypes); null for none.
+    const QString& currentTool() const { return _currentTool; }
+    void setCurrentTool(const QString& tool);
+    // The canvas shows the mask itself instead of the colour.
+    bool redMode() const { return _redMode; }
+    void setRedMode(bool on);
+
+    // ---- Plain fields, changed without announcement ---------------------------
+    // The working copy of sourceData at screen resolution.
+    platform::BitmapPtr workingData;
+    // The background blur radius, and the blur radius of the mask's edges.
+    std::int32_t calculatedBlur = 0;
+    std::int32_t calculatedHardness = 0;
+    // The window's size in pixels.
+    std::int32_t stageWidth = 0;
+    std::int32_t stageHeight = 0;
+    // The current photo's file (absolute path); empty for none.
+    QString currentImage;
+    // The last photo picked from the camera or the library.
+    std::optional<platform::MediaPromise> currentPromise;
+    // The index of the last sample file the load command used.
+    std::int32_t imageCycle = -1;
+    // The canvas's drawing container (colour over grey, masked), drawn by the save rendering.
+    std::shared_ptr<platform::DisplayObjectContainer> drawTarget;
+    // The canvas's colour and grey picture views.
+    std::shared_ptr<Image> mainImage;
+    std::shared_ptr<Image> greyImage;
+    // The canvas's grey layer bitmap.
+    platform::BitmapPtr greyData;
+    // The canvas's mask layer, which shows the softened mask.
+    std::shared_ptr<platform::BitmapView> maskBitmap;
+    // The mask last recorded in, or restored from, the history.
+    platform::BitmapPtr currentMaskData;
+    // Program starts; persisted.
+    std::int32_t welcomeCount = 0;
+    // Review prompt state, 0..19 shown after a save; -1 or 20 and above never again. Persisted.
+    std::int32_t reviewPrompt = 0;
+
+    // ---- History ----------------------------------------------------------------
+    const std::vector<platform::BitmapPtr>& historyList() const { return _historyList; }
+    // The entry the canvas shows; -1 when the history is empty.
+    int historyIndex() const { return _historyIndex; }
+    bool undoEnabled() const { return _historyIndex > 0; }
+    bool redoEnabled() const { return _historyIndex < static_cast<int>(_historyList.size()) - 1; }
+
+    // Records a mask snapshot (kept as given, never drawn into), dropping the
+    // redo tail and, beyond maxHistory, the oldest entry; announces
+    // "historyChanged". None empties the history without announcing.
+    void addHistory(platform::BitmapPtr entry);
+    // Empties the history without announcing.
+    void clearHistory();
+    // Redo and undo: move one entry and hand the canvas a copy of it
+    // ("maskChanged", then "historyChanged"); nothing at either end.
+    void nextHistory();
+    void previousHistory();
+
+    // A new record of the current edit, for the settings file.
+    SessionData currentSession() const;
+
+private:
+    void announce(const QString& type);
+    void deriveWorkingData();
+    void applyDefaults();
+    // Makes the entry at historyIndex current, as a copy, and announces the move.
+    void applyHistoryEntry(const char* tag);
+
+    platform::EventDispatcher& _bus;
+
+    platform::BitmapPtr _sourceData;
+    QString _currentFilter;
+    double _currentContrast = 0;
+    double _currentColor = 0;
+    double _currentTint = 0;
+    double _currentBlur = 0;
+    double _currentHardness = 0;
+    double _currentBrushSize = 0.5;
+    std::shared_ptr<Brush> _currentBrush;
+    QString _currentTool = ToolTypes::COLOR;
+    bool _redMode = false;
+
+    std::vector<platform::BitmapPtr> _historyList;
+    int _historyIndex = -1;
+};
+
+} // namespace app
