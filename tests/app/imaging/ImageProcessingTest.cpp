@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -228,15 +229,11 @@ double overlay(double b, double s, double opacity) {
 }
 
 // The grain and vignette steps of `vintage` on one pixel, in doubles, from the
-// pixel as the matrix step left it (that step is checked on its own).
+// pixel as the matrix step left it (that step is checked on its own) and the
+// grain pixel `s` drawn over it.
 std::uint32_t referenceGrainAndVignette(const platform::Bitmap& picture, int x, int y,
-                                        std::uint32_t afterMatrix, double vignette, double noise) {
-    const platform::Bitmap& grain = ImageProcessing::noisePicture();
-    const double k =
-        std::max(double(picture.width()) / grain.width(), double(picture.height()) / grain.height());
-    const std::uint32_t s =
-        grain.getPixel32(static_cast<int>((x + 0.5) / k), static_cast<int>((y + 0.5) / k));
-
+                                        std::uint32_t afterMatrix, std::uint32_t s, double vignette,
+                                        double noise) {
     const double ratio = 255 * distanceFromCentre(picture, x, y) / 819.2;
     const double darkening = std::clamp((ratio - 92) / (135 - 92), 0.0, 1.0) * vignette / 2;
     auto channel = [&](int b, int grainLevel) {
@@ -244,6 +241,18 @@ std::uint32_t referenceGrainAndVignette(const platform::Bitmap& picture, int x, 
     };
     return argb(alphaOf(afterMatrix), channel(redOf(afterMatrix), redOf(s)),
                 channel(greenOf(afterMatrix), greenOf(s)), channel(blueOf(afterMatrix), blueOf(s)));
+}
+
+// The grain pixels that may lie under picture pixel i at scale k: the one
+// under its centre, or a neighbour where the centre falls within the drawing's
+// sampling precision (1/8 pixel) of a grain pixel's edge.
+std::vector<int> grainIndices(int i, double k, int size) {
+    std::vector<int> out;
+    for (double nudge : {-0.125, 0.0, 0.125}) {
+        const int index = std::clamp(static_cast<int>(std::floor((i + 0.5) / k + nudge)), 0, size - 1);
+        if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+    }
+    return out;
 }
 
 TEST(ImageProcessing, NoisePictureIsAnOpaqueGrainAroundMidGrey) {
@@ -301,12 +310,23 @@ TEST_P(Vintage, MatchesTheStepByStepDefinition) {
         .appendContrast(0, c.age, c.age)
         .appendSaturation(std::max(1 - c.age, 0.3))
         .apply(afterMatrix);
-    Pixels expected;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            expected.push_back(
-                referenceGrainAndVignette(picture, x, y, afterMatrix.getPixel32(x, y), c.vignette, c.noise));
-    EXPECT_TRUE(pixelsNear(pixelsOf(picture), expected, width, 1));
+    const double k = std::max(double(width) / grain.width(), double(height) / grain.height());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t actual = picture.getPixel32(x, y);
+            bool matched = false;
+            for (int gy : grainIndices(y, k, grain.height())) {
+                for (int gx : grainIndices(x, k, grain.width())) {
+                    const std::uint32_t expected =
+                        referenceGrainAndVignette(picture, x, y, afterMatrix.getPixel32(x, y),
+                                                  grain.getPixel32(gx, gy), c.vignette, c.noise);
+                    matched = matched || pixelNear(actual, expected, 1);
+                }
+            }
+            ASSERT_TRUE(matched) << "pixel (" << x << ", " << y << ") is " << hex(actual)
+                                 << ", beyond 1 of every grain pixel that can lie under it";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Vintage,
