@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QTransform>
 
@@ -49,8 +50,9 @@ struct CachedSubtree {
     }
 };
 
-// What a renderer keeps from one paint to the next: cached subtrees and
-// bitmaps recoloured by a colour transform. A paint is one pass; whatever a
+// What a renderer keeps from one paint to the next: cached subtrees, and
+// for bitmaps, their pixels recoloured by a colour transform and the part of
+// them that is not fully transparent. A paint is one pass; whatever a
 // pass did not use is dropped at its end, so objects taken off the stage or
 // no longer cached do not keep their pictures alive.
 class RenderCache {
@@ -66,8 +68,13 @@ public:
     // be had (the caller then draws the bitmap as it is).
     QImage recoloured(const BitmapPtr& bitmap, const ColorTransform& colors);
 
+    // The smallest rectangle of `bitmap` outside which every pixel is fully
+    // transparent (empty when all are): drawing the rest would change nothing.
+    // Found again only when the bitmap changed.
+    QRect drawnArea(const BitmapPtr& bitmap);
+
     std::size_t subtreeCount() const { return _subtrees.size(); }
-    std::size_t recolouredCount() const { return _recoloured.size(); }
+    std::size_t bitmapCount() const { return _bitmaps.size(); }
     void clear();
 
 private:
@@ -75,16 +82,21 @@ private:
         CachedSubtree entry;
         std::uint64_t lastPass = 0;
     };
-    struct RecolouredSlot {
+    // What is known of one bitmap at one version. The weak pointer tells a
+    // bitmap that took a freed one's address (and may carry the same version
+    // number) from the one seen before.
+    struct BitmapSlot {
         std::weak_ptr<const Bitmap> bitmap;
         std::uint64_t version = 0;
-        ColorTransform colors;
-        QImage picture;
+        std::optional<QRect> drawnArea;
+        ColorTransform recolouredWith;
+        QImage recoloured;
         std::uint64_t lastPass = 0;
     };
+    BitmapSlot& slotOf(const BitmapPtr& bitmap);
 
     std::unordered_map<const DisplayObject*, SubtreeSlot> _subtrees;
-    std::unordered_map<const Bitmap*, RecolouredSlot> _recoloured;
+    std::unordered_map<const Bitmap*, BitmapSlot> _bitmaps;
     std::uint64_t _pass = 0;
 };
 

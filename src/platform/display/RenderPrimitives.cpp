@@ -7,6 +7,10 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -31,16 +35,38 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
                 RenderCache& cache) {
     const BitmapPtr& bitmap = view.bitmapData();
     if (!bitmap || bitmap->isEmpty()) return;
+    // Fully transparent pixels change nothing, unless the transform lifts their alpha.
+    const bool liftsAlpha = colors.colors.alphaOffset > 0;
+    const QRect drawn = liftsAlpha ? bitmap->rect() : cache.drawnArea(bitmap);
+    if (drawn.isEmpty()) return;
+    QImage recoloured;
+    if (!colors.opacityOnly()) recoloured = cache.recoloured(bitmap, colors.colors);
+    const QImage& image = recoloured.isNull() ? bitmap->premultiplied() : recoloured;
+
     painter.setOpacity(colors.opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing && view.smoothing());
-    if (!colors.opacityOnly()) {
-        const QImage recoloured = cache.recoloured(bitmap, colors.colors);
-        if (!recoloured.isNull()) {
-            painter.drawImage(QPointF(0, 0), recoloured);
-            return;
-        }
+    // Under a turn QPainter draws a part of a picture with edges of its own,
+    // so only a scaled or moved bitmap is cut to its drawn part.
+    if (drawn == bitmap->rect() || painter.transform().type() > QTransform::TxScale) {
+        painter.drawImage(QPointF(0, 0), image);
+        return;
     }
-    painter.drawImage(QPointF(0, 0), bitmap->premultiplied());
+    // A transparent border pixel keeps a smoothed edge as the whole picture would give it.
+    const QRectF part(drawn.adjusted(-1, -1, 1, 1) & bitmap->rect());
+    painter.drawImage(part, image, part);
+}
+
+// A steady bar, a unit wide, before the character at the caret, in the text's colour.
+void drawCaret(QPainter& painter, const TextField& field) {
+    const auto& lines = field.layout();
+    if (lines.empty()) return;
+    const int caret = field.caretIndex();
+    auto line = lines.begin();
+    for (auto next = line + 1; next != lines.end() && next->start <= caret; ++next)
+        line = next;
+    const QString before = line->text.left(std::max(0, caret - line->start));
+    const double x = line->x + QFontMetricsF(field.font()).horizontalAdvance(before);
+    painter.fillRect(QRectF(x, line->y, 1, line->height), painter.pen().color());
 }
 
 void drawText(QPainter& painter, const TextField& field, const SplitColorTransform& colors) {
@@ -60,6 +86,7 @@ void drawText(QPainter& painter, const TextField& field, const SplitColorTransfo
     }
     for (const auto& line : lines)
         if (!line.text.isEmpty()) painter.drawText(QPointF(line.x, line.baseline), line.text);
+    if (field.type() == TextFieldType::Input && field.hasFocus()) drawCaret(painter, field);
     if (overflows) painter.restore();
 }
 

@@ -1,8 +1,10 @@
 #include "platform/display/Renderer.h"
 
+#include "platform/display/BitmapView.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/RenderColor.h"
 #include "platform/display/RenderFilters.h"
+#include "platform/display/RenderMask.h"
 #include "platform/display/RenderModes.h"
 #include "platform/display/RenderPrimitives.h"
 #include "platform/display/RenderTree.h"
@@ -47,8 +49,12 @@ QTransform shiftedBy(const QTransform& m, QPoint origin) {
     return m * QTransform::fromTranslate(-origin.x(), -origin.y());
 }
 
-QImage transparentPicture(QSize size) {
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+// A cleared picture of `size`, in the pixels of `reuse` when they fit: a
+// picture drawn again every frame then costs no fresh memory.
+QImage transparentPicture(QSize size, QImage reuse = {}) {
+    QImage picture = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+                         ? std::move(reuse)
+                         : QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) picture.fill(Qt::transparent);
     return picture;
 }
@@ -111,11 +117,17 @@ private:
     // The object's content and filters drawn over `area` of `space`; null
     // when the memory cannot be had.
     QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ColorTransform& colors,
-                       const QRect& area);
+                       const QRect& area, QImage reuse = {});
     // Mask content coordinates to the pixels of a picture of `masked` drawn
     // through `toPicture`; none when the masked object has no size.
     static std::optional<QTransform> maskPlacement(const DisplayObject& masked, const QTransform& toPicture);
-    void applyMask(QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture);
+    // `picture` through `mask` into `out` (the same size; may be `picture`).
+    void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                   QImage& out);
+    // The quick way for a mask that is one bitmap drawn without smoothing:
+    // false when the mask is not of that kind.
+    bool applySampledMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                          QImage& out);
     void putDown(Target& target, const Picture& picture, double opacity, BlendMode blend);
 
     RenderCache& _cache;
@@ -210,8 +222,8 @@ QRect Renderer::Pass::pictureArea(const DisplayObject& object, const QTransform&
 }
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
-                                   const ColorTransform& colors, const QRect& area) {
-    QImage picture = transparentPicture(area.size());
+                                   const ColorTransform& colors, const QRect& area, QImage reuse) {
+    QImage picture = transparentPicture(area.size(), std::move(reuse));
     if (picture.isNull()) {
         qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
                    << "picture; the object is not drawn";
@@ -239,12 +251,31 @@ std::optional<QTransform> Renderer::Pass::maskPlacement(const DisplayObject& mas
     return masked.maskConcatenatedMatrix() * rootToMasked * toPicture;
 }
 
-void Renderer::Pass::applyMask(QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture) {
+bool Renderer::Pass::applySampledMask(const QImage& picture, const DisplayObject& mask,
+                                      const QTransform& maskToPicture, QImage& out) {
+    // A lone bitmap drawn without smoothing is sampled straight from its pixels.
+    const auto* view = dynamic_cast<const BitmapView*>(&mask);
+    if (!view || (view->smoothing() && _options.smoothing) || !mask.filters().empty() || mask.scrollRect() ||
+        mask.opaqueBackground())
+        return false;
+    const SplitColorTransform colors = splitOpacity(ownColors(mask));
+    if (!colors.opacityOnly()) return false;
+    if (!view->bitmapData()) {
+        out.fill(Qt::transparent);
+        return true;
+    }
+    return multiplyBySampledMask(picture, *view->bitmapData(), maskToPicture, colors.opacity, out);
+}
+
+void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                               const QTransform& maskToPicture, QImage& out) {
+    ++_stats.maskComposites;
+    if (applySampledMask(picture, mask, maskToPicture, out)) return;
     QImage coverage = transparentPicture(picture.size());
     if (coverage.isNull()) {
         // Showing the object unmasked could reveal what the mask hides.
         qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
-        picture.fill(Qt::transparent);
+        out.fill(Qt::transparent);
         return;
     }
     {
@@ -257,11 +288,8 @@ void Renderer::Pass::applyMask(QImage& picture, const DisplayObject& mask, const
         if (!hidesEverything(colors))
             drawPlaced(mask, maskToPicture, colors, BlendMode::Normal, Role::Mask, target);
     }
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(QPoint(0, 0), coverage);
     ++_stats.layers;
-    ++_stats.maskComposites;
+    multiplyByCoverage(picture, coverage, out);
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
@@ -278,7 +306,7 @@ std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const Displa
     }
     QImage picture = drawPicture(object, toDevice, colors, area);
     if (picture.isNull()) return std::nullopt;
-    if (maskToPicture) applyMask(picture, *object.mask(), *maskToPicture);
+    if (maskToPicture) applyMask(picture, *object.mask(), *maskToPicture, picture);
     return Picture{std::move(picture), QTransform::fromTranslate(area.left(), area.top())};
 }
 
@@ -303,12 +331,14 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry = {};
             return freshPicture(object, toDevice, colors, masked, visible);
         }
-        QImage picture = drawPicture(object, placement, colors, area);
+        QImage picture = drawPicture(object, placement, colors, area, std::move(entry.picture));
         if (picture.isNull()) {
             entry = {};
             return std::nullopt;
         }
+        QImage maskedBuffer = std::move(entry.maskedPicture);
         entry = CachedSubtree{};
+        entry.maskedPicture = std::move(maskedBuffer);
         entry.kind = CachedSubtree::Kind::DeviceAligned;
         entry.picture = std::move(picture);
         entry.origin = area.topLeft();
@@ -330,15 +360,17 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     const DisplayObject& mask = *object.mask();
     const auto maskToPicture = maskPlacement(object, shiftedBy(entry.placement, entry.origin));
     if (!maskToPicture) return std::nullopt;
-    if (entry.maskedPicture.isNull() || entry.mask != &mask || entry.maskVersion != mask.version() ||
+    if (entry.mask != &mask || entry.maskVersion != mask.version() ||
         !nearlyEqual(entry.maskPlacement, *maskToPicture)) {
-        entry.maskedPicture = entry.picture.copy();
+        // The last masked picture's pixels are used again when they fit.
+        if (entry.maskedPicture.size() != entry.picture.size())
+            entry.maskedPicture = QImage(entry.picture.size(), QImage::Format_ARGB32_Premultiplied);
         if (entry.maskedPicture.isNull()) {
             qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
             entry.forgetMasked();
             return std::nullopt;
         }
-        applyMask(entry.maskedPicture, mask, *maskToPicture);
+        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
         entry.maskPlacement = *maskToPicture;
@@ -403,7 +435,7 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
         painter.drawImage(QPoint(0, 0), entry.picture);
     }
     ++_stats.layers;
-    applyMask(shown, *object.mask(), *maskToPicture);
+    applyMask(shown, *object.mask(), *maskToPicture, shown);
     return Picture{std::move(shown), QTransform::fromTranslate(area.left(), area.top())};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/display/PushButton.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "support/HeadlessStage.h"
 
 using namespace platform;
@@ -88,6 +89,36 @@ TEST_F(StagePainting, APushButtonShowsTheStateUnderThePointer) {
     headless.press(35, 35);
     ASSERT_TRUE(paint());
     EXPECT_TRUE(near(at(35, 35), 0xFFFFFFFFu));
+}
+
+TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
+    auto field = std::make_shared<TextField>();
+    field->setType(TextFieldType::Input);
+    field->setWidth(40);
+    field->setHeight(20);
+    field->setPosition(10, 20);
+    field->setText(QStringLiteral("W"));
+    headless.stage().addChild(field);
+    auto darkColumns = [&] {
+        // Columns right of the text where something dark is drawn.
+        const double textEnd = 10 + TextField::kGutter + field->textWidth();
+        std::vector<int> columns;
+        for (int x = static_cast<int>(textEnd) - 1; x < 50; ++x)
+            for (int y = 20; y < 40; ++y)
+                if (redOf(at(x, y)) < 128) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    headless.stage().setOpaqueBackground(0xFFFFFF);
+    ASSERT_TRUE(paint());
+    const auto unfocused = darkColumns();
+
+    headless.stage().setFocus(field.get());
+    ASSERT_TRUE(paint());
+    const auto focused = darkColumns();
+    EXPECT_EQ(focused.size(), unfocused.size() + 1) << "one more column: the caret after the W";
 }
 
 } // namespace

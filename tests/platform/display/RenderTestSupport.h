@@ -90,6 +90,10 @@ public:
     }
 
     std::uint32_t at(int x, int y) const { return _image.pixelColor(x, y).rgba(); }
+    // As stored: premultiplied, where nearly transparent pixels keep their precision.
+    std::uint32_t premultipliedAt(int x, int y) const {
+        return reinterpret_cast<const std::uint32_t*>(_image.constScanLine(y))[x];
+    }
     QImage& image() { return _image; }
 
 private:

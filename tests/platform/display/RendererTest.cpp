@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -120,6 +122,65 @@ TEST(Mask, FollowsTheMasksOwnPlacementInTheTree) {
     EXPECT_EQ(alphaOf(canvas.at(5, 5)), 0);
     EXPECT_EQ(alphaOf(canvas.at(12, 5)), 255);
     EXPECT_EQ(alphaOf(canvas.at(17, 5)), 0);
+}
+
+struct MaskOpacityCase {
+    const char* name;
+    std::function<DisplayObjectPtr()> makeMask; // an opaque 8 × 8 mask
+};
+
+class MaskOpacity : public ::testing::TestWithParam<MaskOpacityCase> {};
+
+TEST_P(MaskOpacity, ScalesTheMasksAlpha) {
+    Sprite root;
+    auto content = std::make_shared<BitmapView>(solidBitmap(8, 8, 0xFFFFFFFFu));
+    auto mask = GetParam().makeMask();
+    mask->setAlpha(0.5);
+    root.addChild(content);
+    root.addChild(mask);
+    content->setMask(mask);
+    Canvas canvas(8, 8);
+    canvas.render(root);
+    EXPECT_NEAR(alphaOf(canvas.at(4, 4)), 128, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MaskOpacity,
+    ::testing::Values(
+        MaskOpacityCase{"Bitmap",
+                        [] { return std::make_shared<BitmapView>(solidBitmap(8, 8, 0xFF000000u)); }},
+        MaskOpacityCase{"SmoothedBitmap",
+                        [] { return std::make_shared<BitmapView>(solidBitmap(8, 8, 0xFF000000u), true); }},
+        MaskOpacityCase{"Shape", [] { return filledRect(0, 0, 8, 8, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mask, SampledAndDrawnMasksAgree) {
+    // A mask stretched by an uneven factor is sampled straight from its
+    // pixels; recoloured, it is drawn as a picture first. Only its alpha
+    // counts, so both must give the same pixels.
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < 7 * 5; ++i)
+        pixels.push_back(static_cast<std::uint32_t>((i * 37) % 256) << 24);
+    auto render = [&](bool recolour) {
+        Sprite root;
+        auto content = std::make_shared<BitmapView>(solidBitmap(40, 30, 0xFFFF8000u));
+        auto mask = std::make_shared<BitmapView>(bitmapOf(7, 5, pixels));
+        mask->setScaleX(40.0 / 7);
+        mask->setScaleY(30.0 / 5);
+        mask->setPosition(0.3, 0.2);
+        if (recolour) mask->setColorTransform(ColorTransform::tint(0x00FF00));
+        root.addChild(content);
+        root.addChild(mask);
+        content->setMask(mask);
+        Canvas canvas(40, 30);
+        canvas.render(root);
+        return canvas;
+    };
+    Canvas sampled = render(false);
+    Canvas drawn = render(true);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_TRUE(near(sampled.at(x, y), drawn.at(x, y), 1)) << "at " << x << "," << y;
 }
 
 // ---- Blend modes -------------------------------------------------------------
@@ -379,6 +440,47 @@ TEST(BitmapSmoothing, OffKeepsBlocksOnBlends) {
             EXPECT_GT(between, 8);
         }
     }
+}
+
+TEST(BitmapSmoothing, APartlyTransparentBitmapLooksAsQPainterDrawsItWhole) {
+    // Only the bitmap's non-transparent part may be drawn; the picture must not show it.
+    std::vector<std::uint32_t> pixels(20 * 20, 0);
+    for (int y = 7; y < 12; ++y)
+        for (int x = 6; x < 13; ++x)
+            pixels[static_cast<std::size_t>(y * 20 + x)] = 0xFF000000u | (x * 20u << 16) | (y * 20u);
+    const auto bitmap = bitmapOf(20, 20, pixels);
+    for (const double rotation : {0.0, 10.0})
+        for (const bool smoothing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "rotation " << rotation << (smoothing ? ", smoothed" : ""));
+            Sprite root;
+            auto view = std::make_shared<BitmapView>(bitmap, smoothing);
+            view->setScaleX(3.3);
+            view->setScaleY(2.7);
+            view->setRotation(rotation);
+            view->setPosition(7.3, 3.6);
+            root.addChild(view);
+            Canvas canvas(70, 70);
+            canvas.render(root);
+
+            QImage reference(70, 70, QImage::Format_ARGB32_Premultiplied);
+            reference.fill(Qt::transparent);
+            {
+                QPainter painter(&reference);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
+                painter.setTransform(view->matrix());
+                painter.drawImage(QPointF(0, 0), bitmap->premultiplied());
+            }
+            int drawn = 0;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 70; ++x) {
+                    const std::uint32_t expected =
+                        reinterpret_cast<const std::uint32_t*>(reference.constScanLine(y))[x];
+                    if (alphaOf(expected) > 0) ++drawn;
+                    ASSERT_TRUE(near(canvas.premultipliedAt(x, y), expected, 1)) << "at " << x << "," << y;
+                }
+            EXPECT_GT(drawn, 100);
+        }
 }
 
 TEST(BitmapSmoothing, RendererOptionCanTurnItOffEverywhere) {

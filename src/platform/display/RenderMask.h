@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/raster/Bitmap.h"
+
+#include <QImage>
+#include <QTransform>
+
+#include <optional>
+
+namespace platform {
+
+// Masking by per-pixel alpha on premultiplied pictures: every channel of a
+// picture's pixel is multiplied by the mask's alpha at that pixel (a / 255,
+// rounded to nearest). The result goes to `out`, a picture of the same size
+// and format, which may be `picture` itself.
+
+// `coverage` is the mask drawn at the picture's size (premultiplied ARGB, as
+// `picture`).
+void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out);
+
+// The mask is `mask`'s alpha, scaled by `opacity`, placed on the picture by
+// `maskToPicture` and sampled nearest-neighbour: a picture pixel takes the mask
+// pixel under its centre, and pixels whose centre falls outside the mask are
+// cleared. This saves drawing the mask at the picture's size first; it serves
+// only a placement without a turn or a mirror (none is returned otherwise, and
+// `out` is left as it is).
+[[nodiscard]] bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask,
+                                         const QTransform& maskToPicture, double opacity, QImage& out);
+
+} // namespace platform
