@@ -1,0 +1,121 @@
+#include "app/controller/SettingsCommand.h"
+
+#include "app/data/SaveData.h"
+#include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/Devices.h"
+#include "app/model/MainModel.h"
+#include "platform/core/UncaughtErrors.h"
+#include "platform/device/DeviceServices.h"
+#include "platform/framework/Injector.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace app {
+
+void SettingsCommand::inject(platform::Injector& injector) {
+    _model = injector.getInstance<MainModel>();
+    _tracker = injector.getInstance<AnalyticsTracker>();
+}
+
+QString SettingsCommand::filePath() {
+    const platform::DeviceServices* device = platform::DeviceServices::current();
+    const QString folder = device ? device->folder(platform::DeviceFolder::AppStorage) : QString();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(FILE_NAME);
+}
+
+void SettingsCommand::execute() {
+    if (!_model) {
+        qWarning().noquote() << "[Settings] No model to keep the settings of";
+        return;
+    }
+    registerClassAliases();
+    const QString path = filePath();
+    // Never fall back to a relative name, which would land wherever the
+    // program happened to start.
+    if (path.isEmpty()) {
+        qWarning().noquote()
+            << "[Settings] No private storage folder: the settings are neither read nor written";
+        return;
+    }
+    const bool exists = QFileInfo::exists(path);
+    qDebug().noquote() << "[Settings] datFile Exists: " + QLatin1StringView(exists ? "true" : "false");
+
+    if (event().type() == SettingsEvent::LOAD && exists) {
+        load(path);
+    } else if (event().type() == SettingsEvent::SAVE) {
+        save(path);
+    } else {
+        // A load that finds no file: the first run after installing, or after
+        // the app's data was wiped.
+        reportInstall();
+        save(path);
+    }
+}
+
+void SettingsCommand::registerClassAliases() {
+    SaveData::registerClassAliases(_classes);
+    _classes.registerClassAlias(BRUSH_CLASS_NAME);
+}
+
+void SettingsCommand::reportInstall() {
+    const QString device = Devices::deviceName();
+    if (_tracker) _tracker->event(INSTALL_CATEGORY, QStringLiteral("Paid: ") + device, device);
+}
+
+void SettingsCommand::load(const QString& path) {
+    const auto read = [&]() -> platform::Result<SaveData> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return platform::Result<SaveData>::failure(
+                QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+        // One byte more than any settings file can be tells a larger one apart
+        // without reading all of it.
+        const QByteArray contents = file.read(SaveData::maxFileSize() + 1);
+        if (contents.size() > SaveData::maxFileSize())
+            return platform::Result<SaveData>::failure(
+                QStringLiteral("%1 is larger than a settings file can be").arg(path));
+        if (file.error() != QFileDevice::NoError)
+            return platform::Result<SaveData>::failure(
+                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return SaveData::fromFileContents(contents, _classes);
+    }();
+    if (read) {
+        _model->reviewPrompt = read->reviewPrompt;
+        _model->welcomeCount = read->welcomeCount;
+    } else {
+        qWarning().noquote() << "[Settings] Load failed: " + read.error();
+    }
+    qDebug().noquote() << "[Settings] Load Complete";
+}
+
+void SettingsCommand::save(const QString& path) {
+    SaveData data;
+    data.sessionList = {_model->currentSession()};
+    data.reviewPrompt = _model->reviewPrompt;
+    data.welcomeCount = _model->welcomeCount;
+    const auto contents = data.toFileContents(_classes);
+    if (!contents) return saveFailed(contents.error());
+    qDebug().noquote() << "[SAVE] " + QString::number(data.welcomeCount);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return saveFailed(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    if (file.write(*contents) != contents->size() || !file.commit())
+        return saveFailed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void SettingsCommand::saveFailed(const QString& reason) {
+    qWarning().noquote() << "[Settings] Save failed: " + reason;
+    // Reported rather than thrown: a save that runs inside the start-up must
+    // not end the start-up.
+    platform::UncaughtErrors::report(
+        std::make_exception_ptr(std::runtime_error(("Settings save failed: " + reason).toStdString())));
+}
+
+} // namespace app
