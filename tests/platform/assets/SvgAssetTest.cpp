@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 
 #include "platform/assets/SvgAsset.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 
 #include <QFile>
@@ -133,23 +134,33 @@ TEST_F(Assets, VectorPartsDrawAsTheSvgRendererDrawsThem) {
                 painter.scale(scale, scale);
                 reference.render(&painter, part, reference.boundsOnElement(part));
             }
-            QImage actual = blank(size);
+            const DisplayObjectPtr object = instance.part(part);
+            QImage plain = blank(size);
             {
-                QPainter painter(&actual);
+                QPainter painter(&plain);
                 painter.setRenderHint(QPainter::Antialiasing);
-                paintVectors(painter, *instance.part(part), QTransform::fromScale(scale, scale));
+                paintVectors(painter, *object, QTransform::fromScale(scale, scale));
             }
-            // Edges may be antialiased a little differently; everything else matches.
-            int painted = 0, differing = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    const QRgb e = expected.pixel(x, y);
-                    if (qAlpha(e) != 0) ++painted;
-                    if (channelDistance(e, actual.pixel(x, y)) > 3) ++differing;
-                }
-            EXPECT_GT(painted, 500 * scale * scale) << id;
-            EXPECT_LT(differing, painted / 50)
-                << id << " at " << scale << ": " << differing << " of " << painted << " pixels differ";
+            QImage rendered = blank(size); // by the display tree's renderer, as the window paints
+            {
+                Renderer renderer;
+                QPainter painter(&rendered);
+                renderer.render(*object, painter, {object->matrix() * QTransform::fromScale(scale, scale)});
+            }
+            for (const QImage* actual : {&plain, &rendered}) {
+                // Edges may be antialiased a little differently; everything else matches.
+                int painted = 0, differing = 0;
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        const QRgb e = expected.pixel(x, y);
+                        if (qAlpha(e) != 0) ++painted;
+                        if (channelDistance(e, actual->pixel(x, y)) > 3) ++differing;
+                    }
+                const char* by = actual == &plain ? "plain painter" : "renderer";
+                EXPECT_GT(painted, 500 * scale * scale) << id;
+                EXPECT_LT(differing, painted / 50) << id << " at " << scale << " by the " << by << ": "
+                                                   << differing << " of " << painted << " pixels differ";
+            }
         }
 }
 
