@@ -67,9 +67,11 @@ public:
 
 private:
     struct Undefined {};
+    // In the order of Kind: kind() is the index of the alternative held.
     using Storage = std::variant<Undefined, std::nullptr_t, bool, std::int32_t, double, QString,
                                  std::shared_ptr<const AmfArray>, std::shared_ptr<const AmfObject>,
                                  std::shared_ptr<const QByteArray>>;
+    static_assert(std::variant_size_v<Storage> == static_cast<std::size_t>(Kind::ByteArray) + 1);
 
     explicit AmfValue(Storage value)
         : _value(std::move(value)) {}

@@ -73,6 +73,13 @@ TEST(AmfObjectReader, MissingMembersKeepTheirDefaultsAndNullMeansNone) {
     EXPECT_TRUE(read->data.isNull());
 }
 
+TEST(AmfObjectReader, AnEmptyStringIsTextNotNone) {
+    const auto read = Point::fromAmf(point({{"label", AmfValue::string(QStringLiteral(""))}}));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_TRUE(read->label.isEmpty());
+    EXPECT_FALSE(read->label.isNull());
+}
+
 TEST(AmfObjectReader, NamesTheClassTheMemberAndTheMismatch) {
     const struct {
         AmfValue value;
