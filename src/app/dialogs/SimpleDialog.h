@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/lib/components/LabelButton.h"
+#include "app/lib/view/SizableView.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace app {
+
+// The message box: a background, a message and a centred row of labelled
+// buttons, each of which closes it (they are not told apart).
+class SimpleDialog : public SizableView {
+public:
+    static inline const QString kAsset = QStringLiteral("ui/SimpleDialogAssets");
+    static constexpr int kButtonGap = 10;
+    // The row is this much narrower than the background at least.
+    static constexpr int kRowMargin = 50;
+    static constexpr int kRowBottomMargin = 20;
+    static constexpr int kRowLeftShift = 3;
+
+    SimpleDialog();
+
+    // The message text; the dialog host writes the message into it.
+    const std::shared_ptr<platform::TextField>& message() const { return _message; }
+    const std::shared_ptr<platform::Sprite>& background() const { return _bg; }
+    const std::shared_ptr<platform::Sprite>& buttonContainer() const { return _buttonContainer; }
+
+    std::int32_t buttonWidth() const { return _buttonWidth; }
+    // For the buttons of later setButtons calls.
+    void setButtonWidth(std::int32_t width) { _buttonWidth = width; }
+    // Replaces the button row.
+    void setButtons(const QStringList& labels);
+
+    // True hides the message and the buttons; false shows them again.
+    void setActivity(bool active);
+
+    void updateLayout() override;
+
+private:
+    void positionButtons();
+
+    std::shared_ptr<platform::Sprite> _bg;
+    std::shared_ptr<platform::TextField> _message;
+    std::shared_ptr<platform::Sprite> _buttonContainer;
+    std::int32_t _buttonWidth = 100;
+};
+
+} // namespace app

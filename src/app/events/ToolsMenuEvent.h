@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/events/Event.h"
+
+#include <QString>
+
+namespace app {
+
+// What the tool bar raises: a tool chosen (with its name), red mode toggled,
+// or the options panel asked for. Copies carry the type and the tool name.
+class ToolsMenuEvent : public platform::Event {
+public:
+    static inline const QString TOOL_CHANGED = QStringLiteral("toolChanged");
+    static inline const QString EDIT_MODE_CHANGED = QStringLiteral("editModeChanged");
+    static inline const QString SHOW_OPTIONS = QStringLiteral("showOptions");
+
+    explicit ToolsMenuEvent(QString type, QString toolType = {}, bool bubbles = false,
+                            bool cancelable = false)
+        : Event(std::move(type), bubbles, cancelable)
+        , toolType(std::move(toolType)) {}
+
+    QString toolType;
+};
+
+} // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/display/PushButton.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/events/EventDispatcher.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace app {
+
+// A horizontal slider from 0 to 1 with a caption at each end. While the
+// track is pressed it follows the pointer once per displayed frame (never on
+// pointer moves) and raises a ChangeEvent "changed" every frame; the next
+// release anywhere ends the drag. Writing the position raises nothing.
+class Slider : public platform::Sprite {
+public:
+    static inline const QString kAsset = QStringLiteral("ui/SliderAssets");
+    static constexpr double kDefaultWidth = 200;
+
+    explicit Slider(double position = 0.5);
+
+    double position() const { return _position; }
+    // Clamped to [0, 1]. (Placing the slider is setPosition(x, y).)
+    void setPosition(double position);
+    using platform::Sprite::setPosition;
+
+    // The track's width; the bar and the right caption follow.
+    void setWidth(double width) override;
+    void setLabelLeft(const QString& text);
+    // Also attaches the right caption.
+    void setLabelRight(const QString& text);
+
+    double trackWidth() const { return _track->width(); }
+    double barWidth() const { return _bar->width(); }
+    bool isDragging() const { return _frameListener.connected(); }
+
+    const std::shared_ptr<platform::PushButton>& track() const { return _track; }
+    const std::shared_ptr<platform::Sprite>& bar() const { return _bar; }
+    const std::shared_ptr<platform::TextField>& titleText() const { return _titleText; }
+    const std::shared_ptr<platform::TextField>& titleText2() const { return _titleText2; }
+
+private:
+    void setBarWidth(double width);
+    void alignRightCaption();
+    void startDrag();
+    void stopDrag();
+    void followPointer();
+
+    std::shared_ptr<platform::PushButton> _track;
+    std::shared_ptr<platform::Sprite> _bar;
+    std::shared_ptr<platform::TextField> _titleText;
+    std::shared_ptr<platform::TextField> _titleText2;
+    // The widths as drawn in the asset, so that sizes are set through the
+    // scale (which, unlike setting a width, comes back from 0).
+    double _trackAssetWidth = 1;
+    double _barAssetWidth = 1;
+    double _position = 0;
+
+    platform::ListenerConnection _press;
+    platform::ListenerConnection _frameListener;
+    platform::ListenerConnection _releaseListener;
+};
+
+} // namespace app

@@ -1,0 +1,164 @@
+#include "app/lib/dialogs/DialogManager.h"
+
+#include "app/dialogs/HelpDialog.h"
+#include "app/dialogs/SimpleDialog.h"
+#include "app/lib/dialogs/DialogEvent.h"
+#include "app/lib/utils/SpriteUtils.h"
+#include "app/lib/view/SizableView.h"
+#include "platform/device/DeviceServices.h"
+#include "platform/events/EventTypes.h"
+#include "platform/events/MouseEvent.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+// Screens denser than this draw the help larger in landscape and smaller in portrait.
+constexpr double kDenseScreenDpi = 300;
+constexpr double kDenseLandscapeFactor = 1.05;
+constexpr double kPortraitFactor = 0.75;
+// Views smaller than this on their longer side count as small.
+constexpr int kSmallViewSide = 600;
+// What a screen is taken to have when no device reports its density.
+constexpr double kFallbackDpi = 160;
+
+double screenDpi() {
+    const auto* device = platform::DeviceServices::current();
+    return device ? device->screenDpi() : kFallbackDpi;
+}
+
+} // namespace
+
+QString DialogType::describe() const {
+    return _make ? QStringLiteral("a dialog class that made no dialog") : QStringLiteral("null");
+}
+
+void DialogManager::init(const std::shared_ptr<platform::DisplayObjectContainer>& rootView) {
+    _root = rootView;
+    _displayRoot.reset();
+    _resizeListener.disconnect();
+    if (rootView && rootView->stage()) {
+        platform::Stage* stage = rootView->stage();
+        _displayRoot = std::static_pointer_cast<platform::Stage>(stage->shared_from_this());
+        _viewWidth = stage->stageWidth();
+        _viewHeight = stage->stageHeight();
+        _resizeListener = stage->connect(platform::EventTypes::RESIZE, [](platform::Event&) {
+            if (const auto stage = _displayRoot.lock()) setSize(stage->stageWidth(), stage->stageHeight());
+        });
+    }
+    // A new overlay, so that one left on an old root stays behind with it.
+    _overlay = SpriteUtils::getUnderlay(0x000000, kOverlayAlpha);
+    _overlayClick = _overlay->connect(platform::MouseEvent::CLICK, [](platform::Event&) {
+        if (!_lockModal) removeDialogs();
+    });
+}
+
+bool DialogManager::isShowing() {
+    const auto root = _root.lock();
+    return root && _dialog && _dialog->parent() == root.get();
+}
+
+platform::DisplayObjectPtr DialogManager::showDialog(const DialogType& type, const QString& message,
+                                                     const QString& /*title*/, bool lockModal,
+                                                     bool autoScale) {
+    const auto root = _root.lock();
+    if (!root || !_overlay) {
+        qDebug().noquote()
+            << "[DialogManager] 'rootView' is undefined, make sure you called DialogManaer.init(root)";
+        return nullptr;
+    }
+    removeDialogs();
+
+    root->addChild(_overlay);
+    blockPresses(true);
+    _lockModal = lockModal;
+
+    auto dialog = type.resolve();
+    if (!dialog) {
+        qDebug().noquote() << "[DialogManager] Error: Unable to find dialog for type:" << type.describe();
+        // Nothing is shown, so nothing may stay dimmed or blocked either.
+        removeDialogs();
+        return nullptr;
+    }
+    _dialog = dialog;
+
+    if (auto* simple = dynamic_cast<SimpleDialog*>(dialog.get())) simple->message()->setText(message);
+    if (autoScale) dialog->setScale(viewScale);
+    root->addChild(dialog);
+
+    if (_viewWidth <= 0)
+        setSize(static_cast<int>(root->width()), static_cast<int>(root->height()));
+    else
+        setSize(_viewWidth, _viewHeight);
+
+    _cancelListener = dialog->connect(DialogEvent::CANCEL, [](platform::Event&) { removeDialogs(); });
+    return dialog;
+}
+
+void DialogManager::removeDialogs() {
+    if (isShowing()) {
+        _cancelListener.disconnect();
+        _dialog->parent()->removeChild(_dialog.get());
+        // A copy: the callback may clear or replace itself while it runs.
+        if (auto callback = closeCallback) callback();
+    }
+    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
+    blockPresses(false);
+}
+
+void DialogManager::setSize(int width, int height) {
+    _viewWidth = width;
+    _viewHeight = height;
+    if (_overlay) SpriteUtils::stretchUnderlay(*_overlay, width, height);
+    const bool landscape = width > height;
+    scaleHelpDialog(landscape);
+    if (_dialog) {
+        const double areaWidth = _overlay ? _overlay->width() : width;
+        const double areaHeight = _overlay ? _overlay->height() : height;
+        _dialog->setX(SizableView::halve(areaWidth - _dialog->width()));
+        _dialog->setY(SizableView::halve(areaHeight - _dialog->height()));
+    }
+}
+
+void DialogManager::scaleHelpDialog(bool landscape) {
+    if (!dynamic_cast<const HelpDialog*>(_dialog.get())) return;
+    if (screenDpi() > kDenseScreenDpi)
+        _dialog->setScale(viewScale * (landscape ? kDenseLandscapeFactor : kPortraitFactor));
+    else if (viewScale < 1 && std::max(_viewWidth, _viewHeight) < kSmallViewSide)
+        _dialog->setScale(landscape ? viewScale : viewScale * kPortraitFactor);
+}
+
+void DialogManager::blockPresses(bool block) {
+    _pressBlock.disconnect();
+    if (!block) return;
+    const auto stage = _displayRoot.lock();
+    if (!stage) return;
+    // On the display root alone: the press has already reached the element
+    // under the pointer and its ancestors by the time it gets here.
+    _pressBlock = stage->connect(
+        platform::MouseEvent::MOUSE_DOWN, [](platform::Event& press) { press.stopImmediatePropagation(); },
+        false, kPressBlockPriority);
+}
+
+void DialogManager::reset() {
+    // Forgetting is not closing: the callback's owner may be gone already.
+    closeCallback = nullptr;
+    removeDialogs();
+    _resizeListener.disconnect();
+    _overlayClick.disconnect();
+    _cancelListener.disconnect();
+    _root.reset();
+    _displayRoot.reset();
+    _overlay.reset();
+    _dialog.reset();
+    _viewWidth = 0;
+    _viewHeight = 0;
+    _lockModal = false;
+    viewScale = 1;
+}
+
+} // namespace app
