@@ -1,8 +1,9 @@
 // The raster hot paths beside their peers, in one run: the colour matrix and the
 // box blur against OpenCV (cv::transform with a 4 × 5 matrix, cv::blur with the
 // same taps and replicated borders), a plain memcpy of the same bytes, and a
-// scaled smooth draw against QPainter. All single-threaded. After the runs a
-// table gives each operation's time as a multiple of its peers'.
+// scaled smooth draw and an overlaid grain against QPainter. Ours and OpenCV run single-threaded
+// (QPainter may use Qt's own worker threads). After the runs a table gives each
+// operation's best time and its multiple of the peers'.
 
 #include "platform/raster/BitmapDraw.h"
 #include "platform/raster/BoxBlur.h"
@@ -166,6 +167,51 @@ void drawScaledQPainter(benchmark::State& state) {
     setPixels(state, {2880, 2160});
 }
 
+// The vintage grain: a 512 × 512 noise picture scaled to cover 1600 × 1200
+// without smoothing, overlaid at 45 % over an opaque picture.
+Bitmap grainPicture() {
+    Bitmap b = std::move(Bitmap::create(512, 512)).value();
+    std::uint32_t state = 7;
+    for (int y = 0; y < 512; ++y) {
+        std::uint32_t* row = b.scanLine(y);
+        for (int x = 0; x < 512; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t v = state >> 24;
+            row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+        }
+    }
+    return b;
+}
+
+void drawOverlay(benchmark::State& state) {
+    const Bitmap grain = grainPicture();
+    Bitmap target = picture({1600, 1200});
+    DrawOptions o;
+    o.transform = QTransform::fromScale(1600.0 / 512, 1600.0 / 512);
+    o.mode = CompositeMode::Overlay;
+    o.colorTransform = ChannelTransform::opacity(0.45);
+    for (auto _ : state) {
+        draw(grain, target, o);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, {1600, 1200});
+}
+
+void drawOverlayQPainter(benchmark::State& state) {
+    const QImage grain = grainPicture().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage target = picture({1600, 1200}).image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.setCompositionMode(QPainter::CompositionMode_Overlay);
+        p.setOpacity(0.45);
+        p.setTransform(QTransform::fromScale(1600.0 / 512, 1600.0 / 512));
+        p.drawImage(0, 0, grain);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, {1600, 1200});
+}
+
 #ifdef HUVELA_HAVE_OPENCV
 cv::Mat matOf(const Bitmap& b) {
     return cv::Mat(b.height(), b.width(), CV_8UC4, const_cast<std::uint32_t*>(b.bits()),
@@ -211,8 +257,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (!run.error_occurred) _times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the best repetition counts: on a shared
+        // machine the others measure the neighbours.
+        for (const auto& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string& name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            const auto it = _times.find(name);
+            if (it == _times.end() || time < it->second) _times[name] = time;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -291,6 +344,8 @@ void registerAll() {
     add("ours/drawSmooth1.8x/2880x2160", drawScaled);
     add("peer/drawSmooth1.8x/2880x2160", drawScaledQPainter);
     add("memcpy/2880x2160", [](benchmark::State& st) { memcpyPeer(st, {2880, 2160}); });
+    add("ours/drawOverlayGrain/1600x1200", drawOverlay);
+    add("peer/drawOverlayGrain/1600x1200", drawOverlayQPainter);
 }
 
 } // namespace

@@ -251,6 +251,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     const Bitmap* drawn = &source;
     if (!opacityOnly || &source == &target) {
         copy = source.clone();
+        if (copy.isEmpty()) return; // no memory for the copy
         if (!opacityOnly) applyChannelTransform(copy, copy.rect(), colour);
         drawn = &copy;
     }

@@ -39,7 +39,8 @@ struct DrawOptions {
 // A colour transform other than a plain opacity costs one transformed copy of
 // the source; an opacity scales the samples directly. `source` and `target` may
 // be the same bitmap (the source is then copied first). Empty bitmaps, an empty
-// clip and transforms that cannot be inverted draw nothing.
+// clip and transforms that cannot be inverted draw nothing; so does a draw whose
+// copy of the source cannot be allocated.
 void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options = {});
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/raster/detail/RowPairs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::detail {
 namespace {
@@ -12,6 +13,17 @@ struct Rgba {
 };
 
 constexpr float kToUnit = 1.0f / 255.0f;
+
+// The loops below must have no branches to vectorise. An ordinary float
+// comparison may trap on NaN, so under the default -ftrapping-math the
+// compiler keeps it as a branch; with the quiet comparisons of <cmath> a
+// select stays a select. Divisions are done unconditionally and masked.
+float lesser(float a, float b) {
+    return std::isless(a, b) ? a : b;
+}
+float greater(float a, float b) {
+    return std::isless(a, b) ? b : a;
+}
 
 // The per-channel function of a separable mode: s and d premultiplied colours,
 // sa and da their alphas. Returns the full premultiplied result colour.
@@ -25,19 +37,20 @@ float blendChannel(float s, float d, float sa, float da) {
     } else if constexpr (M == CompositeMode::Screen) {
         return s + d - s * d;
     } else if constexpr (M == CompositeMode::Lighten) {
-        return std::max(s * da, d * sa) + outside;
+        return greater(s * da, d * sa) + outside;
     } else if constexpr (M == CompositeMode::Darken) {
-        return std::min(s * da, d * sa) + outside;
+        return lesser(s * da, d * sa) + outside;
     } else if constexpr (M == CompositeMode::Difference) {
-        return s + d - 2 * std::min(s * da, d * sa);
+        return s + d - 2 * lesser(s * da, d * sa);
     } else if constexpr (M == CompositeMode::Add) {
-        return std::min(1.0f, s + d);
-    } else if constexpr (M == CompositeMode::Overlay) {
-        const float lit = 2 * d <= da ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
-        return lit + outside;
-    } else if constexpr (M == CompositeMode::HardLight) {
-        const float lit = 2 * s <= sa ? 2 * s * d : sa * da - 2 * (da - d) * (sa - s);
-        return lit + outside;
+        return lesser(1.0f, s + d);
+    } else if constexpr (M == CompositeMode::Overlay || M == CompositeMode::HardLight) {
+        // Both branches are computed and one is picked, so that the loop has no
+        // branch and vectorises.
+        const float multiplied = 2 * s * d;
+        const float screened = sa * da - 2 * (da - d) * (sa - s);
+        const bool dark = M == CompositeMode::Overlay ? !std::isless(da, 2 * d) : !std::isless(sa, 2 * s);
+        return (dark ? multiplied : screened) + outside;
     } else {
         static_assert(M == CompositeMode::Normal, "not a separable mode");
         return 0;
@@ -46,13 +59,15 @@ float blendChannel(float s, float d, float sa, float da) {
 
 template <CompositeMode M>
 Rgba blend(Rgba s, Rgba d) {
-    const float a = M == CompositeMode::Add ? std::min(1.0f, s.a + d.a) : s.a + d.a - s.a * d.a;
+    const float a = M == CompositeMode::Add ? lesser(1.0f, s.a + d.a) : s.a + d.a - s.a * d.a;
     return {blendChannel<M>(s.r, d.r, s.a, d.a), blendChannel<M>(s.g, d.g, s.a, d.a),
             blendChannel<M>(s.b, d.b, s.a, d.a), a};
 }
 
-std::uint32_t toByte(float unit) {
-    return static_cast<std::uint32_t>(std::clamp(unit * 255.0f + 0.5f, 0.0f, 255.0f));
+std::int32_t toLevel(float unit) {
+    const std::int32_t v = static_cast<std::int32_t>(unit * 255.0f + 0.5f);
+    const std::int32_t low = v < 0 ? 0 : v;
+    return low > 255 ? 255 : low;
 }
 
 // Alpha and Erase only scale the target's alpha, by sa or 1 − sa; its colours
@@ -72,25 +87,61 @@ HUVELA_VECTOR_CLONES void scaleAlphaRow(const std::uint32_t* drawn, std::uint32_
     }
 }
 
+constexpr int kChunk = 64;
+
+// One chunk of pixels, channel by channel: unpacked into premultiplied floats,
+// blended, packed again. Each step is a plain loop of fixed length, which the
+// compiler vectorises.
+template <CompositeMode M>
+void compositeChunk(const std::uint32_t* __restrict drawn, std::uint32_t* __restrict target,
+                    std::uint32_t alphaBits) {
+    float s[4][kChunk], d[4][kChunk], r[4][kChunk];
+    for (int i = 0; i < kChunk; ++i) {
+        const std::uint32_t p = drawn[i], q = target[i] | alphaBits;
+        const float sa = static_cast<float>(p >> 24) * kToUnit, da = static_cast<float>(q >> 24) * kToUnit;
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c;
+            s[c][i] = static_cast<float>((p >> shift) & 0xFF) * kToUnit * sa;
+            d[c][i] = static_cast<float>((q >> shift) & 0xFF) * kToUnit * da;
+        }
+        s[3][i] = sa;
+        d[3][i] = da;
+    }
+    for (int i = 0; i < kChunk; ++i) {
+        const Rgba out = blend<M>({s[0][i], s[1][i], s[2][i], s[3][i]}, {d[0][i], d[1][i], d[2][i], d[3][i]});
+        r[0][i] = out.r;
+        r[1][i] = out.g;
+        r[2][i] = out.b;
+        r[3][i] = out.a;
+    }
+    for (int i = 0; i < kChunk; ++i) {
+        const std::int32_t a = toLevel(r[3][i]);
+        // Below half a level the result is transparent; its colour is then 0.
+        const float unpremultiply = (a > 0 ? 1.0f : 0.0f) / (r[3][i] + 1.0e-20f);
+        const std::uint32_t out = static_cast<std::uint32_t>(
+            (a << 24) | (toLevel(r[0][i] * unpremultiply) << 16) | (toLevel(r[1][i] * unpremultiply) << 8) |
+            toLevel(r[2][i] * unpremultiply));
+        target[i] = out | alphaBits;
+    }
+}
+
 template <CompositeMode M>
 HUVELA_VECTOR_CLONES void compositeRowAs(const std::uint32_t* drawn, std::uint32_t* target, int count,
                                          std::uint32_t alphaBits) {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = drawn[i];
-        const float sa = (p >> 24) * kToUnit;
-        const Rgba s{((p >> 16) & 0xFF) * kToUnit * sa, ((p >> 8) & 0xFF) * kToUnit * sa,
-                     (p & 0xFF) * kToUnit * sa, sa};
-        const std::uint32_t q = target[i] | alphaBits;
-        const float da = (q >> 24) * kToUnit;
-        const Rgba d{((q >> 16) & 0xFF) * kToUnit * da, ((q >> 8) & 0xFF) * kToUnit * da,
-                     (q & 0xFF) * kToUnit * da, da};
-        const Rgba r = blend<M>(s, d);
-        const std::uint32_t a = toByte(r.a);
-        // Below half a level the result is transparent; its colour is then 0.
-        const float unpremultiply = a > 0 ? 1.0f / r.a : 0.0f;
-        const std::uint32_t out = (a << 24) | (toByte(r.r * unpremultiply) << 16) |
-                                  (toByte(r.g * unpremultiply) << 8) | toByte(r.b * unpremultiply);
-        target[i] = (a > 0 ? out : 0u) | alphaBits;
+    alignas(64) std::uint32_t in[kChunk], out[kChunk];
+    for (int x = 0; x < count; x += kChunk) {
+        const int n = std::min(kChunk, count - x);
+        if (n == kChunk) {
+            compositeChunk<M>(drawn + x, target + x, alphaBits);
+            continue;
+        }
+        // The ragged end goes through a full-sized copy.
+        std::fill(in, in + kChunk, 0u);
+        std::fill(out, out + kChunk, 0u);
+        std::copy(drawn + x, drawn + x + n, in);
+        std::copy(target + x, target + x + n, out);
+        compositeChunk<M>(in, out, alphaBits);
+        std::copy(out, out + n, target + x);
     }
 }
 
