@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/raster/Bitmap.h"
+
+#include <QSize>
+
+namespace app {
+
+// The canvas's three mask bitmaps: the mask itself (alpha 255 shows the
+// colour layer, 0 the grey one), its softened copy that the screen shows, and
+// the stroke in progress. All three are made together at one size, a quarter
+// of the displayed picture's pixels, and keep it until the next photo.
+class EditViewMask {
+public:
+    // Fresh, fully transparent bitmaps of `size` (each side at least 1); the
+    // mask is softened at once. On failure the bitmaps are as they were.
+    [[nodiscard]] platform::Status reset(QSize size);
+    // Drops all three (for a canvas without a photo).
+    void clear();
+
+    const platform::BitmapPtr& maskData() const { return _maskData; }
+    const platform::BitmapPtr& softened() const { return _softened; }
+    const platform::BitmapPtr& strokeData() const { return _strokeData; }
+
+    // Takes `mask` itself (no copy) as the mask, clears the softened copy and
+    // softens again. A mask of another size is used at its own size from the
+    // top-left corner; where it does not reach, nothing is revealed.
+    void setMaskData(platform::BitmapPtr mask);
+
+    int hardness() const { return _hardness; }
+    // The width of the softening blur, in mask pixels; softens again.
+    void setHardness(int hardness);
+
+    // Overwrites the softened copy with the mask box-blurred by the hardness.
+    // Does nothing before the first reset.
+    void soften();
+
+    // Merges the stroke into the mask, pixel for pixel: erasing multiplies
+    // each mask alpha by 1 − the stroke's alpha, otherwise the stroke is laid
+    // over the mask (source over). The stroke is cleared afterwards.
+    void commitStroke(bool erase);
+
+private:
+    platform::BitmapPtr _maskData;
+    platform::BitmapPtr _softened;
+    platform::BitmapPtr _strokeData;
+    int _hardness = 0;
+};
+
+} // namespace app
