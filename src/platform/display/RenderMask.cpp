@@ -5,6 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+// The kernels below are plain loops that the compiler vectorises. On x86-64
+// an AVX2 copy of each is built beside the baseline one and picked at load
+// time (its 32-bit multiplies are what these loops spend their time on);
+// "flatten" compiles what they call into the same clone.
+#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && __has_attribute(flatten)
+#define HUVELA_RENDER_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#endif
+#endif
+#ifndef HUVELA_RENDER_CLONES
+#define HUVELA_RENDER_CLONES
+#endif
+
 namespace platform {
 namespace {
 
@@ -16,6 +29,12 @@ inline std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
     std::uint32_t alphaGreen = ((pixel >> 8) & 0x00FF00FFu) * a + 0x00800080u;
     alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     return redBlue | alphaGreen;
+}
+
+// In place, so that no aliasing check keeps the loops from being vectorised.
+HUVELA_RENDER_CLONES void scaleByCoverage(std::uint32_t* row, const std::uint32_t* coverage, int count) {
+    for (int i = 0; i < count; ++i)
+        row[i] = scaled(row[i], coverage[i] >> 24);
 }
 
 // For each of `count` picture pixels along one axis, the index + 1 of the mask
@@ -30,8 +49,7 @@ std::vector<int> sampleIndices(int count, double scale, double offset, int maskS
 }
 
 // A run of picture columns that sample the same mask column (index + 1, or 0
-// outside the mask). A stretched mask covers many columns with each of its
-// pixels, so the work goes run by run with one alpha each.
+// outside the mask): a stretched mask covers several columns with each pixel.
 struct Run {
     int begin;
     int end;
@@ -50,16 +68,43 @@ std::vector<Run> runsOf(const std::vector<int>& columns) {
     return runs;
 }
 
-void scaleSpan(const std::uint32_t* source, std::uint32_t* target, int count, std::uint32_t a) {
-    if (a == 0) {
-        std::fill(target, target + count, 0u);
-    } else if (a == 255) {
-        if (source != target) std::copy(source, source + count, target);
-    } else {
-        for (int i = 0; i < count; ++i)
-            target[i] = scaled(source[i], a);
+// One mask row as the picture's rows sample it: the alpha under every
+// picture column (in the top byte, as coverage pixels carry it), and the
+// columns from the first to the last that are not clear; the rest of the row
+// is cleared without being read.
+class SampledRow {
+public:
+    explicit SampledRow(int width)
+        : _coverage(static_cast<std::size_t>(width)) {}
+
+    void build(const std::uint8_t* maskAlphas, const std::vector<Run>& runs) {
+        std::size_t first = 0;
+        while (first < runs.size() && maskAlphas[runs[first].maskColumn] == 0)
+            ++first;
+        std::size_t last = runs.size();
+        while (last > first && maskAlphas[runs[last - 1].maskColumn] == 0)
+            --last;
+        _begin = first < last ? runs[first].begin : 0;
+        _end = first < last ? runs[last - 1].end : 0;
+        for (std::size_t i = first; i < last; ++i)
+            std::fill(_coverage.begin() + runs[i].begin, _coverage.begin() + runs[i].end,
+                      std::uint32_t{maskAlphas[runs[i].maskColumn]} << 24);
     }
-}
+
+    void apply(const std::uint32_t* source, std::uint32_t* target) const {
+        const int width = static_cast<int>(_coverage.size());
+        std::fill(target, target + _begin, 0u);
+        std::fill(target + _end, target + width, 0u);
+        if (_begin == _end) return;
+        if (source != target) std::copy(source + _begin, source + _end, target + _begin);
+        scaleByCoverage(target + _begin, _coverage.data() + _begin, _end - _begin);
+    }
+
+private:
+    std::vector<std::uint32_t> _coverage;
+    int _begin = 0;
+    int _end = 0;
+};
 
 } // namespace
 
@@ -70,9 +115,8 @@ void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& o
         // The writable row first: taking it may detach `out`, never `picture`'s pixels read below.
         auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         const auto* source = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        const auto* mask = reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            target[x] = scaled(source[x], mask[x] >> 24);
+        if (source != target) std::copy(source, source + width, target);
+        scaleByCoverage(target, reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), width);
     }
 }
 
@@ -90,18 +134,23 @@ bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask, const QTra
     // The mask's alphas after its opacity, each row led by a 0 for "outside".
     const auto level = static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     const std::uint32_t opaque = mask.transparent() ? 0 : 0xFF;
-    const int stride = mask.width() + 1;
-    std::vector<std::uint8_t> alphas(static_cast<std::size_t>(stride) * mask.height());
-    for (int y = 0; y < mask.height(); ++y) {
+    const int maskWidth = mask.width();
+    const int maskHeight = mask.height();
+    const int stride = maskWidth + 1;
+    std::vector<std::uint8_t> alphas(static_cast<std::size_t>(stride) * maskHeight);
+    for (int y = 0; y < maskHeight; ++y) {
         const std::uint32_t* source = mask.scanLine(y);
         std::uint8_t* row = alphas.data() + static_cast<std::size_t>(y) * stride;
         row[0] = 0;
-        for (int x = 0; x < mask.width(); ++x)
+        for (int x = 0; x < maskWidth; ++x)
             row[x + 1] = static_cast<std::uint8_t>((((source[x] >> 24) | opaque) * level) >> 8);
     }
 
-    const auto runs = runsOf(sampleIndices(width, maskToPicture.m11(), maskToPicture.dx(), mask.width()));
-    const auto rows = sampleIndices(height, maskToPicture.m22(), maskToPicture.dy(), mask.height());
+    const auto runs = runsOf(sampleIndices(width, maskToPicture.m11(), maskToPicture.dx(), maskWidth));
+    const auto rows = sampleIndices(height, maskToPicture.m22(), maskToPicture.dy(), maskHeight);
+    // A stretched mask gives several picture rows the same mask row.
+    SampledRow sampled(width);
+    int sampledRow = -1;
     for (int y = 0; y < height; ++y) {
         auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         const int maskRow = rows[static_cast<std::size_t>(y)];
@@ -109,18 +158,11 @@ bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask, const QTra
             std::fill(target, target + width, 0u);
             continue;
         }
-        const auto* source = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        const std::uint8_t* alpha = alphas.data() + static_cast<std::size_t>(maskRow - 1) * stride;
-        // Neighbouring runs of one alpha (most of a mask is clear or opaque) go as one span.
-        for (std::size_t i = 0; i < runs.size();) {
-            const std::uint32_t a = alpha[runs[i].maskColumn];
-            std::size_t next = i + 1;
-            while (next < runs.size() && alpha[runs[next].maskColumn] == a)
-                ++next;
-            const int begin = runs[i].begin;
-            scaleSpan(source + begin, target + begin, runs[next - 1].end - begin, a);
-            i = next;
+        if (maskRow != sampledRow) {
+            sampled.build(alphas.data() + static_cast<std::size_t>(maskRow - 1) * stride, runs);
+            sampledRow = maskRow;
         }
+        sampled.apply(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)), target);
     }
     return true;
 }
