@@ -2,6 +2,7 @@
 
 #include "app/data/FilterTypes.h"
 #include "app/events/ModelEvent.h"
+#include "app/panels/BrushSelector.h"
 #include "platform/display/BitmapView.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/raster/BitmapDraw.h"
@@ -90,9 +91,7 @@ void MainModel::applyDefaults() {
     setCurrentBlur(DEFAULT_BLUR);
     setCurrentContrast(DEFAULT_CONTRAST);
     setCurrentBrushSize(DEFAULT_BRUSH_SIZE);
-    // FIXME: the brush selector's round brush, once the selector exists; until
-    // then the announcement goes out with no brush and the canvas keeps its own.
-    setCurrentBrush(nullptr);
+    setCurrentBrush(BrushSelector::round);
 }
 
 void MainModel::setCurrentFilter(const QString& filter) {

@@ -1,9 +1,12 @@
 #include "LogCapture.h"
 #include "QtPrinters.h"
 
+#include "app/assets/Brush.h"
 #include "app/events/ModelEvent.h"
 #include "app/model/MainModel.h"
+#include "app/panels/BrushSelector.h"
 #include "platform/display/BitmapView.h"
+#include "platform/display/Sprite.h"
 #include "platform/framework/EventBus.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +119,9 @@ TEST_F(MainModelTest, ANewPhotoAnnouncesTheDefaultsInOrderBetweenChangingAndChan
     model.setCurrentTool(ToolTypes::MOVE);
     model.setRedMode(true);
     model.addHistory(filled(4, 3, 1));
+    const auto previousRound = BrushSelector::round;
+    BrushSelector::round = std::make_shared<Brush>(std::make_shared<platform::Sprite>());
+    model.setCurrentBrush(std::make_shared<Brush>(std::make_shared<platform::Sprite>()));
     announced.clear();
 
     std::vector<QString> seenFilterAtChanging;
@@ -134,6 +140,8 @@ TEST_F(MainModelTest, ANewPhotoAnnouncesTheDefaultsInOrderBetweenChangingAndChan
     EXPECT_EQ(model.currentBlur(), 0);
     EXPECT_EQ(model.currentContrast(), 0.5);
     EXPECT_EQ(model.currentBrushSize(), 0.35);
+    EXPECT_EQ(model.currentBrush(), BrushSelector::round) << "the selector's own round record";
+    BrushSelector::round = previousRound;
     // Tool, red mode and history are the load command's business.
     EXPECT_EQ(model.currentTool(), ToolTypes::MOVE);
     EXPECT_TRUE(model.redMode());
