@@ -18,9 +18,9 @@
 namespace platform {
 namespace {
 
-// Deeper nesting of pictures only happens when a mask draws the object it
-// masks (directly or through its ancestors); the walk stops there.
-constexpr int kMaxNesting = 48;
+// Pictures drawn inside pictures this deep only come from a mask that draws
+// the object it masks (directly or through its ancestors); the walk stops there.
+constexpr int kMaxPictureNesting = 48;
 // A cached picture larger than this is not kept: the object is drawn afresh,
 // clipped to what shows, every time instead.
 constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
@@ -133,7 +133,7 @@ private:
     RenderCache& _cache;
     RenderStats& _stats;
     const RenderOptions& _options;
-    int _nesting = 0;
+    int _pictureNesting = 0;
     bool _warnedNesting = false;
 };
 
@@ -159,33 +159,33 @@ void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& par
 
 void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
                                 const ColorTransform& colors, BlendMode blend, Role role, Target& target) {
-    if (_nesting >= kMaxNesting) {
-        if (!_warnedNesting)
-            qWarning() << "[Renderer] pictures nested too deeply (does a mask draw what it masks?); "
-                          "the rest is not drawn";
-        _warnedNesting = true;
-        return;
-    }
-    ++_nesting;
     const bool masked = role == Role::Child && object.mask();
     const bool cached = role == Role::Child && _options.useCaches && object.isCached();
     const bool grouped = blend != BlendMode::Normal && !drawsOnePrimitive(object);
     if (!masked && !cached && !grouped && object.filters().empty()) {
         target.painter.setCompositionMode(compositionModeFor(blend));
         drawContent(object, toDevice, colors, target);
-    } else {
-        // The picture takes the colours; its opacity is applied as it is put down.
-        const SplitColorTransform split = splitOpacity(colors);
-        std::optional<Picture> picture;
-        if (cached && object.cacheAsBitmapMatrix())
-            picture = ownMatrixCachePicture(object, toDevice, split.colors, masked, target.visible);
-        else if (cached)
-            picture = alignedCachePicture(object, toDevice, split.colors, masked, target.visible);
-        else
-            picture = freshPicture(object, toDevice, split.colors, masked, target.visible);
-        if (picture) putDown(target, *picture, split.opacity, blend);
+        return;
     }
-    --_nesting;
+    if (_pictureNesting >= kMaxPictureNesting) {
+        if (!_warnedNesting)
+            qWarning() << "[Renderer] pictures nested too deeply (does a mask draw what it masks?); "
+                          "the rest is not drawn";
+        _warnedNesting = true;
+        return;
+    }
+    ++_pictureNesting;
+    // The picture takes the colours; its opacity is applied as it is put down.
+    const SplitColorTransform split = splitOpacity(colors);
+    std::optional<Picture> picture;
+    if (cached && object.cacheAsBitmapMatrix())
+        picture = ownMatrixCachePicture(object, toDevice, split.colors, masked, target.visible);
+    else if (cached)
+        picture = alignedCachePicture(object, toDevice, split.colors, masked, target.visible);
+    else
+        picture = freshPicture(object, toDevice, split.colors, masked, target.visible);
+    if (picture) putDown(target, *picture, split.opacity, blend);
+    --_pictureNesting;
 }
 
 void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& toDevice,

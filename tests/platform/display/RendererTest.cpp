@@ -643,6 +643,26 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtWarningMsg) g_warnings.append(message);
 }
 
+TEST(DeepTrees, AreDrawnWhole) {
+    Sprite root;
+    Sprite* parent = &root;
+    std::vector<std::shared_ptr<Sprite>> chain;
+    for (int i = 0; i < 200; ++i) {
+        auto next = std::make_shared<Sprite>();
+        parent->addChild(next);
+        parent = next.get();
+        chain.push_back(next);
+    }
+    parent->addChild(filledRect(0, 0, 4, 4, 0x00FF00));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    Canvas canvas(4, 4);
+    canvas.render(root);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.isEmpty());
+    EXPECT_TRUE(near(canvas.at(2, 2), 0xFF00FF00u));
+}
+
 TEST(MaskLoop, AMaskThatDrawsWhatItMasksStopsWithAWarning) {
     Sprite holder;
     auto root = std::make_shared<Sprite>();
