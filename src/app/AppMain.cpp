@@ -1,12 +1,40 @@
 #include "app/AppMain.h"
 
-#include <QGuiApplication>
+#include "app/HuvelaLite.h"
+#include "platform/device/DesktopDeviceServices.h"
+#include "platform/display/Runtime.h"
+#include "platform/host/BundledFonts.h"
+#include "platform/host/DebugLog.h"
+#include "platform/host/HostWindow.h"
+#include "platform/host/SchedulerPump.h"
+#include "platform/time/Clock.h"
+
+#include <QApplication>
+
+#include <memory>
 
 namespace app {
 
 int runHuvela(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    return 0;
+    // Widgets, for the desktop photo picker (a file dialog).
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Huvela"));
+    platform::DebugLog::install();
+    platform::BundledFonts::registerFrom(platform::BundledFonts::defaultFolder());
+
+    platform::Runtime runtime(std::make_shared<platform::RealClock>(), platform::HostWindow::kWidth,
+                              platform::HostWindow::kHeight);
+    runtime.makeCurrent();
+    platform::DesktopDeviceServices device(runtime.scheduler());
+    device.makeCurrent();
+    platform::SchedulerPump pump(runtime.scheduler());
+
+    platform::HostWindow window(runtime, QStringLiteral("Huvela"));
+    window.show();
+    // Made with the window open, as the application class expects.
+    HuvelaLite huvela(runtime);
+    pump.arm();
+    return application.exec();
 }
 
 } // namespace app

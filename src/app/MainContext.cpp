@@ -1,0 +1,45 @@
+#include "app/MainContext.h"
+
+#include "app/controller/LoadImageCommand.h"
+#include "app/controller/SettingsCommand.h"
+#include "app/controller/StartupCommand.h"
+#include "app/events/LoadImageEvent.h"
+#include "app/events/SettingsEvent.h"
+#include "app/lib/net/AnalyticsTracker.h"
+#include "app/model/MainModel.h"
+#include "app/view/EditView.h"
+#include "app/view/EditViewMediator.h"
+#include "app/view/MainView.h"
+#include "app/view/MainViewMediator.h"
+#include "platform/framework/ContextEvent.h"
+
+#include <QDebug>
+
+namespace app {
+
+MainContext::MainContext(std::shared_ptr<platform::DisplayObjectContainer> contextView)
+    : Context(std::move(contextView)) {}
+
+void MainContext::startup() {
+    qDebug() << "[MainContext] Startup";
+    // 1. The model, made the first time something asks for it.
+    injector().mapSingleton<MainModel>([this] { return std::make_shared<MainModel>(eventBus()); });
+    // 2. The shared tracker, for the display root.
+    injector().mapValue(std::make_shared<AnalyticsTracker>(contextView()->stage()));
+
+    // 3. Mediators, in this order: MainView, SaveMenu, EditView, TopMenu,
+    //    OptionsPanel, ReviewDialog. The root view's mediator is made at once.
+    mediatorMap().mapView<MainView, MainViewMediator>();
+    mediatorMap().mapView<EditView, EditViewMediator>();
+
+    // 4. Commands, in this order.
+    commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);
+    commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::CAMERA);
+    commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::LIBRARY);
+    commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::LOAD);
+    commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::SAVE);
+    qDebug() << "[MainContext] Mediators and commands mapped";
+    // 5. "startupComplete" goes on the bus when this returns.
+}
+
+} // namespace app
