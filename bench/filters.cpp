@@ -168,7 +168,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
-            if (!run.error_occurred) _ms[operationName(run.benchmark_name())] = run.GetAdjustedRealTime();
+            if (!run.error_occurred) _ms[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
 
     void Finalize() override {
@@ -189,14 +189,6 @@ public:
     }
 
 private:
-    // The registered name, without the "/real_time" that the library appends.
-    static std::string operationName(std::string name) {
-        const std::string suffix = "/real_time";
-        if (name.size() > suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            name.resize(name.size() - suffix.size());
-        return name;
-    }
     double find(const std::string& name) const {
         const auto it = _ms.find(name);
         return it == _ms.end() ? -1 : it->second;
