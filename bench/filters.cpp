@@ -66,10 +66,6 @@ ChannelMatrix colourLayer() {
     return ChannelMatrix::colorLayer(0.8, 0.1);
 }
 
-ChannelMatrix greyscale() {
-    return ChannelMatrix().appendSaturation(0);
-}
-
 void countPixels(benchmark::State& state, Size size) {
     const double pixels = double(size.width) * size.height;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels * 4));
@@ -139,6 +135,11 @@ void memcpyFloor(benchmark::State& state, Size size) {
 }
 
 #ifdef HUVELA_HAVE_OPENCV
+// The matrix blackAndWhite runs, for the peer.
+ChannelMatrix greyscale() {
+    return ChannelMatrix().appendSaturation(0);
+}
+
 void transformOpenCv(benchmark::State& state, Size size, const ChannelMatrix& matrix) {
     const Bitmap bitmap = picture(size);
     const cv::Mat source = cv::Mat(size.height, size.width, CV_8UC4,
