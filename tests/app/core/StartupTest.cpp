@@ -167,13 +167,21 @@ TEST_F(StartupTest, UncaughtErrorsAreReportedThroughTheDocumentsOwnTrackerAndThe
     stage.scheduler().setTimeout([] { throw 42; }, 20);
     stage.scheduler().setTimeout([&] { nextRan = true; }, 30);
     stage.advance(40);
+    int laterListener = 0;
+    platform::EventBus& bus = app->context().eventBus();
+    bus.addEventListener("broken", [](platform::Event&) { throw std::logic_error("listener"); });
+    bus.addEventListener("broken", [&](platform::Event&) { ++laterListener; });
+    platform::Event broken("broken");
+    bus.dispatchEvent(broken);
 
     EXPECT_TRUE(nextRan);
+    EXPECT_EQ(laterListener, 1);
     EXPECT_EQ(
         log.startingWith("[Analytics] Error:"),
         (QStringList{"[Analytics] Error: Uncaught Error boom, id:std::runtime_error:boom",
                      "[Analytics] Error: Uncaught Error thrown value of type int, id:int:thrown value of "
-                     "type int"}));
+                     "type int",
+                     "[Analytics] Error: Uncaught Error listener, id:std::logic_error:listener"}));
 }
 
 TEST_F(StartupTest, TheUncaughtErrorReportEndsWithTheApp) {
