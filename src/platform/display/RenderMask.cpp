@@ -1,22 +1,11 @@
 #include "platform/display/RenderMask.h"
 
+#include "platform/core/SimdClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-// The kernels below are plain loops that the compiler vectorises. On x86-64
-// an AVX2 copy of each is built beside the baseline one and picked at load
-// time (its 32-bit multiplies are what these loops spend their time on);
-// "flatten" compiles what they call into the same clone.
-#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && __has_attribute(flatten)
-#define HUVELA_RENDER_CLONES __attribute__((target_clones("avx2", "default"), flatten))
-#endif
-#endif
-#ifndef HUVELA_RENDER_CLONES
-#define HUVELA_RENDER_CLONES
-#endif
 
 namespace platform {
 namespace {
@@ -32,7 +21,7 @@ inline std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
 }
 
 // In place, so that no aliasing check keeps the loops from being vectorised.
-HUVELA_RENDER_CLONES void scaleByCoverage(std::uint32_t* row, const std::uint32_t* coverage, int count) {
+HUVELA_VECTOR_CLONES void scaleByCoverage(std::uint32_t* row, const std::uint32_t* coverage, int count) {
     for (int i = 0; i < count; ++i)
         row[i] = scaled(row[i], coverage[i] >> 24);
 }

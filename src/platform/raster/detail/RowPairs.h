@@ -2,6 +2,7 @@
 
 // Internal to the raster module: how kernels reach rows of pixels.
 
+#include "platform/core/SimdClones.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/CopyRegion.h"
 
@@ -9,21 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-// Kernels are plain loops that the compiler vectorises. On x86-64 an AVX2 copy
-// of each kernel driver is built beside the baseline one and picked at load
-// time, which roughly doubles their speed on machines that have it. "flatten"
-// inlines everything the driver calls, so that the whole loop nest is compiled
-// for the clone's instruction set (a helper left out of line would run the
-// baseline code).
-#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && __has_attribute(flatten)
-#define HUVELA_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), flatten))
-#endif
-#endif
-#ifndef HUVELA_VECTOR_CLONES
-#define HUVELA_VECTOR_CLONES
-#endif
 
 namespace platform::detail {
 
