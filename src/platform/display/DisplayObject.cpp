@@ -242,11 +242,17 @@ std::optional<QPointF> DisplayObject::parentToContent(QPointF parentPoint) const
 bool DisplayObject::passesClipAndMask(QPointF contentPoint) const {
     if (_scrollRect && !containsPoint(*_scrollRect, contentPoint)) return false;
     if (!_mask) return true;
+    // A mask that holds this object asks here again while it is tested; the
+    // object does not count towards its own mask (as when it is drawn).
+    if (_testingMask) return false;
     bool invertible = false;
     const QTransform toMask = concatenatedMatrix() * maskConcatenatedMatrix().inverted(&invertible);
     if (!invertible) return false;
     const QPointF maskPoint = toMask.map(contentPoint);
-    return _mask->passesClipAndMask(maskPoint) && _mask->hitsContent(maskPoint, true);
+    _testingMask = true;
+    const bool passes = _mask->passesClipAndMask(maskPoint) && _mask->hitsContent(maskPoint, true);
+    _testingMask = false;
+    return passes;
 }
 
 QTransform DisplayObject::maskConcatenatedMatrix() const {

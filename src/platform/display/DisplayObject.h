@@ -234,6 +234,7 @@ private:
     std::optional<QRectF> _scrollRect;
     DisplayObjectPtr _mask;
     DisplayObject* _maskedObject = nullptr;
+    mutable bool _testingMask = false; // within passesClipAndMask, asking the mask
     bool _cacheAsBitmap = false;
     std::optional<QTransform> _cacheAsBitmapMatrix;
 

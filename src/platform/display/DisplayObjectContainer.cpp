@@ -208,11 +208,16 @@ bool DisplayObjectContainer::subtreeHitTest(QPointF contentPoint, bool shapeFlag
 }
 
 void DisplayObjectContainer::syncExternalChanges() {
+    // A mask kept outside the tree may hold the very object it masks, so the
+    // walk can come back here through it; this container is then synced already.
+    if (_syncing) return;
+    _syncing = true;
     for (const auto& child : _children) {
         child->syncExternalChanges();
         // A mask kept outside the tree is reached only through what it masks.
         if (const auto& mask = child->mask(); mask && !mask->displayParent()) mask->syncExternalChanges();
     }
+    _syncing = false;
 }
 
 } // namespace platform

@@ -61,6 +61,7 @@ private:
 
     std::vector<DisplayObjectPtr> _children;
     bool _mouseChildren = true;
+    bool _syncing = false; // within syncExternalChanges
 };
 
 } // namespace platform

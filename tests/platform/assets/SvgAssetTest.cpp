@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Renderer.h"
@@ -258,7 +258,7 @@ TEST_F(Assets, ClipsHaveOneFrameEachChildGroupWithSharedPartsInAll) {
 
 TEST_F(Assets, AMissingPartLogsOneLineAndGivesAnEmptyObject) {
     const AssetInstance instance = SvgAsset::load(QStringLiteral("Parts"))->instantiate();
-    LogCapture log;
+    support::LogCapture log;
     const auto missing = instance.sprite(QStringLiteral("nothingHere"));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->numChildren(), 0);
@@ -282,7 +282,7 @@ TEST_F(Assets, AMissingOrBrokenAssetLogsOnceAndGivesEmptyInstances) {
     for (const Case& c : {Case{"NoSuchAsset", "Cannot load the asset \"NoSuchAsset\""},
                           Case{"Broken", "Cannot load the asset \"Broken\""},
                           Case{"../fixtures/Parts", "not a plain asset name"}}) {
-        LogCapture log;
+        support::LogCapture log;
         const QString name = QString::fromLatin1(c.name);
         const auto asset = SvgAsset::load(name);
         ASSERT_NE(asset, nullptr) << c.name;
@@ -305,7 +305,7 @@ TEST_F(Assets, RefusesFilesBeyondTheLimits) {
     for (int i = 0; i < SvgDocument::kMaxDepth + 5; ++i)
         deep += "</g>";
     deep += "</svg>";
-    LogCapture log;
+    support::LogCapture log;
     EXPECT_TRUE(SvgAsset::fromData(deep, QStringLiteral("Deep"))->isEmpty());
     EXPECT_TRUE(SvgAsset::fromData("<html><body/></html>", QStringLiteral("NotSvg"))->isEmpty());
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Assets] Cannot load the asset")).size(), 2);

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the lines logged while it lives.
+namespace support {
+
+// Collects the lines logged (qDebug, qWarning, ...) while it lives, instead of
+// printing them. One at a time.
 class LogCapture {
 public:
     LogCapture() {
@@ -26,3 +29,5 @@ private:
     }
     QtMessageHandler _previous;
 };
+
+} // namespace support
