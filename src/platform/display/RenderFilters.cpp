@@ -14,6 +14,20 @@ namespace {
 
 // Passes beyond this add nothing visible and only cost time.
 constexpr int kMaxQuality = 15;
+// Blur amounts are cut here when reckoning how far a blur reaches, as the
+// raster's glows and shadows cut theirs; no picture is ever that large.
+constexpr double kMaxReckonedAmount = 1.0e6;
+// How far filters may reach, per side: well inside an int, however many filters.
+constexpr int kMaxReach = 1 << 26;
+
+int cappedSum(int a, int b) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(a) + b, kMaxReach));
+}
+
+QMargins cappedSum(const QMargins& a, const QMargins& b) {
+    return {cappedSum(a.left(), b.left()), cappedSum(a.top(), b.top()), cappedSum(a.right(), b.right()),
+            cappedSum(a.bottom(), b.bottom())};
+}
 
 int passesOf(int quality) {
     return std::clamp(quality, 1, kMaxQuality);
@@ -54,7 +68,7 @@ QMargins blurExtent(const BlurFilter& f) {
     // Each pass reaches half its window (rounded up) beyond the last.
     auto reach = [&](double amount) {
         if (!(amount >= 1)) return 0;
-        return passesOf(f.quality) * static_cast<int>(std::ceil(amount / 2));
+        return passesOf(f.quality) * static_cast<int>(std::ceil(std::min(amount, kMaxReckonedAmount) / 2));
     };
     const int x = reach(f.blurX);
     const int y = reach(f.blurY);
@@ -90,7 +104,7 @@ struct Apply {
 QMargins filterExtent(const FilterList& filters) {
     QMargins total;
     for (const auto& filter : filters)
-        total += std::visit(ExtentOf{}, filter);
+        total = cappedSum(total, std::visit(ExtentOf{}, filter));
     return total;
 }
 
@@ -104,7 +118,7 @@ QMargins subtreeFilterExtent(const DisplayObject& object) {
             QMargins(std::max(children.left(), reach.left()), std::max(children.top(), reach.top()),
                      std::max(children.right(), reach.right()), std::max(children.bottom(), reach.bottom()));
     });
-    return filterExtent(object.filters()) + children;
+    return cappedSum(filterExtent(object.filters()), children);
 }
 
 Status applyFilters(QImage& picture, const FilterList& filters) {

@@ -9,6 +9,7 @@
 #include "platform/display/RenderPrimitives.h"
 #include "platform/display/RenderTree.h"
 #include "platform/display/Stage.h"
+#include "platform/raster/Bitmap.h"
 
 #include <QDebug>
 
@@ -24,6 +25,23 @@ constexpr int kMaxPictureNesting = 48;
 // A cached picture larger than this is not kept: the object is drawn afresh,
 // clipped to what shows, every time instead.
 constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
+// Pictures lie within this many pixels of the device's origin, so that their
+// integer coordinates never overflow; nothing farther out can show.
+constexpr double kMaxPictureCoordinate = 1 << 28;
+
+// Whether a picture of `area` can be had: no larger than a bitmap may be, and
+// at coordinates that integers hold (false for areas that are not numbers).
+bool pictureFits(const QRectF& area) {
+    return area.width() <= Bitmap::kMaxSide && area.height() <= Bitmap::kMaxSide &&
+           area.width() * area.height() <= static_cast<double>(Bitmap::kMaxPixels) &&
+           std::abs(area.left()) <= kMaxPictureCoordinate && std::abs(area.top()) <= kMaxPictureCoordinate;
+}
+
+// The content that can show inside `visible` through filters that reach
+// `reach` beyond it: a shadow cast to the right comes from content to the left.
+QRectF reachingInto(const QRect& visible, const QMargins& reach) {
+    return QRectF(visible).adjusted(-reach.right(), -reach.bottom(), reach.left(), reach.top());
+}
 
 ColorTransform ownColors(const DisplayObject& object) {
     ColorTransform opacity;
@@ -112,8 +130,13 @@ private:
                                                  const QRect& visible);
 
     // The pixels of `space` (the object's content mapped by `toSpace`) that
-    // a picture of the object needs: its bounds with room for edges and filters.
-    static QRect pictureArea(const DisplayObject& object, const QTransform& toSpace);
+    // a picture of the object needs: its bounds with room for edges and
+    // filters, cut to `within` when given. Empty when nothing is drawn there;
+    // none when the picture would be larger than a bitmap may be.
+    static std::optional<QRect> pictureArea(const DisplayObject& object, const QTransform& toSpace,
+                                            const std::optional<QRectF>& within = std::nullopt);
+    // Logs, once per pass, that an object's picture was refused.
+    void refuseLargePicture(const DisplayObject& object, const QTransform& toDevice);
     // The object's content and filters drawn over `area` of `space`; null
     // when the memory cannot be had.
     QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ColorTransform& colors,
@@ -135,6 +158,7 @@ private:
     const RenderOptions& _options;
     int _pictureNesting = 0;
     bool _warnedNesting = false;
+    bool _warnedSize = false;
 };
 
 void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter) {
@@ -211,14 +235,30 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
     }
 }
 
-QRect Renderer::Pass::pictureArea(const DisplayObject& object, const QTransform& toSpace) {
+std::optional<QRect> Renderer::Pass::pictureArea(const DisplayObject& object, const QTransform& toSpace,
+                                                 const std::optional<QRectF>& within) {
     const QRectF bounds = object.getBounds(&object);
-    if (bounds.width() <= 0 && bounds.height() <= 0) return {};
-    // A pixel of room for anti-aliased edges and hairlines.
-    return toSpace.mapRect(bounds)
-        .toAlignedRect()
-        .adjusted(-1, -1, 1, 1)
-        .marginsAdded(subtreeFilterExtent(object));
+    if (bounds.width() <= 0 && bounds.height() <= 0) return QRect();
+    // In floating point until the area is known to fit: an enormous object
+    // must not overflow integer pixel coordinates. A pixel of room for
+    // anti-aliased edges and hairlines.
+    const QMargins reach = subtreeFilterExtent(object);
+    QRectF area = toSpace.mapRect(bounds).adjusted(-1.0 - reach.left(), -1.0 - reach.top(),
+                                                   1.0 + reach.right(), 1.0 + reach.bottom());
+    if (within) area &= *within;
+    if (area.isEmpty()) return QRect();
+    if (!pictureFits(area)) return std::nullopt;
+    return area.toAlignedRect();
+}
+
+void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTransform& toDevice) {
+    if (_warnedSize) return;
+    _warnedSize = true;
+    const QRectF wanted = toDevice.mapRect(object.getBounds(&object)) + subtreeFilterExtent(object);
+    qWarning().noquote() << QStringLiteral("[Renderer] a picture of %1 x %2 pixels is beyond the bitmap "
+                                           "limits; the object is not drawn")
+                                .arg(wanted.width(), 0, 'g', 3)
+                                .arg(wanted.height(), 0, 'g', 3);
 }
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
@@ -296,8 +336,15 @@ std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const Displa
                                                                     const QTransform& toDevice,
                                                                     const ColorTransform& colors, bool masked,
                                                                     const QRect& visible) {
-    // Content just outside the visible area still reaches into it through a blur.
-    const QRect area = pictureArea(object, toDevice) & visible.marginsAdded(subtreeFilterExtent(object));
+    // Content just outside the visible area still reaches into it through a
+    // blur or a shadow.
+    const std::optional<QRect> fitting =
+        pictureArea(object, toDevice, reachingInto(visible, subtreeFilterExtent(object)));
+    if (!fitting) {
+        refuseLargePicture(object, toDevice);
+        return std::nullopt;
+    }
+    const QRect area = *fitting;
     if (area.isEmpty()) return std::nullopt;
     std::optional<QTransform> maskToPicture;
     if (masked) {
@@ -326,11 +373,13 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     if (current) {
         ++_stats.cacheReuses;
     } else {
-        const QRect area = pictureArea(object, placement);
-        if (area.isEmpty() || qint64{area.width()} * area.height() > kMaxCachedPixels) {
+        const std::optional<QRect> fitting = pictureArea(object, placement);
+        if (!fitting || fitting->isEmpty() ||
+            qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
             entry = {};
             return freshPicture(object, toDevice, colors, masked, visible);
         }
+        const QRect area = *fitting;
         QImage picture = drawPicture(object, placement, colors, area, std::move(entry.picture));
         if (picture.isNull()) {
             entry = {};
@@ -350,6 +399,9 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     }
     const QPointF moved =
         QPointF(toDevice.dx(), toDevice.dy()) - QPointF(entry.placement.dx(), entry.placement.dy());
+    // Moved this far, the picture is nowhere near the target.
+    if (!(std::abs(moved.x()) <= kMaxPictureCoordinate && std::abs(moved.y()) <= kMaxPictureCoordinate))
+        return std::nullopt;
     const QPoint topLeft = moved.toPoint() + entry.origin;
     const QTransform pictureToDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
     if (!masked) {
@@ -393,11 +445,13 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
     if (current) {
         ++_stats.cacheReuses;
     } else {
-        const QRect area = pictureArea(object, own);
-        if (area.isEmpty() || qint64{area.width()} * area.height() > kMaxCachedPixels) {
+        const std::optional<QRect> fitting = pictureArea(object, own);
+        if (!fitting || fitting->isEmpty() ||
+            qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
             entry = {};
             return freshPicture(object, toDevice, colors, masked, visible);
         }
+        const QRect area = *fitting;
         QImage picture = drawPicture(object, own, colors, area);
         if (picture.isNull()) {
             entry = {};
@@ -419,7 +473,8 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
 
     // The mask lies on the screen, not in the cache's space: the resampled
     // picture is masked where it shows.
-    const QRect area = pictureToDevice.mapRect(QRectF(entry.picture.rect())).toAlignedRect() & visible;
+    const QRect area =
+        (pictureToDevice.mapRect(QRectF(entry.picture.rect())) & QRectF(visible)).toAlignedRect();
     if (area.isEmpty()) return std::nullopt;
     const auto maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
     if (!maskToPicture) return std::nullopt;
@@ -457,6 +512,13 @@ bool Renderer::needsPaint(Stage& stage) {
 bool Renderer::paintStage(Stage& stage, QImage& target) {
     const QSize size(stage.stageWidth(), stage.stageHeight());
     if (size.isEmpty()) return false;
+    if (!pictureFits(QRectF(QPointF(0, 0), QSizeF(size)))) {
+        qWarning().noquote() << QStringLiteral("[Renderer] a stage of %1 x %2 pixels is beyond the bitmap "
+                                               "limits; it is not painted")
+                                    .arg(size.width())
+                                    .arg(size.height());
+        return false;
+    }
     const bool fresh = target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied;
     if (!fresh && !stage.needsPaint()) return false;
     if (fresh) {

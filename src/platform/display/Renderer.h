@@ -54,6 +54,10 @@ struct RenderStats {
 // masked cached object also keeps the unmasked picture, so that a change of
 // the mask alone does not draw the object again.
 //
+// Pictures cover only what can show on the target (with the reach of the
+// filters around it), and none is made larger than a bitmap may be: an object
+// that would need one is left out, with one log line per paint.
+//
 // One renderer serves one target: its cache belongs to what it last painted,
 // and what a paint did not use is dropped.
 class Renderer {
