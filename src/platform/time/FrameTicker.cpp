@@ -2,7 +2,10 @@
 
 #include "platform/core/UncaughtErrors.h"
 
+#include <QDebug>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -18,6 +21,10 @@ FrameTicker::~FrameTicker() {
 }
 
 void FrameTicker::setFrameRate(double framesPerSecond) {
+    if (!std::isfinite(framesPerSecond)) {
+        qWarning() << "[FrameTicker] frame rate" << framesPerSecond << "ignored; it stays" << _frameRate;
+        return;
+    }
     const double rate = std::clamp(framesPerSecond, 0.01, 1000.0);
     if (rate == _frameRate) return;
     _frameRate = rate;

@@ -25,7 +25,8 @@ public:
     FrameTicker& operator=(const FrameTicker&) = delete;
 
     double frameRate() const { return _frameRate; }
-    // Takes effect from the next frame. Rates below 0.01 or above 1000 are clamped.
+    // Takes effect from the next frame. Rates below 0.01 or above 1000 are
+    // clamped; one that is not a finite number is ignored (logged).
     void setFrameRate(double framesPerSecond);
     double frameIntervalMs() const { return 1000.0 / _frameRate; }
     std::uint64_t frameCount() const { return _frameCount; }

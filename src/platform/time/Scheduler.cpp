@@ -25,8 +25,9 @@ TimerId Scheduler::setTimeout(std::function<void()> callback, double delayMs) {
 }
 
 TimerId Scheduler::setInterval(std::function<void()> callback, double periodMs) {
-    // A period of zero would spin for ever within one runDue().
-    const double period = std::max(periodMs, 1.0);
+    // A period of zero would spin for ever within one runDue(); one that is
+    // no number would make the interval fire once and never again.
+    const double period = periodMs >= 1.0 ? periodMs : 1.0;
     return add(std::move(callback), period, period);
 }
 

@@ -28,6 +28,7 @@ public:
     double now() const { return _clock->now(); }
 
     TimerId setTimeout(std::function<void()> callback, double delayMs);
+    // Periods below 1 ms (or no number) count as 1 ms.
     TimerId setInterval(std::function<void()> callback, double periodMs);
     // Returns false when the timer had already fired (one-shot) or was cleared.
     bool clear(TimerId id);
