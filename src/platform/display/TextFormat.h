@@ -19,6 +19,8 @@ struct TextFormat {
     bool italic = false;
     TextAlign align = TextAlign::Left;
 
+    // The Qt font. A family that is not installed is logged (once) and the
+    // text is drawn in Qt's closest match.
     QFont qfont() const;
 
     bool operator==(const TextFormat&) const = default;

@@ -1,4 +1,5 @@
 #include "support/HeadlessStage.h"
+#include "support/LogCapture.h"
 
 #include "platform/display/TextField.h"
 #include "platform/events/EventTypes.h"
@@ -233,4 +234,29 @@ TEST_F(InputField, FocusIsLostWithTheStage) {
     EXPECT_EQ(log, (QStringList{"focusIn", "focusOut"}));
     headless.type("5");
     EXPECT_EQ(entry->text(), "12");
+}
+
+TEST(TextField, AMissingFontIsLoggedOnceAndTheTextIsStillLaidOutAndDrawn) {
+    support::LogCapture log;
+    TextFormat missing = arial(20);
+    missing.font = QStringLiteral("Huvela No Such Family");
+    auto tf = std::make_shared<TextField>();
+    tf->setTextFormat(missing);
+    tf->setAutoSize(TextFieldAutoSize::Left);
+    tf->setText("Hello");
+    EXPECT_GT(tf->textWidth(), 10);
+    EXPECT_GT(tf->textHeight(), 10);
+    tf->setText("Hello again");
+    (void)missing.qfont();
+    const QStringList lines = log.linesContaining(QStringLiteral("Huvela No Such Family"));
+    ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("[TextFormat] font \"Huvela No Such Family\" is missing")));
+    // The bundled stand-in for Arial, and generic families, are no missing fonts.
+    for (const char* family : {"Arial", "Liberation Sans", "sans-serif"}) {
+        TextFormat present = arial(12);
+        present.font = QString::fromLatin1(family);
+        (void)present.qfont();
+    }
+    EXPECT_EQ(log.linesContaining(QStringLiteral("is missing")).size(), 1);
 }
