@@ -7,7 +7,6 @@
 #include "app/view/EditViewZoom.h"
 #include "app/view/MainView.h"
 #include "platform/device/DeviceServices.h"
-#include "platform/display/BitmapDraw.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
@@ -102,8 +101,12 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     _maskBitmap->setAlpha(EDIT_MASK_ALPHA);
     _maskBitmap->setVisible(false);
     // Masking by per-pixel alpha needs both sides drawn as cached bitmaps.
+    // The grey layer is cached as well, so that a frame in which only the
+    // stroke layer changed (every pointer report while painting) puts down
+    // finished pictures instead of scaling the photo twice.
     _maskBitmap->setCacheAsBitmap(true);
     inner->setCacheAsBitmap(true);
+    _greyImage->bitmap()->setCacheAsBitmap(true);
     _eraseBitmap->setBitmapData(_mask.strokeData());
 
     // 7.–9.
@@ -284,15 +287,12 @@ void EditView::pointerMoved(platform::MouseEvent& event) {
 
 void EditView::stamp(const std::vector<QPointF>& screenPoints) {
     const platform::DisplayObjectPtr& artwork = _currentBrush->sprite();
-    const platform::BitmapPtr& stroke = _mask.strokeData();
-    if (!artwork || !stroke) return;
+    if (!artwork) return;
     const double scale = EditViewStroke::stampScale(_currentBrushSize);
-    platform::DrawOptions options;
-    options.smoothing = true;
     for (const QPointF& point : screenPoints) {
-        options.transform = EditViewStroke::stampTransform(artwork->scaleX(), artwork->scaleY(), scale,
-                                                           zoom(), _eraseBitmap->globalToLocal(point));
-        if (const platform::Status drawn = platform::draw(*artwork, *stroke, options); !drawn) {
+        const QTransform transform = EditViewStroke::stampTransform(
+            artwork->scaleX(), artwork->scaleY(), scale, zoom(), _eraseBitmap->globalToLocal(point));
+        if (const platform::Status drawn = _mask.stamp(*artwork, transform); !drawn) {
             qWarning().noquote() << "[EditView] A stamp could not be drawn:" << drawn.error();
             return;
         }
@@ -305,21 +305,19 @@ void EditView::released(platform::MouseEvent&) {
     _isMouseDown = false;
     _prevMouse.reset();
     // 2.
-    if (_paintTriggered) {
-        commitStroke();
-        _mask.soften();
-    }
+    if (_paintTriggered) _mask.soften(commitStroke());
     // 3.
     _paintTriggered = false;
     setAppFrameRate(kFrameRate);
 }
 
-void EditView::commitStroke() {
+QRect EditView::commitStroke() {
     // The stroke shows at 0.75 while drawn but is merged at full strength:
     // the merge reads the stroke's pixels, not the layer that shows them.
-    _mask.commitStroke(_currentTool == ToolTypes::ERASE);
-    EditViewEvent changed(EditViewEvent::MASK_CHANGED);
-    dispatchEvent(changed);
+    const QRect changed = _mask.commitStroke(_currentTool == ToolTypes::ERASE);
+    EditViewEvent announced(EditViewEvent::MASK_CHANGED);
+    dispatchEvent(announced);
+    return changed;
 }
 
 // ---- Pan and zoom -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/tween/Tween.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -156,7 +157,8 @@ private:
     void released(platform::MouseEvent& event);
     void listenOnStage(const QString& type, void (EditView::*handler)(platform::MouseEvent&));
     void stamp(const std::vector<QPointF>& screenPoints);
-    void commitStroke();
+    // Merges the stroke, announces it, and gives the mask area it changed.
+    QRect commitStroke();
 
     // Pan, zoom and the double tap.
     void checkDoubleTap();

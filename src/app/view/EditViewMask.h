@@ -3,7 +3,13 @@
 #include "platform/core/Result.h"
 #include "platform/raster/Bitmap.h"
 
+#include <QRect>
 #include <QSize>
+#include <QTransform>
+
+namespace platform {
+class DisplayObject;
+}
 
 namespace app {
 
@@ -35,17 +41,29 @@ public:
     // Overwrites the softened copy with the mask box-blurred by the hardness.
     // Does nothing before the first reset.
     void soften();
+    // The same, for a change of the mask inside `changed` only: the softened
+    // copy is made again where the change reaches, exactly as soften() would
+    // make it there, and the rest is left as it is.
+    void soften(QRect changed);
+
+    // Draws one stamp of `artwork` (its content, without its own placement)
+    // into the stroke through `transform`, composited over what is there.
+    [[nodiscard]] platform::Status stamp(platform::DisplayObject& artwork, const QTransform& transform);
 
     // Merges the stroke into the mask, pixel for pixel: erasing multiplies
     // each mask alpha by 1 − the stroke's alpha, otherwise the stroke is laid
-    // over the mask (source over). The stroke is cleared afterwards.
-    void commitStroke(bool erase);
+    // over the mask (source over). The stroke is cleared afterwards. Only the
+    // stroke's stamped area is touched; it is returned (empty when nothing
+    // was stamped).
+    QRect commitStroke(bool erase);
 
 private:
     platform::BitmapPtr _maskData;
     platform::BitmapPtr _softened;
     platform::BitmapPtr _strokeData;
     int _hardness = 0;
+    // Where the stroke in progress has been stamped, in mask pixels.
+    QRect _strokeArea;
 };
 
 } // namespace app
