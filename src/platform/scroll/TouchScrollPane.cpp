@@ -1,6 +1,7 @@
 #include "platform/scroll/TouchScrollPane.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -24,11 +25,15 @@ void TouchScrollPane::setSize(double width, double height) {
 }
 
 void TouchScrollPane::setHorizontalScrollPosition(double position) {
+    // A position that is no number would stick: every later drag and update
+    // would keep it.
+    if (!std::isfinite(position)) return;
     _scrollX = position;
     showViewport();
 }
 
 void TouchScrollPane::setVerticalScrollPosition(double position) {
+    if (!std::isfinite(position)) return;
     _scrollY = position;
     showViewport();
 }

@@ -15,9 +15,9 @@ namespace platform {
 // content's far edge less the viewport's size, or 0 for content that fits.
 //
 // Written positions are taken as given, also outside the range, and in any
-// direction: an owner that is about to change the content's size (a zoom)
-// may write the positions that the new size calls for first, then update().
-// update() measures the content afresh and brings the positions into range.
+// direction (a value that is not a finite number is ignored): an owner that is about to change the content's
+// size (a zoom) may write the positions that the new size calls for first, then update(). update() measures
+// the content afresh and brings the positions into range.
 //
 // The pane draws only inside its viewport and takes pointer input there; its
 // bounds are the viewport's.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace platform;
@@ -187,4 +188,21 @@ TEST_F(TouchScrollPaneTest, WrittenPositionsStandUntilUpdateBringsThemIntoRange)
     pane->update();
     EXPECT_EQ(position(), QPointF(0, 0));
     EXPECT_EQ(pane->maxHorizontalScrollPosition(), 0);
+}
+
+TEST_F(TouchScrollPaneTest, PositionsThatAreNoNumbersAreIgnoredAndDragsStillWork) {
+    pane->setHorizontalScrollPosition(30);
+    pane->setVerticalScrollPosition(20);
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        pane->setHorizontalScrollPosition(bad);
+        pane->setVerticalScrollPosition(bad);
+        EXPECT_EQ(position(), QPointF(30, 20)) << bad;
+    }
+    pane->update();
+    dragFrom({150, 100}, {150, 85}, {{140, 80}});
+    // Measured from where the touch became a scroll: 10 left and 5 up.
+    EXPECT_EQ(position(), QPointF(40, 25));
+    EXPECT_EQ(content->localToGlobal(QPointF(40, 25)), QPointF(50, 50));
 }
