@@ -1,0 +1,146 @@
+#include "app/HuvelaLite.h"
+#include "app/MainContext.h"
+#include "app/controller/SettingsCommand.h"
+#include "app/data/SaveData.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/lib/utils/Devices.h"
+#include "app/model/MainModel.h"
+#include "app/panels/BrushSelector.h"
+#include "app/view/EditView.h"
+#include "app/view/MainView.h"
+#include "platform/assets/SvgAsset.h"
+#include "platform/device/FakeDeviceServices.h"
+#include "support/HeadlessStage.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int greySpread(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
+           std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+}
+
+// The whole app on a headless stage, on its first run: the help, then the
+// sample photo, then a finger painting its colour back in.
+class EditorStrokeTest : public testing::Test {
+protected:
+    EditorStrokeTest()
+        : device(&stage.scheduler()) {
+        platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
+        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
+        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
+        device.makeCurrent();
+        app::Devices::forgetDetectedName();
+        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
+        stage.advance(app::HuvelaLite::kAttachDelayMs);
+        // The options panel holds the app's brush selector, whose round brush
+        // every new photo takes; while the panel has none, one is made here as
+        // the panel makes it.
+        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
+    }
+    ~EditorStrokeTest() override {
+        huvela.reset();
+        app::Devices::forgetDetectedName();
+        app::MainView::viewScale = 1;
+    }
+
+    std::shared_ptr<app::MainModel> model() {
+        return huvela->context().injector().getInstance<app::MainModel>();
+    }
+    app::EditView& canvas() { return *huvela->view()->editView(); }
+
+    platform::Result<app::SaveData> settingsFile() {
+        QFile file(app::SettingsCommand::filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return platform::Result<app::SaveData>::failure(file.errorString());
+        platform::AmfClassRegistry classes;
+        app::SaveData::registerClassAliases(classes);
+        return app::SaveData::fromFileContents(file.readAll(), classes);
+    }
+
+    QTemporaryDir storage;
+    support::HeadlessStage stage{1024, 768};
+    platform::FakeDeviceServices device;
+    std::unique_ptr<app::HuvelaLite> huvela;
+    std::shared_ptr<app::BrushSelector> selector;
+};
+
+TEST_F(EditorStrokeTest, AFingerPaintsTheSamplePhotosColourBackAndTheSessionIsSaved) {
+    ASSERT_TRUE(storage.isValid());
+    // Close the help: the sample photo loads.
+    ASSERT_TRUE(app::DialogManager::isShowing());
+    const QPointF help = app::DialogManager::dialog()->getBounds(nullptr).center();
+    stage.tap(help.x(), help.y());
+    stage.advance(100);
+    ASSERT_TRUE(model()->sourceData()) << "the sample photo is in the model";
+    ASSERT_TRUE(canvas().maskData());
+    ASSERT_EQ(model()->historyList().size(), 1u) << "the new photo's empty mask";
+
+    // The photo fades to grey.
+    stage.advance(2100);
+    ASSERT_FALSE(canvas().isFading());
+    const QPoint under(500, 384);
+    const QPoint beside(500, 300);
+    for (int x = 240; x <= 760; x += 20)
+        EXPECT_LE(greySpread(stage.render().pixel(x, under.y())), 3);
+
+    // A finger drags across the middle of the photo and lifts.
+    stage.drag(QPointF(200, 384), QPointF(800, 384), 30);
+    EXPECT_EQ(model()->historyList().size(), 2u) << "one history entry for the stroke";
+    EXPECT_TRUE(model()->undoEnabled());
+    const QImage& screen = stage.render();
+    // Along the stroke the screen shows the photo's own colours (each channel
+    // within what the photo holds around that point, as the picture is
+    // scaled smoothly); beside it, grey.
+    const auto& photo = *model()->workingData;
+    const auto& inner = *canvas().image()->bitmap();
+    int colourful = 0;
+    for (int x = 240; x <= 760; x += 20) {
+        const QPointF at = inner.globalToLocal(QPointF(x, under.y()));
+        const QRgb shown = screen.pixel(x, under.y());
+        for (const int shift : {16, 8, 0}) {
+            const auto channel = [shift](QRgb pixel) { return static_cast<int>((pixel >> shift) & 0xFF); };
+            int low = 255;
+            int high = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int value = channel(
+                        photo.getPixel32(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy));
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+            EXPECT_GE(channel(shown), low - 4) << "at x " << x;
+            EXPECT_LE(channel(shown), high + 4) << "at x " << x;
+        }
+        if (greySpread(shown) > 40) ++colourful;
+        EXPECT_LE(greySpread(screen.pixel(x, beside.y())), 3) << "beside the stroke at x " << x;
+    }
+    EXPECT_GT(colourful, 5) << "the sample photo's red cup and brown table show";
+
+    // A millisecond later the session is in the settings file, with the
+    // canvas's mask (softened) at the canvas's mask size.
+    stage.advance(2);
+    const auto saved = settingsFile();
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    ASSERT_EQ(saved->sessionList.size(), 1);
+    const auto& mask = saved->sessionList.front().rawMask;
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(mask->width, canvas().maskData()->width());
+    EXPECT_EQ(mask->height, canvas().maskData()->height());
+    const auto pixels = mask->bitmapData();
+    ASSERT_TRUE(pixels.ok());
+    const QPointF onStroke = canvas().maskBitmap()->globalToLocal(QPointF(under));
+    EXPECT_EQ((*pixels)->getPixel32(static_cast<int>(onStroke.x()), static_cast<int>(onStroke.y())) >> 24,
+              255u)
+        << "the saved mask holds the stroke";
+}
+
+} // namespace
