@@ -13,14 +13,16 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
 
-// Pictures drawn inside pictures this deep only come from a mask that draws
-// the object it masks (directly or through its ancestors); the walk stops there.
+// Pictures drawn inside pictures this deep would only come from a loop of
+// pictures that the walk failed to notice; it stops there.
 constexpr int kMaxPictureNesting = 48;
 // A cached picture larger than this is not kept: the object is drawn afresh,
 // clipped to what shows, every time instead.
@@ -159,6 +161,8 @@ private:
     int _pictureNesting = 0;
     bool _warnedNesting = false;
     bool _warnedSize = false;
+    // The objects whose masks are being drawn, innermost last.
+    std::vector<const DisplayObject*> _drawingMasksOf;
 };
 
 void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter) {
@@ -174,8 +178,10 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter) {
 
 void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
                                const ColorTransform& parentColors, Target& target) {
-    // A mask is never drawn as itself.
+    // A mask is never drawn as itself, and a masked object does not count
+    // towards its own mask (when the mask holds it).
     if (!child.visible() || child.maskedObject()) return;
+    if (std::find(_drawingMasksOf.begin(), _drawingMasksOf.end(), &child) != _drawingMasksOf.end()) return;
     const ColorTransform colors = parentColors.concat(ownColors(child));
     if (hidesEverything(colors)) return;
     drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
@@ -325,8 +331,11 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
         // The mask's own opacity and colour transform count; whether it is
         // visible does not, as it is never drawn as itself anyway.
         const ColorTransform colors = ownColors(mask);
-        if (!hidesEverything(colors))
+        if (!hidesEverything(colors)) {
+            _drawingMasksOf.push_back(mask.maskedObject());
             drawPlaced(mask, maskToPicture, colors, BlendMode::Normal, Role::Mask, target);
+            _drawingMasksOf.pop_back();
+        }
     }
     ++_stats.layers;
     multiplyByCoverage(picture, coverage, out);

@@ -46,7 +46,8 @@ struct RenderStats {
 // Masks work by per-pixel alpha: the masked object's picture is multiplied by
 // the alpha of the mask drawn at its own place (with its opacity and colour
 // transform, whether or not it is visible itself); the mask is not drawn
-// otherwise. Caching: an object with cacheAsBitmap keeps its picture (masked,
+// otherwise. A mask that holds the object it masks is drawn without that
+// object. Caching: an object with cacheAsBitmap keeps its picture (masked,
 // when it has a mask) drawn at its matrix on screen and reuses it while its
 // content is unchanged and only its position on screen changes (it is then
 // put down on whole pixels); with cacheAsBitmapMatrix the picture is drawn

@@ -76,13 +76,15 @@ TEST_F(MaskAncestor, HitTestsEndAndTheMaskedObjectDoesNotCountTowardsItsOwnMask)
     EXPECT_FALSE(inner->hitTestPoint(40, 1, true));
 }
 
-TEST_F(MaskAncestor, DrawingAParentlessRootStopsWithOneWarning) {
+TEST_F(MaskAncestor, DrawingAParentlessRootLeavesTheMaskedObjectOutOfItsMask) {
     inner->setMask(root);
+    inner->setX(28);                    // over the bitmap view (30..34, 0..4), which the mask draws
+    root->setChildIndex(view.get(), 0); // the view below inner
     support::LogCapture log;
     Canvas canvas(40, 20);
     canvas.render(*root);
-    const QStringList warnings = log.linesContaining(QStringLiteral("[Renderer] pictures nested too deeply"));
-    EXPECT_EQ(warnings.size(), 1);
-    // What is not part of the loop is still drawn.
-    EXPECT_TRUE(near(canvas.at(31, 1), 0xFF0000FFu));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(near(canvas.at(31, 1), 0xFFFFFFFFu));  // inner, inside its mask, over the view
+    EXPECT_TRUE(near(canvas.at(29, 1), 0x00000000u));  // inner outside the mask
+    EXPECT_TRUE(near(canvas.at(31, 10), 0x00000000u)); // likewise
 }

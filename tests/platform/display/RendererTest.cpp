@@ -663,21 +663,29 @@ TEST(DeepTrees, AreDrawnWhole) {
     EXPECT_TRUE(near(canvas.at(2, 2), 0xFF00FF00u));
 }
 
-TEST(MaskLoop, AMaskThatDrawsWhatItMasksStopsWithAWarning) {
+TEST(MaskLoop, AMaskThatHoldsWhatItMasksIsDrawnWithoutItAndWithoutWarnings) {
     Sprite holder;
     auto root = std::make_shared<Sprite>();
     auto inner = filledRect(0, 0, 4, 4, 0xFFFFFF);
+    auto beside = filledRect(2, 0, 2, 4, 0x0000FF);
     holder.addChild(root);
     root->addChild(inner);
-    // Drawing the mask draws the masked object again, and so on.
+    root->addChild(beside);
+    // The mask is root: inner, which it masks, does not count in it; beside
+    // does, so inner shows only under beside (and beside over it).
     inner->setMask(root);
     g_warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    Renderer renderer;
     Canvas canvas(4, 4);
-    canvas.render(*root);
+    canvas.render(renderer, *root);
     qInstallMessageHandler(previous);
-    ASSERT_EQ(g_warnings.size(), 1);
-    EXPECT_TRUE(g_warnings.front().startsWith(QStringLiteral("[Renderer] pictures nested too deeply")));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(near(canvas.at(1, 1), 0x00000000u));
+    EXPECT_TRUE(near(canvas.at(3, 1), 0xFF0000FFu));
+    // One picture of inner and one of its mask; nothing nested deeper.
+    EXPECT_EQ(renderer.stats().maskComposites, 1);
+    EXPECT_EQ(renderer.stats().layers, 2);
 }
 
 } // namespace
