@@ -67,9 +67,10 @@ void EditViewMediator::onRegister() {
 void EditViewMediator::bitmapChanged() {
     EditView& canvas = view();
     canvas.setBitmapData(_model->workingData);
-    if (!_model->workingData || !canvas.maskData()) return;
-    // The new photo's empty mask is the first entry.
-    _model->addHistory(canvas.maskData()->cloneShared());
+    if (!_model->workingData) return;
+    // The new photo's empty mask is the first entry (unless there was no
+    // memory for a mask, which the canvas has reported).
+    if (canvas.maskData()) _model->addHistory(canvas.maskData()->cloneShared());
     // After a new photo the canvas paints colour, whatever the tool bar says.
     canvas.setCurrentTool(ToolTypes::COLOR);
     shareDisplayObjects();
