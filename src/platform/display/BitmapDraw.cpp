@@ -26,11 +26,16 @@ Status draw(DisplayObject& source, Bitmap& target, const DrawOptions& options) {
     const QRectF bounds = source.getBounds(&source);
     if (area.isEmpty() || (bounds.width() <= 0 && bounds.height() <= 0)) return {};
     // Only the part of the target the subtree can reach is painted: a pixel
-    // around anti-aliased edges, and what its filters spread.
-    area &= options.transform.mapRect(bounds)
-                .toAlignedRect()
-                .adjusted(-1, -1, 1, 1)
-                .marginsAdded(subtreeFilterExtent(source));
+    // around anti-aliased edges, and what its filters spread. Cut to the
+    // target in floating point, so that an enormous subtree cannot overflow
+    // integer pixel coordinates.
+    const QMargins spread = subtreeFilterExtent(source);
+    const QRectF reach =
+        options.transform.mapRect(bounds).adjusted(-1.0 - spread.left(), -1.0 - spread.top(),
+                                                   1.0 + spread.right(), 1.0 + spread.bottom()) &
+        QRectF(area);
+    if (!(reach.width() > 0 && reach.height() > 0)) return {};
+    area &= reach.toAlignedRect();
     if (area.isEmpty()) return {};
 
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
