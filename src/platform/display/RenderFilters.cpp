@@ -81,6 +81,42 @@ struct ExtentOf {
     QMargins operator()(const DropShadowFilter& f) const { return shadowParams(f).extent(); }
 };
 
+// An inner glow or shadow grows nothing, but reaches inwards as far as the
+// outer one would reach outwards: that far from an edge, pixels feel it.
+struct InfluenceOf {
+    QMargins operator()(const BlurFilter& f) const { return blurExtent(f); }
+    QMargins operator()(GlowFilter f) const {
+        f.inner = false;
+        return glowParams(f).extent();
+    }
+    QMargins operator()(DropShadowFilter f) const {
+        f.inner = false;
+        return shadowParams(f).extent();
+    }
+};
+
+template <typename Reach>
+QMargins listReach(const FilterList& filters) {
+    QMargins total;
+    for (const auto& filter : filters)
+        total = cappedSum(total, std::visit(Reach{}, filter));
+    return total;
+}
+
+template <typename Reach>
+QMargins subtreeReach(const DisplayObject& object) {
+    // A child's glow is spread further by the filters of the objects around it.
+    QMargins children;
+    forEachDrawnChild(object, [&](const DisplayObject& child) {
+        if (!child.visible() || child.maskedObject()) return;
+        const QMargins reach = subtreeReach<Reach>(child);
+        children =
+            QMargins(std::max(children.left(), reach.left()), std::max(children.top(), reach.top()),
+                     std::max(children.right(), reach.right()), std::max(children.bottom(), reach.bottom()));
+    });
+    return cappedSum(listReach<Reach>(object.filters()), children);
+}
+
 struct Apply {
     Bitmap& pixels;
 
@@ -102,23 +138,15 @@ struct Apply {
 } // namespace
 
 QMargins filterExtent(const FilterList& filters) {
-    QMargins total;
-    for (const auto& filter : filters)
-        total = cappedSum(total, std::visit(ExtentOf{}, filter));
-    return total;
+    return listReach<ExtentOf>(filters);
 }
 
 QMargins subtreeFilterExtent(const DisplayObject& object) {
-    // A child's glow is spread further by the filters of the objects around it.
-    QMargins children;
-    forEachDrawnChild(object, [&](const DisplayObject& child) {
-        if (!child.visible() || child.maskedObject()) return;
-        const QMargins reach = subtreeFilterExtent(child);
-        children =
-            QMargins(std::max(children.left(), reach.left()), std::max(children.top(), reach.top()),
-                     std::max(children.right(), reach.right()), std::max(children.bottom(), reach.bottom()));
-    });
-    return cappedSum(filterExtent(object.filters()), children);
+    return subtreeReach<ExtentOf>(object);
+}
+
+QMargins subtreeFilterInfluence(const DisplayObject& object) {
+    return subtreeReach<InfluenceOf>(object);
 }
 
 Status applyFilters(QImage& picture, const FilterList& filters) {

@@ -20,6 +20,13 @@ QMargins filterExtent(const FilterList& filters);
 // whole subtree needs.
 QMargins subtreeFilterExtent(const DisplayObject& object);
 
+// How far, per side, a pixel that the filters of `object`'s subtree give can
+// depend on what the subtree draws (or does not draw) around it: the extent,
+// and as much for inner glows and shadows, which feel every edge, also one
+// where a picture cut the object off. A picture of part of the object must
+// reach this far beyond that part.
+QMargins subtreeFilterInfluence(const DisplayObject& object);
+
 // Runs `filters` in list order over `picture`, an object's drawn pixels
 // (premultiplied ARGB), in place. Amounts are in the picture's pixels. A
 // filter's quality (its number of blur passes) is honoured by the blur

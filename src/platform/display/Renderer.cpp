@@ -348,7 +348,7 @@ std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const Displa
     // Content just outside the visible area still reaches into it through a
     // blur or a shadow.
     const std::optional<QRect> fitting =
-        pictureArea(object, toDevice, reachingInto(visible, subtreeFilterExtent(object)));
+        pictureArea(object, toDevice, reachingInto(visible, subtreeFilterInfluence(object)));
     if (!fitting) {
         refuseLargePicture(object, toDevice);
         return std::nullopt;

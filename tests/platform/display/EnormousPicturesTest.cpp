@@ -227,3 +227,37 @@ TEST(DrawIntoBitmapEnormous, AnObjectFarLargerThanTheTargetFillsIt) {
     EXPECT_TRUE(near(target->getPixel32(0, 0), 0xFF00FF00u));
     EXPECT_TRUE(near(target->getPixel32(19, 19), 0xFF00FF00u));
 }
+
+TEST(FilterReach, InnerEffectsOfAnObjectCutByTheViewDoNotLineTheViewsEdge) {
+    GlowFilter innerGlow;
+    innerGlow.color = 0x00FF00;
+    innerGlow.blurX = innerGlow.blurY = 8;
+    innerGlow.inner = true;
+    DropShadowFilter innerShadow;
+    innerShadow.color = 0x00FF00;
+    innerShadow.distance = 4;
+    innerShadow.angle = 225; // up and left: the lit edges are the bottom and right ones
+    innerShadow.inner = true;
+    for (const BitmapFilter& filter : {BitmapFilter{innerGlow}, BitmapFilter{innerShadow}}) {
+        SCOPED_TRACE(filter.index());
+        // A 30 × 30 square with its left 15 columns and top 15 rows off the view.
+        Sprite root;
+        auto object = std::make_shared<Sprite>();
+        object->addChild(filledRect(0, 0, 30, 30, 0xFF0000));
+        object->setPosition(-15, -15);
+        object->setFilters({filter});
+        root.addChild(object);
+        Canvas cut(40, 40);
+        cut.render(root);
+        // The same seen whole, through a view 20 pixels further out.
+        Canvas whole(60, 60);
+        RenderOptions wider;
+        wider.matrix = QTransform::fromTranslate(20, 20);
+        whole.render(root, wider);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_TRUE(near(cut.at(x, y), whole.at(x + 20, y + 20), 2)) << x << "," << y;
+        // Deep inside, the square keeps its colour right up to the view's edge.
+        EXPECT_TRUE(near(cut.at(0, 5), 0xFFFF0000u, 2));
+    }
+}
