@@ -101,12 +101,9 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     _maskBitmap->setAlpha(EDIT_MASK_ALPHA);
     _maskBitmap->setVisible(false);
     // Masking by per-pixel alpha needs both sides drawn as cached bitmaps.
-    // The grey layer is cached as well, so that a frame in which only the
-    // stroke layer changed (every pointer report while painting) puts down
-    // finished pictures instead of scaling the photo twice.
     _maskBitmap->setCacheAsBitmap(true);
     inner->setCacheAsBitmap(true);
-    _greyImage->bitmap()->setCacheAsBitmap(true);
+    cacheGreyLayer(true);
     _eraseBitmap->setBitmapData(_mask.strokeData());
 
     // 7.–9.
@@ -144,7 +141,12 @@ void EditView::endFade() {
 
 // ---- Background and colour ----------------------------------------------------------------
 
+void EditView::cacheGreyLayer(bool cache) {
+    if (const auto& inner = _greyImage->bitmap()) inner->setCacheAsBitmap(cache);
+}
+
 void EditView::setCurrentFilter(const QString& filter) {
+    cacheGreyLayer(false);
     _pictures.setFilter(filter);
 }
 
@@ -154,20 +156,24 @@ int EditView::blur() const {
 }
 
 void EditView::setBlur(int amount) {
+    cacheGreyLayer(false);
     _pictures.setBlurAmount(amount * MainView::viewScale);
 }
 
 void EditView::setContrast(double contrast) {
+    cacheGreyLayer(false);
     _pictures.setContrast(contrast);
 }
 
 void EditView::setCurrentColor(double color) {
+    cacheGreyLayer(true);
     _pictures.setColor(color);
     if (_pictures.colorData() && _image->bitmapData() != _pictures.colorData())
         _image->setBitmapData(_pictures.colorData());
 }
 
 void EditView::setCurrentTint(double tint) {
+    cacheGreyLayer(true);
     _pictures.setTint(tint);
     if (_pictures.colorData() && _image->bitmapData() != _pictures.colorData())
         _image->setBitmapData(_pictures.colorData());
@@ -237,6 +243,7 @@ void EditView::setCurrentTool(const QString& tool) {
 void EditView::pressed(platform::MouseEvent& event) {
     // 1. The press is the canvas's alone.
     event.stopPropagation();
+    cacheGreyLayer(true);
     // 2.
     checkDoubleTap();
     // 3.

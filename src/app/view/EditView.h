@@ -150,6 +150,11 @@ private:
     void showRedMode();
     // Lays the mask and stroke layers over the picture as displayed.
     void positionMask();
+    // The grey layer renders from a cached picture while it stays as it is
+    // (painting, colour changes), so that those frames put down finished
+    // pictures instead of scaling the photo again; while a background slider
+    // changes it every frame, the cache would only add a copy, and is off.
+    void cacheGreyLayer(bool cache);
 
     // The stroke engine.
     void pressed(platform::MouseEvent& event);

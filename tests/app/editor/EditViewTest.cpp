@@ -354,6 +354,21 @@ TEST_F(EditViewTest, TheStrokeInProgressShowsAtThreeQuartersInTheBrushColour) {
     EXPECT_TRUE(allTransparent(*canvas->eraseData()));
 }
 
+TEST_F(EditViewTest, TheBackgroundShownFollowsEveryChangeBetweenStrokes) {
+    loadPhotoAndWait();
+    stroke({{200, 400}, {240, 400}, {400, 400}});
+    const QPointF unpainted(600, 200);
+    EXPECT_LE(greySpread(screenAt(unpainted)), 2);
+    canvas->setContrast(0);
+    EXPECT_EQ(screenAt(unpainted), qRgb(128, 128, 128));
+    stroke({{200, 600}, {240, 600}, {400, 600}});
+    EXPECT_EQ(screenAt(unpainted), qRgb(128, 128, 128));
+    canvas->setCurrentColor(0.9);
+    canvas->setContrast(0.5);
+    EXPECT_NE(screenAt(unpainted), qRgb(128, 128, 128));
+    EXPECT_LE(greySpread(screenAt(unpainted)), 2);
+}
+
 // ---- Mask ------------------------------------------------------------------------------------
 
 TEST_F(EditViewTest, AMaskHandedInIsTakenAsItIsAtItsOwnSize) {
