@@ -4,6 +4,8 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
+#include "app/panels/BrushSelector.h"
+#include "app/panels/OptionsPanel.h"
 #include "app/view/MainView.h"
 #include "app/view/WelcomeView.h"
 #include "platform/assets/SvgAsset.h"
@@ -32,6 +34,7 @@ protected:
     struct Run {
         Run(const QString& storageFolder)
             : device(&stage.scheduler()) {
+            app::BrushSelector::round = nullptr; // no brush left over from an earlier test
             device.answers.folders[platform::DeviceFolder::AppStorage] = storageFolder;
             device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
             device.makeCurrent();
@@ -90,6 +93,9 @@ TEST_F(ShellStartupTest, TheFirstRunShowsTheHelpAndAClickOnItLoadsTheSamplePhoto
     ASSERT_TRUE(photo) << "the sample photo lands in the model";
     EXPECT_GT(photo->width(), 0);
     EXPECT_TRUE(run.model()->workingData);
+    // The brush to paint it with comes from the app itself, not from a test.
+    ASSERT_TRUE(run.model()->currentBrush());
+    EXPECT_EQ(run.model()->currentBrush(), run.view().optionsMenu()->brushSelector()->brushes().front());
 
     run.stage.advance(2000);
     EXPECT_FALSE(run.welcomeShown()) << "no welcome view on the first run";
