@@ -25,7 +25,6 @@
 #include "app/panels/BrushSelector.h"
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
-#include "platform/assets/SvgAsset.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
@@ -36,6 +35,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "platform/core/AssetFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -253,8 +254,7 @@ BENCHMARK(BM_Colour)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
-    ImageProcessing::setAssetsFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
+    platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     qInstallMessageHandler(quiet);
     benchmark::Initialize(&argc, argv);
     theRig = std::make_unique<EditorRig>();

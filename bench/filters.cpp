@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/core/AssetFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef HUVELA_HAVE_OPENCV
@@ -246,7 +248,7 @@ void registerAll() {
 int main(int argc, char** argv) {
     // The noise picture is read from the source tree's assets folder.
     QCoreApplication application(argc, argv);
-    ImageProcessing::setAssetsFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
+    platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     if (ImageProcessing::noisePicture().isEmpty())
         std::fprintf(stderr, "noise picture missing: vintage runs without it\n");
 

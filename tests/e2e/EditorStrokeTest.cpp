@@ -8,7 +8,6 @@
 #include "app/panels/BrushSelector.h"
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
-#include "platform/assets/SvgAsset.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
 
@@ -34,7 +33,6 @@ class EditorStrokeTest : public testing::Test {
 protected:
     EditorStrokeTest()
         : device(&stage.scheduler()) {
-        platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
         device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
         device.makeCurrent();

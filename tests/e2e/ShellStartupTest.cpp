@@ -8,7 +8,6 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/view/MainView.h"
 #include "app/view/WelcomeView.h"
-#include "platform/assets/SvgAsset.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
 
@@ -24,10 +23,7 @@ namespace {
 // with its private storage in a folder that outlives one run.
 class ShellStartupTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(storage.isValid());
-        platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
-    }
+    void SetUp() override { ASSERT_TRUE(storage.isValid()); }
     void TearDown() override { app::MainView::viewScale = 1; }
 
     // One program run: a fresh stage, device and app over the same storage.

@@ -1,3 +1,5 @@
+#include "platform/core/AssetFolder.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -8,6 +10,8 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Artwork, textures and fonts come from the source tree.
+    platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
         QFontDatabase::addApplicationFont(QStringLiteral(HUVELA_SOURCE_DIR "/assets/fonts/") +
                                           QString::fromLatin1(file));

@@ -3,7 +3,8 @@
 #include "platform/assets/AssetBuilder.h"
 #include "platform/assets/VectorRecorder.h"
 
-#include <QCoreApplication>
+#include "platform/core/AssetFolder.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,6 @@
 
 namespace platform {
 namespace {
-
-QString& folderSlot() {
-    static QString folder;
-    return folder;
-}
 
 std::map<QString, std::shared_ptr<const SvgAsset>>& cache() {
     static std::map<QString, std::shared_ptr<const SvgAsset>> assets;
@@ -33,15 +29,6 @@ bool isPlainName(const QString& name) {
 }
 
 } // namespace
-
-void SvgAsset::setFolder(const QString& folder) {
-    folderSlot() = folder;
-}
-
-QString SvgAsset::folder() {
-    if (!folderSlot().isEmpty()) return folderSlot();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
-}
 
 void SvgAsset::clearCache() {
     cache().clear();
@@ -66,7 +53,7 @@ std::shared_ptr<const SvgAsset> SvgAsset::load(const QString& name) {
     if (!isPlainName(name)) {
         asset = failed(name, QStringLiteral("not a plain asset name"));
     } else {
-        const QString path = QDir(folder()).filePath(name + QStringLiteral(".svg"));
+        const QString path = AssetFolder::file(name + QStringLiteral(".svg"));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             asset = failed(name, QStringLiteral("%1: %2").arg(path, file.errorString()));

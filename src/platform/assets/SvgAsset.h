@@ -18,9 +18,8 @@ namespace platform {
 // How elements become display objects (plain parts, push buttons, text
 // fields, clips) is described in AssetBuilder.h.
 //
-// Files are looked up by asset name in the assets folder (by default the
-// "assets" folder beside the executable): "BottomMenuAssets" is
-// "<folder>/BottomMenuAssets.svg". Each file is read once per run and shared by
+// Files are looked up by asset name in the assets folder (AssetFolder):
+// "BottomMenuAssets" is "<folder>/BottomMenuAssets.svg". Each file is read once per run and shared by
 // all its instances. A missing file, or one that does not parse, gives one log
 // line and an empty asset, whose instances are empty sprites.
 //
@@ -31,8 +30,6 @@ public:
     // An asset from SVG text (not cached).
     static std::shared_ptr<const SvgAsset> fromData(const QByteArray& svg, const QString& name);
 
-    static void setFolder(const QString& folder);
-    static QString folder();
     // Forgets the assets read so far (tests, or after changing the folder).
     static void clearCache();
 

@@ -1,6 +1,7 @@
 #include "platform/host/BundledFonts.h"
 
-#include <QCoreApplication>
+#include "platform/core/AssetFolder.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -8,7 +9,7 @@
 namespace platform {
 
 QString BundledFonts::defaultFolder() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/fonts"));
+    return AssetFolder::file(QStringLiteral("fonts"));
 }
 
 QStringList BundledFonts::registerFrom(const QString& folder) {

@@ -14,7 +14,6 @@
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
 #include "app/view/WelcomeView.h"
-#include "platform/assets/SvgAsset.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
 
@@ -43,7 +42,6 @@ protected:
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
         device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
         device.makeCurrent();
-        platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
         Devices::forgetDetectedName();
     }
     ~StartupTest() override { Devices::forgetDetectedName(); }

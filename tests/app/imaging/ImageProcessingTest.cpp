@@ -1,4 +1,5 @@
 #include "app/lib/utils/ImageProcessing.h"
+#include "platform/core/AssetFolder.h"
 
 #include "app/lib/utils/ChannelMatrix.h"
 
@@ -257,7 +258,7 @@ std::vector<int> grainIndices(int i, double k, int size) {
 
 TEST(ImageProcessing, NoisePictureIsAnOpaqueGrainAroundMidGrey) {
     EXPECT_TRUE(QFileInfo::exists(
-        ImageProcessing::assetPath(QString::fromLatin1(ImageProcessing::kNoisePicturePath))));
+        platform::AssetFolder::file(QString::fromLatin1(ImageProcessing::kNoisePicturePath))));
     const platform::Bitmap& grain = ImageProcessing::noisePicture();
     ASSERT_FALSE(grain.isEmpty());
     EXPECT_EQ(&grain, &ImageProcessing::noisePicture()) << "decoded once and kept";

@@ -7,7 +7,6 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
-#include "platform/assets/SvgAsset.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
 
@@ -112,7 +111,6 @@ protected:
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
         device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
         device.makeCurrent();
-        platform::SvgAsset::setFolder(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
         Devices::forgetDetectedName();
         capturedLog().clear();
         _previousHandler = qInstallMessageHandler(captureMessage);

@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 
 #include "platform/assets/SvgAsset.h"
+#include "platform/core/AssetFolder.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 
@@ -21,12 +22,12 @@ const QString kFixtures = QStringLiteral(HUVELA_SOURCE_DIR "/tests/platform/asse
 
 struct Assets : ::testing::Test {
     void SetUp() override {
-        SvgAsset::setFolder(kFixtures);
+        AssetFolder::set(kFixtures);
         SvgAsset::clearCache();
     }
     void TearDown() override {
         SvgAsset::clearCache();
-        SvgAsset::setFolder(QString());
+        AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     }
 };
 

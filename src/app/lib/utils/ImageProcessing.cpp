@@ -1,5 +1,7 @@
 #include "app/lib/utils/ImageProcessing.h"
 
+#include "platform/core/AssetFolder.h"
+
 #include "app/lib/utils/ChannelMatrix.h"
 #include "platform/raster/BitmapDraw.h"
 #include "platform/raster/GradientFill.h"
@@ -22,18 +24,13 @@ constexpr int kMaxNoiseSide = 4096;
 // The pop filters' contrast on the channels they lift.
 constexpr double kPop = 0.5;
 
-QString& assetsFolderOverride() {
-    static QString folder;
-    return folder;
-}
-
 // An opacity from outside: NaN counts as 0, the rest is cut to 0..1.
 double unitInterval(double value) {
     return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
 }
 
 platform::Bitmap decodeNoisePicture() {
-    const QString path = ImageProcessing::assetPath(QString::fromLatin1(ImageProcessing::kNoisePicturePath));
+    const QString path = platform::AssetFolder::file(QString::fromLatin1(ImageProcessing::kNoisePicturePath));
     QImageReader reader(path);
     const QSize size = reader.size();
     if (size.width() > kMaxNoiseSide || size.height() > kMaxNoiseSide) {
@@ -152,20 +149,6 @@ void ImageProcessing::vintage(platform::Bitmap& target, double age, double vigne
 const platform::Bitmap& ImageProcessing::noisePicture() {
     static const platform::Bitmap picture = decodeNoisePicture();
     return picture;
-}
-
-QString ImageProcessing::assetsFolder() {
-    const QString& folder = assetsFolderOverride();
-    if (!folder.isEmpty()) return folder;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-}
-
-void ImageProcessing::setAssetsFolder(const QString& folder) {
-    assetsFolderOverride() = folder;
-}
-
-QString ImageProcessing::assetPath(const QString& relativePath) {
-    return assetsFolder() + QLatin1Char('/') + relativePath;
 }
 
 } // namespace app

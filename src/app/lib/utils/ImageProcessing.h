@@ -73,14 +73,6 @@ public:
     // first use and kept for the rest of the run. Empty when it could not be
     // read (which is logged once).
     static const platform::Bitmap& noisePicture();
-
-    // The folder the app's assets are read from: "assets" beside the executable,
-    // unless set otherwise (tests point it at the source tree's assets folder
-    // before the first use).
-    static QString assetsFolder();
-    static void setAssetsFolder(const QString& folder);
-    // `relativePath` under the assets folder.
-    static QString assetPath(const QString& relativePath);
 };
 
 } // namespace app
