@@ -19,6 +19,8 @@
 
 #include "platform/core/AssetFolder.h"
 
+#include "PeerTable.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef HUVELA_HAVE_OPENCV
@@ -165,51 +167,6 @@ void transformOpenCv(benchmark::State& state, Size size, const ChannelMatrix& ma
 }
 #endif
 
-// Keeps every run's time, then prints our operations beside their peers.
-class PeerTable : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (!run.error_occurred) _ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-28s %10s %10s %10s %9s %9s\n", "operation", "ours ms", "OpenCV ms", "memcpy ms",
-                    "/OpenCV", "/memcpy");
-        for (const auto& [name, ms] : _ms) {
-            if (name.rfind("ours/", 0) != 0) continue;
-            const std::string operation = name.substr(5);
-            const std::string size = operation.substr(operation.rfind('/') + 1);
-            const double peer = find("opencv/" + operation), floor = find("memcpy/" + size);
-            std::printf("%-28s %10.3f %10s %10s %9s %9s\n", operation.c_str(), ms, figure(peer).c_str(),
-                        figure(floor).c_str(), ratio(ms, peer).c_str(), ratio(ms, floor).c_str());
-        }
-#ifndef HUVELA_HAVE_OPENCV
-        std::printf("\nOpenCV peer missing: built without OpenCV, so only the memcpy floor is compared.\n");
-#endif
-    }
-
-private:
-    double find(const std::string& name) const {
-        const auto it = _ms.find(name);
-        return it == _ms.end() ? -1 : it->second;
-    }
-    static std::string figure(double ms) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", ms);
-        return ms < 0 ? "-" : text;
-    }
-    static std::string ratio(double ours, double peer) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2fx", ours / peer);
-        return peer <= 0 ? "-" : text;
-    }
-
-    std::map<std::string, double> _ms;
-};
-
 void registerAll() {
 #ifdef HUVELA_HAVE_OPENCV
     cv::setNumThreads(1);
@@ -254,7 +211,12 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     registerAll();
-    PeerTable table;
+#ifdef HUVELA_HAVE_OPENCV
+    PeerTable table("opencv/", "OpenCV");
+#else
+    PeerTable table("opencv/", "OpenCV",
+                    "OpenCV peer missing: built without OpenCV, so only the memcpy floor is compared.");
+#endif
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     return 0;

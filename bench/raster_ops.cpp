@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "PeerTable.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef HUVELA_HAVE_OPENCV
@@ -252,57 +254,6 @@ void boxBlurOpenCv(benchmark::State& state, Size size, int amount) {
 }
 #endif
 
-// Collects the times of every run, then prints each operation beside its peers.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the best repetition counts: on a shared
-        // machine the others measure the neighbours.
-        for (const auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const std::string& name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            const auto it = _times.find(name);
-            if (it == _times.end() || time < it->second) _times[name] = time;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-42s %10s %10s %10s %9s %9s\n", "operation", "ours ms", "peer ms", "memcpy ms",
-                    "/peer", "/memcpy");
-        for (const auto& [name, time] : _times) {
-            if (name.rfind("ours/", 0) != 0) continue;
-            const std::string rest = name.substr(5);
-            const std::string sizeName = rest.substr(rest.rfind('/') + 1);
-            const double peer = lookup("peer/" + rest), copy = lookup("memcpy/" + sizeName);
-            std::printf("%-42s %10.3f %10s %10s %9s %9s\n", rest.c_str(), time, format(peer).c_str(),
-                        format(copy).c_str(), ratio(time, peer).c_str(), ratio(time, copy).c_str());
-        }
-#ifndef HUVELA_HAVE_OPENCV
-        std::printf(
-            "\nOpenCV peer missing: built without OpenCV, so only memcpy and QPainter are compared.\n");
-#endif
-    }
-
-private:
-    double lookup(const std::string& name) const {
-        const auto it = _times.find(name);
-        return it == _times.end() ? -1 : it->second;
-    }
-    static std::string format(double ms) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", ms);
-        return ms < 0 ? "-" : text;
-    }
-    static std::string ratio(double ours, double peer) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2fx", ours / peer);
-        return peer <= 0 ? "-" : text;
-    }
-    std::map<std::string, double> _times;
-};
-
 void registerAll() {
 #ifdef HUVELA_HAVE_OPENCV
     cv::setNumThreads(1);
@@ -353,7 +304,13 @@ void registerAll() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     registerAll();
-    RatioReporter reporter;
+#ifdef HUVELA_HAVE_OPENCV
+    PeerTable reporter("peer/", "peer");
+#else
+    PeerTable reporter(
+        "peer/", "peer",
+        "OpenCV peer missing: built without OpenCV, so only memcpy and QPainter are compared.");
+#endif
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
