@@ -17,11 +17,16 @@ function(huvela_module name)
   endif()
 endfunction()
 
-# huvela_test(NAME SOURCES_DIR DEPS ...)
-# One test program per test folder; every TEST in it becomes a CTest test.
+# huvela_test(NAME SOURCES_DIR [NO_RECURSE] DEPS ...)
+# One test program per test folder (with its sub-folders, unless NO_RECURSE);
+# every TEST in it becomes a CTest test.
 function(huvela_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(ARG "NO_RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_NO_RECURSE)
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -30,7 +35,7 @@ function(huvela_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} huvela_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     HUVELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    HUVELA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+    HUVELA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -7,27 +9,41 @@
 namespace support {
 
 // Collects the lines logged (qDebug, qWarning, ...) while it lives, instead of
-// printing them. One at a time.
+// printing them. One at a time: the newest capture receives every line.
 class LogCapture {
 public:
     LogCapture() {
-        _lines().clear();
-        _previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { _lines().append(message); });
+        current() = this;
+        _previous = qInstallMessageHandler(&LogCapture::collect);
     }
-    ~LogCapture() { qInstallMessageHandler(_previous); }
+    ~LogCapture() {
+        qInstallMessageHandler(_previous);
+        current() = nullptr;
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    QStringList lines() const { return _lines(); }
-    QStringList linesContaining(const QString& text) const { return _lines().filter(text); }
+    const QStringList& lines() const { return _lines; }
+    QStringList linesContaining(const QString& text) const { return _lines.filter(text); }
+    QStringList startingWith(const QString& prefix) const {
+        QStringList found;
+        for (const QString& line : _lines)
+            if (line.startsWith(prefix)) found << line;
+        return found;
+    }
+    void clear() { _lines.clear(); }
 
 private:
-    static QStringList& _lines() {
-        static QStringList lines;
-        return lines;
+    static LogCapture*& current() {
+        static LogCapture* capture = nullptr;
+        return capture;
     }
-    QtMessageHandler _previous;
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (LogCapture* capture = current()) capture->_lines << message;
+    }
+
+    QStringList _lines;
+    QtMessageHandler _previous = nullptr;
 };
 
 } // namespace support
