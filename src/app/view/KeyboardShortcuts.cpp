@@ -40,13 +40,14 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     }
 }
 
-bool KeyboardShortcuts::barsUncovered(const MainView& root) {
-    if (DialogManager::isShowing() || root.isOptionsOpen()) return false;
-    return root.loadingView()->parent() == nullptr;
+bool KeyboardShortcuts::barsUncovered(const platform::DisplayObject& root) {
+    const auto* main = dynamic_cast<const MainView*>(&root);
+    if (!main || DialogManager::isShowing() || main->isOptionsOpen()) return false;
+    return main->loadingView()->parent() == nullptr;
 }
 
 KeyboardShortcuts::Shortcut KeyboardShortcuts::shortcutFor(const platform::KeyboardEvent& key,
-                                                           const MainView& root) {
+                                                           const platform::DisplayObject& root) {
     const platform::Stage* stage = root.stage();
     if (!stage || !barsUncovered(root)) return Shortcut::None;
     const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());

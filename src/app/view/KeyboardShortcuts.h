@@ -7,8 +7,6 @@ class KeyboardEvent;
 
 namespace app {
 
-class MainView;
-
 // The desktop's keys for the buttons of the two bars. Each shortcut stands
 // for one button and does what a click on it would do, in the same state:
 // the bars' mediators hear the keys and hand them to their views, which act
@@ -31,12 +29,13 @@ public:
 
     // The shortcut a key press stands for, whatever the app's state.
     static Shortcut of(const platform::KeyboardEvent& key);
-    // The shortcut to act on now: none while a dialog, the options panel or
-    // the loading overlay covers the bars, or a text entry has the keys.
-    static Shortcut shortcutFor(const platform::KeyboardEvent& key, const MainView& root);
-    // Whether the bars can be used now, by the pointer or from outside (a
-    // dropped file): nothing covers them.
-    static bool barsUncovered(const MainView& root);
+    // The shortcut to act on now in the app under `root` (the main view):
+    // none while a dialog, the options panel or the loading overlay covers
+    // the bars, or a text entry has the keys.
+    static Shortcut shortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // Whether the bars under `root` (the main view) can be used now, by the
+    // pointer or from outside (a dropped file): nothing covers them.
+    static bool barsUncovered(const platform::DisplayObject& root);
     // Whether a click could reach `control` inside `bar`: the control takes
     // the pointer, and it and every container up to the bar are visible and
     // let the pointer through to their children.

@@ -9,7 +9,6 @@
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "app/view/KeyboardShortcuts.h"
-#include "app/view/MainView.h"
 #include "platform/device/DeviceServices.h"
 #include "platform/display/Stage.h"
 #include "platform/events/FileDropEvent.h"
@@ -18,6 +17,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace app {
 namespace {
@@ -115,31 +116,20 @@ void SaveMenuMediator::onRedoClicked() {
 }
 
 void SaveMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    const auto* root = dynamic_cast<const MainView*>(&contextView());
-    if (!root) return;
+    using Shortcut = KeyboardShortcuts::Shortcut;
     SaveMenu& bar = view();
-    switch (KeyboardShortcuts::shortcutFor(key, *root)) {
-    case KeyboardShortcuts::Shortcut::Open:
-        bar.trigger(*bar.openButton());
-        break;
-    case KeyboardShortcuts::Shortcut::Save:
-        bar.trigger(*bar.saveButton());
-        break;
-    case KeyboardShortcuts::Shortcut::Undo:
-        bar.trigger(*bar.undoButton());
-        break;
-    case KeyboardShortcuts::Shortcut::Redo:
-        bar.trigger(*bar.redoButton());
-        break;
-    default:
-        break;
-    }
+    const std::pair<Shortcut, const platform::Clip*> buttons[] = {{Shortcut::Open, bar.openButton().get()},
+                                                                  {Shortcut::Save, bar.saveButton().get()},
+                                                                  {Shortcut::Undo, bar.undoButton().get()},
+                                                                  {Shortcut::Redo, bar.redoButton().get()}};
+    const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
+    for (const auto& [shortcut, button] : buttons)
+        if (shortcut == pressed) bar.trigger(*button);
 }
 
 void SaveMenuMediator::onFilesDropped(const QStringList& files) {
-    const auto* root = dynamic_cast<const MainView*>(&contextView());
     platform::DeviceServices* device = platform::DeviceServices::current();
-    if (!root || !device || files.isEmpty() || !KeyboardShortcuts::barsUncovered(*root)) return;
+    if (!device || files.isEmpty() || !KeyboardShortcuts::barsUncovered(contextView())) return;
     const QString& first = files.front();
     if (!QFileInfo(first).isFile()) {
         qDebug().noquote() << "[SaveMenuMediator] Dropped, not a file:" << first;

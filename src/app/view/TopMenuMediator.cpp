@@ -4,12 +4,13 @@
 #include "app/events/ToolsMenuEvent.h"
 #include "app/model/MainModel.h"
 #include "app/view/KeyboardShortcuts.h"
-#include "app/view/MainView.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
+
+#include <utility>
 
 namespace app {
 
@@ -49,25 +50,16 @@ void TopMenuMediator::onRegister() {
 }
 
 void TopMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    const auto* root = dynamic_cast<const MainView*>(&contextView());
-    if (!root) return;
+    using Shortcut = KeyboardShortcuts::Shortcut;
     TopMenu& bar = view();
-    switch (KeyboardShortcuts::shortcutFor(key, *root)) {
-    case KeyboardShortcuts::Shortcut::ColorTool:
-        bar.trigger(*bar.colorButton());
-        break;
-    case KeyboardShortcuts::Shortcut::MoveTool:
-        bar.trigger(*bar.moveButton());
-        break;
-    case KeyboardShortcuts::Shortcut::EraseTool:
-        bar.trigger(*bar.greyButton());
-        break;
-    case KeyboardShortcuts::Shortcut::RedMode:
-        bar.trigger(*bar.redModeButton());
-        break;
-    default:
-        break;
-    }
+    const std::pair<Shortcut, const platform::DisplayObject*> buttons[] = {
+        {Shortcut::ColorTool, bar.colorButton().get()},
+        {Shortcut::MoveTool, bar.moveButton().get()},
+        {Shortcut::EraseTool, bar.greyButton().get()},
+        {Shortcut::RedMode, bar.redModeButton().get()}};
+    const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
+    for (const auto& [shortcut, button] : buttons)
+        if (shortcut == pressed) bar.trigger(*button);
 }
 
 } // namespace app
