@@ -49,7 +49,8 @@ bool KeyboardShortcuts::barsUncovered(const platform::DisplayObject& root) {
 KeyboardShortcuts::Shortcut KeyboardShortcuts::shortcutFor(const platform::KeyboardEvent& key,
                                                            const platform::DisplayObject& root) {
     const platform::Stage* stage = root.stage();
-    if (!stage || !barsUncovered(root)) return Shortcut::None;
+    // While the pointer is held (a stroke under way) no button can be clicked either.
+    if (!stage || stage->isPointerDown() || !barsUncovered(root)) return Shortcut::None;
     const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());
     if (field && field->type() == platform::TextFieldType::Input) return Shortcut::None;
     return of(key);

@@ -31,7 +31,7 @@ public:
     static Shortcut of(const platform::KeyboardEvent& key);
     // The shortcut to act on now in the app under `root` (the main view):
     // none while a dialog, the options panel or the loading overlay covers
-    // the bars, or a text entry has the keys.
+    // the bars, a text entry has the keys, or the pointer is held down.
     static Shortcut shortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
     // Whether the bars under `root` (the main view) can be used now, by the
     // pointer or from outside (a dropped file): nothing covers them.

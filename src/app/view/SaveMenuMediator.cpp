@@ -102,7 +102,7 @@ void SaveMenuMediator::onOpenClicked() {
 
 void SaveMenuMediator::onSaveClicked() {
     if (!_model->sourceData()) return;
-    // The save dialog flow starts here.
+    // The save dialog flow attaches here.
 }
 
 void SaveMenuMediator::onUndoClicked() {

@@ -179,6 +179,22 @@ TEST_F(KeyboardShortcutsTest, KeysDoNothingWhileTheOptionsPanelOrTheLoadingOverl
     EXPECT_EQ(model->historyIndex(), 0);
 }
 
+TEST_F(KeyboardShortcutsTest, KeysDoNothingInTheMiddleOfAStroke) {
+    startWithPhoto();
+    stroke();
+    stage().press(300, 300);
+    stage().move(400, 300);
+    undoKey();
+    stage().key('E');
+    EXPECT_EQ(model->historyIndex(), 1);
+    EXPECT_EQ(model->currentTool(), ToolTypes::COLOR);
+    stage().move(500, 300);
+    stage().release(500, 300);
+    EXPECT_EQ(model->historyIndex(), 2) << "the stroke ends as usual";
+    undoKey();
+    EXPECT_EQ(model->historyIndex(), 1);
+}
+
 TEST_F(KeyboardShortcutsTest, KeysWorkWhileTheBarsAreHiddenByAToggle) {
     startWithPhoto();
     stroke();
