@@ -2,6 +2,7 @@
 
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/model/MainModel.h"
+#include "app/view/ClickAnimation.h"
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
 #include "app/view/MainView.h"
@@ -81,6 +82,13 @@ protected:
     }
     void ctrlKey(std::uint32_t keyCode, platform::StandardKey standard, bool shift = false) {
         stage().key(keyCode, 0, {.ctrlKey = true, .shiftKey = shift, .standardKey = standard});
+    }
+    // The tap feedbacks playing on the display root.
+    int clickAnimations() {
+        int found = 0;
+        for (const auto& child : stage().stage().children())
+            if (std::dynamic_pointer_cast<app::ClickAnimation>(child)) ++found;
+        return found;
     }
     // A stroke of the current tool across the middle of the canvas.
     void stroke() { stage().drag(QPointF(300, 384), QPointF(700, 384), 20); }

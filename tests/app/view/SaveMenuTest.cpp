@@ -268,6 +268,18 @@ TEST_F(SaveMenuTest, TheCameraButtonWithCaptureAsksForACameraPhotoAndOtherwiseDo
     EXPECT_FALSE(app::DialogManager::isShowing());
 }
 
+TEST_F(SaveMenuTest, AButtonClickPlaysTheTapFeedbackAndABackgroundClickDoesNot) {
+    startWithPhoto();
+    tapOn(*saveMenu().openButton());
+    EXPECT_EQ(clickAnimations(), 1);
+    const QRectF redo = saveMenu().redoButton()->getBounds(nullptr);
+    stage().tap(redo.right() + 20, redo.center().y());
+    EXPECT_EQ(clickAnimations(), 1);
+    // A key press acts as the button without the feedback, which belongs to a tap.
+    ctrlKey('O', platform::StandardKey::Open);
+    EXPECT_EQ(clickAnimations(), 1);
+}
+
 TEST_F(SaveMenuTest, SaveDoesNothingWithoutAPhoto) {
     start();
     waitForBars();

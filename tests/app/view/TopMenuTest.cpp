@@ -245,6 +245,16 @@ TEST_F(TopMenuTest, ClickingTheSelectedToolAnnouncesItAgain) {
     expectSelected(topMenu(), *topMenu().colorButton());
 }
 
+TEST_F(TopMenuTest, ToolClicksPlayTheTapFeedbackAndTheOtherButtonsDoNot) {
+    startWithPhoto();
+    tapOn(*topMenu().moveButton());
+    EXPECT_EQ(clickAnimations(), 1);
+    tapOn(*topMenu().redModeButton());
+    EXPECT_EQ(clickAnimations(), 1);
+    tapOn(*topMenu().optionsButton());
+    EXPECT_EQ(clickAnimations(), 1);
+}
+
 TEST_F(TopMenuTest, TheBarsAndTheModelsToolChangedNeverMeet) {
     startWithPhoto();
     listenToTheBus();
