@@ -17,17 +17,42 @@
 #include "platform/events/Keyboard.h"
 #include "support/HeadlessStage.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include <zlib.h>
+
 namespace {
 
 QString fixture(const char* name) {
     return QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos/") + QLatin1String(name);
+}
+
+// A PNG whose header claims 20000 × 20000 pixels and that holds no picture.
+QString writeHugePngHeader(const QString& path) {
+    QByteArray ihdr("IHDR");
+    for (const quint32 side : {20000u, 20000u}) {
+        const quint32 big = qToBigEndian(side);
+        ihdr.append(reinterpret_cast<const char*>(&big), 4);
+    }
+    ihdr.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    const quint32 length = qToBigEndian(quint32(13));
+    const quint32 crc =
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), ihdr.size())));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    file.write(reinterpret_cast<const char*>(&length), 4);
+    file.write(ihdr);
+    file.write(reinterpret_cast<const char*>(&crc), 4);
+    file.write("\x00\x00\x00\x00IEND\xae\x42\x60\x82", 12);
+    return path;
 }
 
 // The whole app on a headless stage, driven through its two bars, the
@@ -182,9 +207,10 @@ TEST_F(BarsEndToEndTest, OpenByCtrlOThroughThePickerAndByADrop) {
 
 TEST_F(BarsEndToEndTest, ADroppedFileThatIsNoPhotoGetsTheFailureDialog) {
     startEditing();
-    for (const char* broken : {"not_an_image.jpg", "coffee_truncated.jpg"}) {
-        SCOPED_TRACE(broken);
-        drop({fixture(broken)});
+    const QString huge = writeHugePngHeader(storage.filePath(QStringLiteral("huge.png")));
+    for (const QString& broken : {fixture("not_an_image.jpg"), fixture("coffee_truncated.jpg"), huge}) {
+        SCOPED_TRACE(broken.toStdString());
+        drop({broken});
         waitForOpening();
         expectFailureDialog();
         EXPECT_EQ(huvela->view()->loadingView()->parent(), nullptr);
