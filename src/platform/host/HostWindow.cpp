@@ -6,6 +6,7 @@
 #include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
 
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
