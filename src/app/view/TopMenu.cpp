@@ -101,14 +101,10 @@ QString TopMenu::toolOf(const platform::DisplayObject& button) const {
 
 void TopMenu::select(const platform::Clip& chosen) {
     for (const auto& button : _buttonList) {
-        button->gotoAndStop(1);
-        button->setFilters({});
-    }
-    for (const auto& button : _buttonList) {
-        if (button.get() != &chosen) continue;
-        button->setFilters({kSelectedGlow});
-        button->gotoAndStop(2);
-        _selected = button.get();
+        const bool selected = button.get() == &chosen;
+        button->gotoAndStop(selected ? 2 : 1);
+        button->setFilters(selected ? platform::FilterList{kSelectedGlow} : platform::FilterList{});
+        if (selected) _selected = button.get();
     }
 }
 
