@@ -11,6 +11,10 @@
 #include "app/view/EditViewMediator.h"
 #include "app/view/MainView.h"
 #include "app/view/MainViewMediator.h"
+#include "app/view/SaveMenu.h"
+#include "app/view/SaveMenuMediator.h"
+#include "app/view/TopMenu.h"
+#include "app/view/TopMenuMediator.h"
 #include "platform/framework/ContextEvent.h"
 
 #include <QDebug>
@@ -30,7 +34,9 @@ void MainContext::startup() {
     // 3. Mediators, in this order: MainView, SaveMenu, EditView, TopMenu,
     //    OptionsPanel, ReviewDialog. The root view's mediator is made at once.
     mediatorMap().mapView<MainView, MainViewMediator>();
+    mediatorMap().mapView<SaveMenu, SaveMenuMediator>();
     mediatorMap().mapView<EditView, EditViewMediator>();
+    mediatorMap().mapView<TopMenu, TopMenuMediator>();
 
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);

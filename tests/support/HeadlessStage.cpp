@@ -40,9 +40,10 @@ void HeadlessStage::pinch(double x, double y, std::initializer_list<double> fact
     stage().gestureZoom(x, y, platform::GesturePhase::End, 1, 1);
 }
 
-void HeadlessStage::key(std::uint32_t keyCode, std::uint32_t charCode) {
-    stage().keyDown(keyCode, charCode);
-    stage().keyUp(keyCode, charCode);
+void HeadlessStage::key(std::uint32_t keyCode, std::uint32_t charCode,
+                        const platform::KeyModifiers& modifiers) {
+    stage().keyDown(keyCode, charCode, modifiers);
+    stage().keyUp(keyCode, charCode, modifiers);
 }
 
 void HeadlessStage::type(const QString& text) {

@@ -49,7 +49,7 @@ public:
 
     // ---- Keys ---------------------------------------------------------------
     // Key down, then key up.
-    void key(std::uint32_t keyCode, std::uint32_t charCode = 0);
+    void key(std::uint32_t keyCode, std::uint32_t charCode = 0, const platform::KeyModifiers& modifiers = {});
     // Each character as a key press (digits and letters with their key codes).
     void type(const QString& text);
 

@@ -6,8 +6,9 @@
 
 namespace app {
 
-// What the tool bar raises: a tool chosen (with its name), red mode toggled,
-// or the options panel asked for. Copies carry the type and the tool name.
+// What the tool bar raises on itself: a tool chosen (with its name), red mode
+// toggled, or the options panel asked for. Only "showOptions" goes on to the
+// bus, as a copy.
 class ToolsMenuEvent : public platform::Event {
 public:
     static inline const QString TOOL_CHANGED = QStringLiteral("toolChanged");
@@ -18,6 +19,9 @@ public:
                             bool cancelable = false)
         : Event(std::move(type), bubbles, cancelable)
         , toolType(std::move(toolType)) {}
+
+    // A new event of the same type and tool name, fresh for another dispatch.
+    ToolsMenuEvent copy() const { return ToolsMenuEvent(type(), toolType, bubbles(), cancelable()); }
 
     QString toolType;
 };

@@ -195,6 +195,10 @@ QString DesktopDeviceServices::photoNameFilter() {
 }
 
 void DesktopDeviceServices::pickPhoto(PhotoCallback done) {
+    if (auto handedOver = takeHandedOverPick()) {
+        later([done = std::move(done), picked = std::move(handedOver)] { done(picked); });
+        return;
+    }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         qWarning() << "[DeviceServices] The photo picker needs a widget application; the pick is cancelled";
         later([done = std::move(done)] { done(std::nullopt); });

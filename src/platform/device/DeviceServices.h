@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -115,6 +116,12 @@ public:
     virtual void captureStill(PhotoCallback done) = 0;
     // Opens the photo library picker.
     virtual void pickPhoto(PhotoCallback done) = 0;
+    // A photo handed to the app from outside the picker (a file dropped on
+    // the window): until it is taken or withdrawn, the next pickPhoto()
+    // answers with it instead of opening the picker, so that it takes the
+    // road of a picked photo. The owner withdraws it once its request is made.
+    void handOverPick(MediaPromise picture) { _handedOverPick = std::move(picture); }
+    void withdrawHandedOverPick() { _handedOverPick.reset(); }
     // Decodes a picture in the background. The picture is delivered upright
     // (as its orientation tag says). A file that is missing, unreadable, of an
     // unknown kind, truncated or corrupt, or larger than kMaxDecodePixels, is
@@ -134,8 +141,13 @@ public:
 
 protected:
     DeviceServices() = default;
+    // The photo handed over, once; nothing when none waits.
+    std::optional<MediaPromise> takeHandedOverPick() { return std::exchange(_handedOverPick, std::nullopt); }
     DeviceServices(const DeviceServices&) = delete;
     DeviceServices& operator=(const DeviceServices&) = delete;
+
+private:
+    std::optional<MediaPromise> _handedOverPick;
 };
 
 QString touchscreenTypeName(TouchscreenType type);

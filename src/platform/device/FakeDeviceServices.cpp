@@ -50,6 +50,10 @@ void FakeDeviceServices::captureStill(PhotoCallback done) {
 
 void FakeDeviceServices::pickPhoto(PhotoCallback done) {
     ++_calls.picks;
+    if (auto handedOver = takeHandedOverPick()) {
+        deliver([done = std::move(done), picture = std::move(handedOver)] { done(picture); });
+        return;
+    }
     if (answers.picks.empty()) {
         _picks.push_back(std::move(done));
         return;

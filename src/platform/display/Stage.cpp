@@ -149,18 +149,20 @@ std::shared_ptr<InteractiveObject> Stage::keyTarget() {
                                                                : shared_from_this());
 }
 
-void Stage::keyDown(std::uint32_t keyCode, std::uint32_t charCode) {
+void Stage::keyDown(std::uint32_t keyCode, std::uint32_t charCode, const KeyModifiers& modifiers) {
     const auto target = keyTarget();
     KeyboardEvent event(KeyboardEvent::KEY_DOWN, keyCode, charCode);
+    event.setModifiers(modifiers);
     const bool proceed = target->dispatchEvent(event);
     if (!proceed) return;
     if (auto* field = dynamic_cast<TextField*>(target.get()); field && field->stage() == this)
         field->applyKey(event);
 }
 
-void Stage::keyUp(std::uint32_t keyCode, std::uint32_t charCode) {
+void Stage::keyUp(std::uint32_t keyCode, std::uint32_t charCode, const KeyModifiers& modifiers) {
     const auto target = keyTarget();
     KeyboardEvent event(KeyboardEvent::KEY_UP, keyCode, charCode);
+    event.setModifiers(modifiers);
     target->dispatchEvent(event);
 }
 

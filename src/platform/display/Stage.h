@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/events/StageOrientationEvent.h"
 #include "platform/events/TransformGestureEvent.h"
 #include "platform/time/FrameTicker.h"
@@ -61,8 +62,8 @@ public:
     // One report of a two-finger zoom gesture centred at the point, with the
     // scale factors since the previous report.
     void gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY);
-    void keyDown(std::uint32_t keyCode, std::uint32_t charCode = 0);
-    void keyUp(std::uint32_t keyCode, std::uint32_t charCode = 0);
+    void keyDown(std::uint32_t keyCode, std::uint32_t charCode = 0, const KeyModifiers& modifiers = {});
+    void keyUp(std::uint32_t keyCode, std::uint32_t charCode = 0, const KeyModifiers& modifiers = {});
 
     QPointF pointerPosition() const;
     bool isPointerDown() const;

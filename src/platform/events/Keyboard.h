@@ -26,4 +26,9 @@ struct Keyboard {
     static constexpr std::uint32_t BACK = 16777238;
 };
 
+// The commands that a platform binds to key combinations of its own choice
+// (Ctrl+Z on most desktops, Cmd+Z on a Mac); the host names the command a
+// key press stands for, so the app never spells out the combinations.
+enum class StandardKey { None, Open, Save, Undo, Redo };
+
 } // namespace platform

@@ -1,10 +1,20 @@
 #pragma once
 
 #include "platform/events/Event.h"
+#include "platform/events/Keyboard.h"
 
 #include <cstdint>
 
 namespace platform {
+
+// What a key press carries besides its key: the modifiers held, and the
+// standard command the whole combination stands for on this platform.
+struct KeyModifiers {
+    bool ctrlKey = false;
+    bool shiftKey = false;
+    bool altKey = false;
+    StandardKey standardKey = StandardKey::None;
+};
 
 // A key press or release, dispatched on the focused object (or the stage when
 // nothing has focus). It bubbles; a key-down is cancelable, and preventing it
@@ -26,6 +36,14 @@ public:
     bool ctrlKey = false;
     bool shiftKey = false;
     bool altKey = false;
+    StandardKey standardKey = StandardKey::None;
+
+    void setModifiers(const KeyModifiers& modifiers) {
+        ctrlKey = modifiers.ctrlKey;
+        shiftKey = modifiers.shiftKey;
+        altKey = modifiers.altKey;
+        standardKey = modifiers.standardKey;
+    }
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/events/Keyboard.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 
 namespace platform {
 namespace {
@@ -48,10 +49,27 @@ std::optional<std::uint32_t> keyCodeOf(int key) {
 
 } // namespace
 
+StandardKey HostKeys::standardKeyOf(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::Open)) return StandardKey::Open;
+    if (event.matches(QKeySequence::Save)) return StandardKey::Save;
+    if (event.matches(QKeySequence::Undo)) return StandardKey::Undo;
+    if (event.matches(QKeySequence::Redo)) return StandardKey::Redo;
+    const QKeyCombination combination = event.keyCombination();
+    if (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+        combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))
+        return StandardKey::Redo;
+    return StandardKey::None;
+}
+
 std::optional<StageKey> HostKeys::fromQt(const QKeyEvent& event) {
     const auto keyCode = keyCodeOf(event.key());
     if (!keyCode) return std::nullopt;
-    StageKey key{*keyCode, 0};
+    StageKey key{*keyCode, 0, {}};
+    const Qt::KeyboardModifiers held = event.modifiers();
+    key.modifiers.ctrlKey = held.testFlag(Qt::ControlModifier);
+    key.modifiers.shiftKey = held.testFlag(Qt::ShiftModifier);
+    key.modifiers.altKey = held.testFlag(Qt::AltModifier);
+    key.modifiers.standardKey = standardKeyOf(event);
     const QString text = event.text();
     if (text.size() == 1 && text.front().isPrint()) {
         key.charCode = text.front().unicode();

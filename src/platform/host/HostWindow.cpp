@@ -2,8 +2,11 @@
 
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/events/FileDropEvent.h"
+#include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
 
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,8 +60,43 @@ bool HostWindow::event(QEvent* event) {
         nativeGestureEvent(static_cast<QNativeGestureEvent*>(event));
         return true;
     }
-    if (event->type() == QEvent::Leave) pointerLeft();
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        dragOver(static_cast<QDropEvent*>(event));
+        return true;
+    case QEvent::Drop:
+        drop(static_cast<QDropEvent*>(event));
+        return true;
+    case QEvent::Leave:
+        pointerLeft();
+        break;
+    default:
+        break;
+    }
     return QRasterWindow::event(event);
+}
+
+// ---- Files dropped ---------------------------------------------------------------
+
+void HostWindow::dragOver(QDropEvent* event) {
+    if (HostDrops::localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void HostWindow::drop(QDropEvent* event) {
+    QStringList files = HostDrops::localFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    FileDropEvent dropped(std::move(files));
+    _stage.dispatchEvent(dropped);
+    requestPaintIfChanged();
 }
 
 void HostWindow::paintEvent(QPaintEvent*) {
@@ -168,7 +206,7 @@ void HostWindow::nativeGestureEvent(QNativeGestureEvent* event) {
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
     if (const auto key = HostKeys::fromQt(*event)) {
-        _stage.keyDown(key->keyCode, key->charCode);
+        _stage.keyDown(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
 }
@@ -176,7 +214,7 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 void HostWindow::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     if (const auto key = HostKeys::fromQt(*event)) {
-        _stage.keyUp(key->keyCode, key->charCode);
+        _stage.keyUp(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRasterWindow>
 
+class QDropEvent;
 class QNativeGestureEvent;
 
 namespace platform {
@@ -29,7 +30,8 @@ class Stage;
 // Input: the left mouse button and single touches are the pointer; the wheel
 // reports whole lines (three a notch, finer wheels summed up until a line is
 // full); two fingers on a touch screen and the touchpad's pinch are zoom
-// gestures; keys go to the stage (see HostKeys).
+// gestures; keys go to the stage (see HostKeys); files dropped from the
+// system's file manager reach the stage as one FileDropEvent (see HostDrops).
 class HostWindow final : public QRasterWindow {
 public:
     static constexpr int kWidth = 1024;
@@ -61,6 +63,8 @@ protected:
 
 private:
     void nativeGestureEvent(QNativeGestureEvent* event);
+    void dragOver(QDropEvent* event);
+    void drop(QDropEvent* event);
     void pointerLeft();
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;

@@ -1,0 +1,74 @@
+#include "app/view/KeyboardShortcuts.h"
+
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/panels/OptionsPanel.h"
+#include "app/view/LoadingOverlay.h"
+#include "app/view/MainView.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/PushButton.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/events/KeyboardEvent.h"
+
+namespace app {
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent& key) {
+    switch (key.standardKey) {
+    case platform::StandardKey::Open:
+        return Shortcut::Open;
+    case platform::StandardKey::Save:
+        return Shortcut::Save;
+    case platform::StandardKey::Undo:
+        return Shortcut::Undo;
+    case platform::StandardKey::Redo:
+        return Shortcut::Redo;
+    case platform::StandardKey::None:
+        break;
+    }
+    if (key.ctrlKey || key.altKey) return Shortcut::None;
+    switch (key.keyCode) {
+    case 'C':
+        return Shortcut::ColorTool;
+    case 'M':
+        return Shortcut::MoveTool;
+    case 'E':
+        return Shortcut::EraseTool;
+    case 'R':
+        return Shortcut::RedMode;
+    default:
+        return Shortcut::None;
+    }
+}
+
+bool KeyboardShortcuts::barsUncovered(const platform::DisplayObject& root) {
+    const auto* main = dynamic_cast<const MainView*>(&root);
+    if (!main || DialogManager::isShowing() || main->isOptionsOpen()) return false;
+    return main->loadingView()->parent() == nullptr;
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::shortcutFor(const platform::KeyboardEvent& key,
+                                                           const platform::DisplayObject& root) {
+    const platform::Stage* stage = root.stage();
+    // While the pointer is held (a stroke under way) no button can be clicked either.
+    if (!stage || stage->isPointerDown() || !barsUncovered(root)) return Shortcut::None;
+    const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());
+    if (field && field->type() == platform::TextFieldType::Input) return Shortcut::None;
+    return of(key);
+}
+
+bool KeyboardShortcuts::reachable(const platform::DisplayObject& control,
+                                  const platform::DisplayObject& bar) {
+    const auto* interactive = dynamic_cast<const platform::InteractiveObject*>(&control);
+    if (!interactive || !interactive->mouseEnabled() || !control.visible()) return false;
+    if (const auto* button = dynamic_cast<const platform::PushButton*>(&control);
+        button && !button->enabled())
+        return false;
+    if (&control == &bar) return true;
+    for (const platform::DisplayObjectContainer* up = control.parent(); up; up = up->parent()) {
+        if (!up->visible() || !up->mouseChildren()) return false;
+        if (up == &bar) return true;
+    }
+    return false; // not inside the bar
+}
+
+} // namespace app

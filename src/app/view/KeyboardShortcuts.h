@@ -1,0 +1,45 @@
+#pragma once
+
+namespace platform {
+class DisplayObject;
+class KeyboardEvent;
+} // namespace platform
+
+namespace app {
+
+// The desktop's keys for the buttons of the two bars. Each shortcut stands
+// for one button and does what a click on it would do, in the same state:
+// the bars' mediators hear the keys and hand them to their views, which act
+// only when a click could reach the button now.
+//
+// | keys                               | button             |
+// |------------------------------------|--------------------|
+// | Open (Ctrl+O)                      | open               |
+// | Save (Ctrl+S)                      | save               |
+// | Undo (Ctrl+Z)                      | undo               |
+// | Redo (Ctrl+Shift+Z, Ctrl+Y)        | redo               |
+// | C, M, E                            | colour, move, erase |
+// | R                                  | red-mode toggle    |
+//
+// The combinations of the first four are the platform's own (a Mac's use
+// Cmd); the letters are taken without Ctrl or Alt, in either case.
+class KeyboardShortcuts {
+public:
+    enum class Shortcut { None, Open, Save, Undo, Redo, ColorTool, MoveTool, EraseTool, RedMode };
+
+    // The shortcut a key press stands for, whatever the app's state.
+    static Shortcut of(const platform::KeyboardEvent& key);
+    // The shortcut to act on now in the app under `root` (the main view):
+    // none while a dialog, the options panel or the loading overlay covers
+    // the bars, a text entry has the keys, or the pointer is held down.
+    static Shortcut shortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // Whether the bars under `root` (the main view) can be used now, by the
+    // pointer or from outside (a dropped file): nothing covers them.
+    static bool barsUncovered(const platform::DisplayObject& root);
+    // Whether a click could reach `control` inside `bar`: the control takes
+    // the pointer, and it and every container up to the bar are visible and
+    // let the pointer through to their children.
+    static bool reachable(const platform::DisplayObject& control, const platform::DisplayObject& bar);
+};
+
+} // namespace app

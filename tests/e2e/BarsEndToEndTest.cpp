@@ -1,0 +1,225 @@
+#include "app/HuvelaLite.h"
+#include "app/MainContext.h"
+#include "app/controller/LoadImageCommand.h"
+#include "app/data/ToolTypes.h"
+#include "app/dialogs/SimpleDialog.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/lib/utils/Devices.h"
+#include "app/model/MainModel.h"
+#include "app/panels/BrushSelector.h"
+#include "app/view/EditView.h"
+#include "app/view/LoadingOverlay.h"
+#include "app/view/MainView.h"
+#include "app/view/SaveMenu.h"
+#include "app/view/TopMenu.h"
+#include "platform/device/FakeDeviceServices.h"
+#include "platform/events/FileDropEvent.h"
+#include "platform/events/Keyboard.h"
+#include "support/HeadlessStage.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <zlib.h>
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos/") + QLatin1String(name);
+}
+
+// A PNG whose header claims 20000 × 20000 pixels and that holds no picture.
+QString writeHugePngHeader(const QString& path) {
+    QByteArray ihdr("IHDR");
+    for (const quint32 side : {20000u, 20000u}) {
+        const quint32 big = qToBigEndian(side);
+        ihdr.append(reinterpret_cast<const char*>(&big), 4);
+    }
+    ihdr.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    const quint32 length = qToBigEndian(quint32(13));
+    const quint32 crc =
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), ihdr.size())));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    file.write(reinterpret_cast<const char*>(&length), 4);
+    file.write(ihdr);
+    file.write(reinterpret_cast<const char*>(&crc), 4);
+    file.write("\x00\x00\x00\x00IEND\xae\x42\x60\x82", 12);
+    return path;
+}
+
+// The whole app on a headless stage, driven through its two bars, the
+// desktop's keys and dropped files.
+class BarsEndToEndTest : public testing::Test {
+protected:
+    BarsEndToEndTest()
+        : device(&stage.scheduler()) {
+        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
+        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
+        device.answers.decodeFiles = true;
+        device.makeCurrent();
+        app::Devices::forgetDetectedName();
+        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
+        stage.advance(app::HuvelaLite::kAttachDelayMs);
+        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
+    }
+    ~BarsEndToEndTest() override {
+        huvela.reset();
+        app::Devices::forgetDetectedName();
+        app::MainView::viewScale = 1;
+    }
+
+    std::shared_ptr<app::MainModel> model() {
+        return huvela->context().injector().getInstance<app::MainModel>();
+    }
+    app::EditView& canvas() { return *huvela->view()->editView(); }
+    app::TopMenu& toolBar() { return *huvela->view()->topMenu(); }
+    app::SaveMenu& actionBar() { return *huvela->view()->saveMenu(); }
+    QImage mask() { return canvas().maskData()->image().copy(); }
+
+    void tapOn(const platform::DisplayObject& object) {
+        const QPointF at = object.getBounds(nullptr).center();
+        stage.tap(at.x(), at.y());
+    }
+    void ctrlKey(std::uint32_t keyCode, platform::StandardKey standard) {
+        stage.key(keyCode, 0, {.ctrlKey = true, .standardKey = standard});
+    }
+    void drop(QStringList files) {
+        platform::FileDropEvent dropped(std::move(files));
+        stage.stage().dispatchEvent(dropped);
+    }
+    // The help closed, the sample photo in and grey, the bars in.
+    void startEditing() {
+        ASSERT_TRUE(app::DialogManager::isShowing());
+        const QPointF help = app::DialogManager::dialog()->getBounds(nullptr).center();
+        stage.tap(help.x(), help.y());
+        stage.advance(2500);
+        ASSERT_TRUE(model()->sourceData());
+        ASSERT_TRUE(huvela->view()->isMenuOpen());
+        ASSERT_FALSE(canvas().isFading());
+        ASSERT_TRUE(toolBar().enabled());
+    }
+    // A picked photo opens after its 500 ms wait; the fake decodes it at once.
+    void waitForOpening() { stage.advance(app::LoadImageCommand::kDecodeDelayMs + 100); }
+    QSize photoSize() {
+        const auto& photo = model()->sourceData();
+        return photo ? QSize(photo->width(), photo->height()) : QSize();
+    }
+    void expectFailureDialog() {
+        ASSERT_TRUE(app::DialogManager::isShowing());
+        const auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->message()->text(), app::LoadImageCommand::FAILURE_TEXT);
+        app::DialogManager::removeDialogs();
+    }
+
+    QTemporaryDir storage;
+    support::HeadlessStage stage{1024, 768};
+    platform::FakeDeviceServices device;
+    std::unique_ptr<app::HuvelaLite> huvela;
+    std::shared_ptr<app::BrushSelector> selector;
+};
+
+TEST_F(BarsEndToEndTest, EraseUndoAndRedoByButtonsAndKeysGiveBackEachMask) {
+    startEditing();
+    const QImage unpainted = mask();
+    stage.drag(QPointF(200, 384), QPointF(800, 384), 30);
+    const QImage painted = mask();
+    ASSERT_NE(painted, unpainted);
+
+    // Erase on the tool bar, then across the painted stroke.
+    tapOn(*toolBar().greyButton());
+    EXPECT_EQ(model()->currentTool(), app::ToolTypes::ERASE);
+    EXPECT_EQ(canvas().currentTool(), app::ToolTypes::ERASE);
+    stage.drag(QPointF(400, 300), QPointF(600, 470), 30);
+    const QImage erased = mask();
+    ASSERT_NE(erased, painted);
+    EXPECT_EQ(model()->historyList().size(), 3u);
+
+    tapOn(*actionBar().undoButton());
+    EXPECT_EQ(mask(), painted) << "undo by the button";
+    ctrlKey('Z', platform::StandardKey::Undo);
+    EXPECT_EQ(mask(), unpainted) << "undo by Ctrl+Z";
+    ctrlKey('Z', platform::StandardKey::Undo);
+    EXPECT_EQ(mask(), unpainted) << "never past the start";
+    ctrlKey('Y', platform::StandardKey::Redo);
+    EXPECT_EQ(mask(), painted) << "redo by Ctrl+Y";
+    tapOn(*actionBar().redoButton());
+    EXPECT_EQ(mask(), erased) << "redo by the button";
+    EXPECT_EQ(model()->historyIndex(), 2);
+}
+
+TEST_F(BarsEndToEndTest, RedModeByTheToggleAndByR) {
+    startEditing();
+    tapOn(*toolBar().redModeButton());
+    EXPECT_TRUE(model()->redMode());
+    EXPECT_TRUE(canvas().editMode());
+    EXPECT_EQ(toolBar().redModeButton()->currentFrame(), 2);
+    stage.key('R', 'r');
+    EXPECT_FALSE(model()->redMode());
+    EXPECT_FALSE(canvas().editMode());
+    EXPECT_EQ(toolBar().redModeButton()->currentFrame(), 1);
+    stage.key('R', 'r');
+    EXPECT_TRUE(canvas().editMode());
+    tapOn(*toolBar().redModeButton());
+    EXPECT_FALSE(canvas().editMode());
+}
+
+TEST_F(BarsEndToEndTest, OpenByCtrlOThroughThePickerAndByADrop) {
+    startEditing();
+    stage.drag(QPointF(200, 384), QPointF(800, 384), 30);
+    ASSERT_EQ(model()->historyList().size(), 2u);
+
+    device.answers.picks.push_back(platform::MediaPromise::fromFile(fixture("chelsea.png")));
+    ctrlKey('O', platform::StandardKey::Open);
+    waitForOpening();
+    EXPECT_EQ(photoSize(), QImage(fixture("chelsea.png")).size());
+    EXPECT_EQ(model()->historyList().size(), 1u) << "a new photo, a new history";
+    EXPECT_EQ(model()->currentTool(), app::ToolTypes::COLOR);
+    EXPECT_EQ(toolBar().currentTool(), app::ToolTypes::COLOR);
+    EXPECT_EQ(huvela->view()->loadingView()->parent(), nullptr) << "the overlay is down";
+    EXPECT_EQ(device.calls().picks, 1);
+
+    // Several files dropped at once: the first opens, with no picker.
+    tapOn(*toolBar().greyButton());
+    drop({fixture("rocket.jpg"), fixture("chelsea.png")});
+    waitForOpening();
+    EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
+    EXPECT_EQ(model()->currentImage, fixture("rocket.jpg"));
+    EXPECT_EQ(model()->currentTool(), app::ToolTypes::COLOR);
+    EXPECT_FALSE(app::DialogManager::isShowing());
+    EXPECT_EQ(device.waitingPicks(), 0) << "the picker never opened";
+
+    // A folder does nothing.
+    const int picks = device.calls().picks;
+    drop({QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos")});
+    waitForOpening();
+    EXPECT_EQ(device.calls().picks, picks);
+    EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
+}
+
+TEST_F(BarsEndToEndTest, ADroppedFileThatIsNoPhotoGetsTheFailureDialog) {
+    startEditing();
+    const QString huge = writeHugePngHeader(storage.filePath(QStringLiteral("huge.png")));
+    for (const QString& broken : {fixture("not_an_image.jpg"), fixture("coffee_truncated.jpg"), huge}) {
+        SCOPED_TRACE(broken.toStdString());
+        drop({broken});
+        waitForOpening();
+        expectFailureDialog();
+        EXPECT_EQ(huvela->view()->loadingView()->parent(), nullptr);
+    }
+    // The next good drop opens as usual.
+    drop({fixture("chelsea.png")});
+    waitForOpening();
+    EXPECT_EQ(photoSize(), QImage(fixture("chelsea.png")).size());
+    EXPECT_FALSE(app::DialogManager::isShowing());
+}
+
+} // namespace
