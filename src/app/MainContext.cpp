@@ -7,6 +7,8 @@
 #include "app/events/SettingsEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/model/MainModel.h"
+#include "app/panels/OptionsPanel.h"
+#include "app/panels/OptionsPanelMediator.h"
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
 #include "app/view/MainView.h"
@@ -31,6 +33,7 @@ void MainContext::startup() {
     //    OptionsPanel, ReviewDialog. The root view's mediator is made at once.
     mediatorMap().mapView<MainView, MainViewMediator>();
     mediatorMap().mapView<EditView, EditViewMediator>();
+    mediatorMap().mapView<OptionsPanel, OptionsPanelMediator>();
 
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);
