@@ -20,7 +20,7 @@ template <typename Write>
 void OptionsPanelMediator::bindSlider(Slider& slider, double position, Write write) {
     _controlListeners.push_back(
         slider.connect<ChangeEvent>(ChangeEvent::CHANGED, [this, write](ChangeEvent& changed) {
-            _dirty = true;
+            touched();
             (_model.get()->*write)(changed.newValue.toDouble());
         }));
     slider.setPosition(position);
@@ -33,6 +33,7 @@ void OptionsPanelMediator::onRegister() {
     }
     OptionsPanel& panel = view();
     MainModel& model = *_model;
+    _registering = true;
 
     // 1. Thumbnails from the working copy as it is now.
     panel.setSourceData(model.workingData.get());
@@ -41,7 +42,7 @@ void OptionsPanelMediator::onRegister() {
     FilterStrip& strip = *panel.filterSelector();
     _controlListeners.push_back(
         strip.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent& changed) {
-            _dirty = true;
+            touched();
             _model->setCurrentFilter(changed.newValue.toString());
         }));
     strip.setCurrentType(model.currentFilter());
@@ -59,10 +60,12 @@ void OptionsPanelMediator::onRegister() {
     //    choice comes back into the model through the listener.
     BrushSelector& selector = *panel.brushSelector();
     _controlListeners.push_back(selector.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent&) {
-        _dirty = true;
+        touched();
         _model->setCurrentBrush(view().brushSelector()->currentBrush());
     }));
     selector.setCurrentBrush(model.currentBrush());
+
+    _registering = false;
 
     // 5.
     qDebug().noquote() << kInitialOptions + model.currentFilter();

@@ -32,9 +32,13 @@ protected:
 private:
     template <typename Write>
     void bindSlider(Slider& slider, double position, Write write);
+    void touched() { _dirty = _dirty || !_registering; }
 
     std::shared_ptr<MainModel> _model;
     bool _dirty = false;
+    // While the controls take the model's values: what they raise then is
+    // the panel following the model, not a touch.
+    bool _registering = false;
     // On the panel's controls; the mediator's own view listeners cannot reach them.
     std::vector<platform::ListenerConnection> _controlListeners;
 };
