@@ -71,6 +71,13 @@ OptionsPanel::OptionsPanel()
     for (const auto& slider : sliders())
         _content->addChild(slider);
 
+    // Each control is drawn once and then reused while another one changes:
+    // a slider's drag repaints the whole screen every frame, with the canvas
+    // under the panel changing too.
+    for (const auto& control : _content->children())
+        control->setCacheAsBitmap(true);
+    _bg->setCacheAsBitmap(true);
+
     _scrollPane->setContent(_content);
     drawIndicator();
     addChild(_bg);
