@@ -177,6 +177,8 @@ void OptionsPanel::updateLayout() {
     for (const auto& slider : sliders()) {
         slider->setWidth(w - kSliderInset);
         slider->setX(kControlX);
+        // The slider's own caption box is narrower than the longer labels.
+        slider->titleText()->setWidth(w - kSliderInset);
     }
     _brushSelector->setX(kControlX);
     _scrollPane->update();

@@ -97,9 +97,6 @@ FilterStrip::FilterStrip()
     _titleText->setMouseEnabled(false);
     _titleText->setSelectable(false);
     addChild(_titleText);
-    // Twelve pictures with shadowed labels and a glow: drawn once, then moved
-    // as a whole while the row scrolls and left alone while a slider repaints the screen.
-    _content->setCacheAsBitmap(true);
     addChild(_content);
     _wheel = connect<platform::MouseEvent>(platform::MouseEvent::MOUSE_WHEEL,
                                            [this](platform::MouseEvent& wheel) { wheeled(wheel); });

@@ -57,6 +57,7 @@ TEST_F(OptionsPanelTest, SixSlidersCarryTheirLabelsTopToBottom) {
                              "Color Shift", "Background Contrast",  "Background Blur"};
     for (std::size_t i = 0; i < sliders.size(); ++i) {
         EXPECT_EQ(sliders[i]->titleText()->text(), labels[static_cast<int>(i)]);
+        EXPECT_GE(sliders[i]->titleText()->width(), sliders[i]->titleText()->textWidth() + 4) << "not cut";
         EXPECT_EQ(sliders[i]->parent(), panel->content().get());
         if (i > 0) EXPECT_GT(sliders[i]->y(), sliders[i - 1]->y());
     }
