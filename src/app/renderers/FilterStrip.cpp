@@ -29,7 +29,8 @@ QSize coverSize(QSize picture, QSize frame) {
     return {frame.width(), static_cast<int>(ph * frame.width() / pw)};
 }
 
-// The picture scaled to `size` over opaque white, smoothly.
+// The picture scaled to cover `size` (one uniform scale, the longer side cut
+// at the far edge) over opaque white, smoothly.
 platform::BitmapPtr scaledPicture(const platform::Bitmap& picture, QSize size) {
     auto base = platform::Bitmap::createShared(std::max(size.width(), 1), std::max(size.height(), 1), true,
                                                0xFFFFFFFFu);
@@ -38,8 +39,9 @@ platform::BitmapPtr scaledPicture(const platform::Bitmap& picture, QSize size) {
         return nullptr;
     }
     platform::DrawOptions options;
-    options.transform = QTransform::fromScale(static_cast<double>(size.width()) / picture.width(),
-                                              static_cast<double>(size.height()) / picture.height());
+    const double k = std::max(static_cast<double>(size.width()) / picture.width(),
+                              static_cast<double>(size.height()) / picture.height());
+    options.transform = QTransform::fromScale(k, k);
     options.smoothing = true;
     platform::draw(picture, **base, options);
     return std::move(*base);
