@@ -7,6 +7,8 @@
 #include "app/events/SettingsEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/model/MainModel.h"
+#include "app/panels/OptionsPanel.h"
+#include "app/panels/OptionsPanelMediator.h"
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
 #include "app/view/MainView.h"
@@ -37,6 +39,7 @@ void MainContext::startup() {
     mediatorMap().mapView<SaveMenu, SaveMenuMediator>();
     mediatorMap().mapView<EditView, EditViewMediator>();
     mediatorMap().mapView<TopMenu, TopMenuMediator>();
+    mediatorMap().mapView<OptionsPanel, OptionsPanelMediator>();
 
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);

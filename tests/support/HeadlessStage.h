@@ -42,7 +42,7 @@ public:
     void tap(double x, double y);
     // Press at `from`, `steps` moves along the straight line ending at `to`, release at `to`.
     void drag(QPointF from, QPointF to, int steps = 10);
-    void wheel(double x, double y, int delta) { stage().wheel(x, y, delta); }
+    void wheel(double x, double y, int delta, int deltaX = 0) { stage().wheel(x, y, delta, deltaX); }
     // A zoom gesture centred at (x, y): one report per factor (the first
     // begins the gesture), then an end report with factor 1.
     void pinch(double x, double y, std::initializer_list<double> factors);

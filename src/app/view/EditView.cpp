@@ -350,6 +350,8 @@ void EditView::resetScrollpane() {
 }
 
 void EditView::wheelTurned(const platform::MouseEvent& event) {
+    // A sideways touchpad report turns no wheel.
+    if (event.delta == 0) return;
     setZoom(EditViewZoom::wheelRequest(zoom(), event.delta));
 }
 

@@ -62,7 +62,7 @@ std::shared_ptr<InteractiveObject> PointerInput::targetAt(QPointF stagePoint) co
     return owned(hit.kind == Hit::Kind::Target ? hit.target : &_stage);
 }
 
-void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type, int delta) {
+void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type, int delta, int deltaX) {
     const bool bubbles = type != MouseEvent::ROLL_OVER && type != MouseEvent::ROLL_OUT;
     MouseEvent event(type, bubbles);
     event.stageX = _position.x();
@@ -72,6 +72,7 @@ void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type,
     event.localY = local.y();
     event.buttonDown = _down;
     event.delta = delta;
+    event.deltaX = deltaX;
     target.dispatchEvent(event);
 }
 
@@ -150,11 +151,11 @@ void PointerInput::up(QPointF stagePoint) {
     if (pressed && pressed == target) dispatchMouse(*target, MouseEvent::CLICK);
 }
 
-void PointerInput::wheel(QPointF stagePoint, int delta) {
+void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX) {
     _position = stagePoint;
     const auto target = targetAt(stagePoint);
     updateHover(target);
-    dispatchMouse(*target, MouseEvent::MOUSE_WHEEL, delta);
+    dispatchMouse(*target, MouseEvent::MOUSE_WHEEL, delta, deltaX);
 }
 
 void PointerInput::gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY) {

@@ -24,7 +24,7 @@ public:
     void down(QPointF stagePoint);
     void move(QPointF stagePoint);
     void up(QPointF stagePoint);
-    void wheel(QPointF stagePoint, int delta);
+    void wheel(QPointF stagePoint, int delta, int deltaX = 0);
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 
     QPointF position() const { return _position; }
@@ -35,7 +35,7 @@ public:
 private:
     using Chain = std::vector<std::shared_ptr<InteractiveObject>>;
 
-    void dispatchMouse(InteractiveObject& target, const QString& type, int delta = 0);
+    void dispatchMouse(InteractiveObject& target, const QString& type, int delta = 0, int deltaX = 0);
     void updateHover(const std::shared_ptr<InteractiveObject>& target);
     void updateFocus(const std::shared_ptr<InteractiveObject>& target);
     void setPressed(const std::shared_ptr<InteractiveObject>& target);

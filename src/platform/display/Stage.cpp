@@ -123,8 +123,8 @@ void Stage::pointerUp(double stageX, double stageY) {
     _pointer->up({stageX, stageY});
 }
 
-void Stage::wheel(double stageX, double stageY, int delta) {
-    _pointer->wheel({stageX, stageY}, delta);
+void Stage::wheel(double stageX, double stageY, int delta, int deltaX) {
+    _pointer->wheel({stageX, stageY}, delta, deltaX);
 }
 
 void Stage::gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY) {

@@ -58,7 +58,8 @@ public:
     void pointerDown(double stageX, double stageY);
     void pointerMove(double stageX, double stageY);
     void pointerUp(double stageX, double stageY);
-    void wheel(double stageX, double stageY, int delta);
+    // Lines turned: `delta` up and down, `deltaX` sideways (a touchpad).
+    void wheel(double stageX, double stageY, int delta, int deltaX = 0);
     // One report of a two-finger zoom gesture centred at the point, with the
     // scale factors since the previous report.
     void gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY);

@@ -33,6 +33,8 @@ public:
     bool buttonDown = false;
     // Wheel reports: positive away from the user (scroll up), negative towards.
     int delta = 0;
+    // Sideways wheel reports (a touchpad): positive to the left, negative to the right.
+    int deltaX = 0;
     bool ctrlKey = false;
     bool shiftKey = false;
     bool altKey = false;

@@ -153,11 +153,14 @@ void HostWindow::pointerLeft() {
 
 void HostWindow::wheelEvent(QWheelEvent* event) {
     _wheelRemainder += event->angleDelta().y();
+    _wheelRemainderX += event->angleDelta().x();
     const int lines = _wheelRemainder / kWheelUnitsPerLine; // rounds towards zero, keeping the sign
-    if (lines == 0) return;
+    const int linesX = _wheelRemainderX / kWheelUnitsPerLine;
+    if (lines == 0 && linesX == 0) return;
     _wheelRemainder -= lines * kWheelUnitsPerLine;
+    _wheelRemainderX -= linesX * kWheelUnitsPerLine;
     const QPointF at = toStage(event->position());
-    _stage.wheel(at.x(), at.y(), lines);
+    _stage.wheel(at.x(), at.y(), lines, linesX);
     requestPaintIfChanged();
 }
 

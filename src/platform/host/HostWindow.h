@@ -78,6 +78,7 @@ private:
     FrameListenerId _frameListener = 0;
     int _stagePaints = 0;
     int _wheelRemainder = 0;
+    int _wheelRemainderX = 0;
     bool _nativeZoom = false;
 };
 

@@ -57,6 +57,15 @@ void TouchScrollPane::update() {
     showViewport();
 }
 
+void TouchScrollPane::scrollBy(QPointF distance) {
+    const ScrollDirection direction = scrollDirection();
+    if (direction != ScrollDirection::Vertical && std::isfinite(distance.x()))
+        _scrollX = std::clamp(_scrollX + distance.x(), 0.0, maxHorizontalScrollPosition());
+    if (direction != ScrollDirection::Horizontal && std::isfinite(distance.y()))
+        _scrollY = std::clamp(_scrollY + distance.y(), 0.0, maxVerticalScrollPosition());
+    showViewport();
+}
+
 void TouchScrollPane::beginDrag() {
     _dragStart = QPointF(_scrollX, _scrollY);
 }

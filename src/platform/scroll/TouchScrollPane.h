@@ -49,6 +49,10 @@ public:
     double maxHorizontalScrollPosition() const;
     double maxVerticalScrollPosition() const;
 
+    // Moves the positions by `distance` along the allowed direction, held
+    // within the range a drag keeps to (the wheel's way of scrolling).
+    void scrollBy(QPointF distance);
+
     // After the content changed its size: brings the positions into range.
     void update();
 

@@ -92,6 +92,14 @@ TEST_F(PanZoomTest, TheWheelStopsAtFour) {
     EXPECT_DOUBLE_EQ(canvas->zoom(), 3.95);
 }
 
+TEST_F(PanZoomTest, ASidewaysTouchpadScrollDoesNotZoom) {
+    chooseMove();
+    canvas->setZoom(2);
+    stage.wheel(512, 384, 0, -3);
+    stage.wheel(512, 384, 0, 2);
+    EXPECT_DOUBLE_EQ(canvas->zoom(), 2);
+}
+
 TEST_F(PanZoomTest, TheWheelDoesNothingWithAPaintingTool) {
     wheel(120);
     EXPECT_DOUBLE_EQ(canvas->zoom(), 1);

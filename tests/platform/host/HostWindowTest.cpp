@@ -151,6 +151,22 @@ TEST_F(HostWindowTest, TheWheelReportsWholeLines) {
     EXPECT_EQ(deltas, (std::vector<int>{3, -3, 1}));
 }
 
+TEST_F(HostWindowTest, ATouchpadsSidewaysScrollReportsSidewaysLines) {
+    showWindow();
+    std::vector<std::pair<int, int>> reports;
+    headless.stage().addEventListener<MouseEvent>(
+        MouseEvent::MOUSE_WHEEL, [&](MouseEvent& e) { reports.emplace_back(e.delta, e.deltaX); });
+    const auto scroll = [&](QPoint angle) {
+        QWheelEvent event(QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        send(event);
+    };
+    scroll(QPoint(-80, 0));
+    scroll(QPoint(30, 10)); // under a line each way: nothing yet
+    scroll(QPoint(0, 40));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, -2}, {1, 0}}));
+}
+
 TEST_F(HostWindowTest, KeysGoToTheStage) {
     showWindow();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> downs;

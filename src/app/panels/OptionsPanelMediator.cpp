@@ -1,0 +1,81 @@
+#include "app/panels/OptionsPanelMediator.h"
+
+#include "app/events/SettingsEvent.h"
+#include "app/lib/components/Slider.h"
+#include "app/lib/events/ChangeEvent.h"
+#include "app/model/MainModel.h"
+#include "app/panels/BrushSelector.h"
+#include "app/renderers/FilterStrip.h"
+#include "platform/framework/Injector.h"
+
+#include <QDebug>
+
+namespace app {
+
+void OptionsPanelMediator::inject(platform::Injector& injector) {
+    _model = injector.getInstance<MainModel>();
+}
+
+template <typename Write>
+void OptionsPanelMediator::bindSlider(Slider& slider, double position, Write write) {
+    _controlListeners.push_back(
+        slider.connect<ChangeEvent>(ChangeEvent::CHANGED, [this, write](ChangeEvent& changed) {
+            touched();
+            (_model.get()->*write)(changed.newValue.toDouble());
+        }));
+    slider.setPosition(position);
+}
+
+void OptionsPanelMediator::onRegister() {
+    if (!_model) {
+        qWarning() << "[OptionsPanelMediator] No model to bind the options to";
+        return;
+    }
+    OptionsPanel& panel = view();
+    MainModel& model = *_model;
+    _registering = true;
+
+    // 1. Thumbnails from the working copy as it is now.
+    panel.setSourceData(model.workingData.get());
+
+    // 2.
+    FilterStrip& strip = *panel.filterSelector();
+    _controlListeners.push_back(
+        strip.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent& changed) {
+            touched();
+            _model->setCurrentFilter(changed.newValue.toString());
+        }));
+    strip.setCurrentType(model.currentFilter());
+    strip.updatePosition();
+
+    // 3. Setting a position raises nothing.
+    bindSlider(*panel.hardnessSlider(), model.currentHardness(), &MainModel::setCurrentHardness);
+    bindSlider(*panel.sizeSlider(), model.currentBrushSize(), &MainModel::setCurrentBrushSize);
+    bindSlider(*panel.blurSlider(), model.currentBlur(), &MainModel::setCurrentBlur);
+    bindSlider(*panel.contrastSlider(), model.currentContrast(), &MainModel::setCurrentContrast);
+    bindSlider(*panel.colorSlider(), model.currentColor(), &MainModel::setCurrentColor);
+    bindSlider(*panel.tintSlider(), model.currentTint(), &MainModel::setCurrentTint);
+
+    // 4. A brush the selector does not hold makes it choose round, and that
+    //    choice comes back into the model through the listener.
+    BrushSelector& selector = *panel.brushSelector();
+    _controlListeners.push_back(selector.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent&) {
+        touched();
+        _model->setCurrentBrush(view().brushSelector()->currentBrush());
+    }));
+    selector.setCurrentBrush(model.currentBrush());
+
+    _registering = false;
+
+    // 5.
+    qDebug().noquote() << kInitialOptions + model.currentFilter();
+}
+
+void OptionsPanelMediator::onRemove() {
+    _controlListeners.clear();
+    if (!_dirty) return;
+    SettingsEvent save(SettingsEvent::SAVE);
+    dispatch(save);
+}
+
+} // namespace app
