@@ -1,0 +1,249 @@
+#include "app/dialogs/SaveDialog.h"
+
+#include "app/lib/components/LabelButton.h"
+#include "app/lib/dialogs/DialogEvent.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/view/MainView.h"
+#include "platform/assets/SvgAsset.h"
+#include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/events/FocusEvent.h"
+#include "platform/events/Keyboard.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+using platform::Keyboard;
+
+bool isDigitKey(const platform::KeyboardEvent& key) {
+    // A digit key that types something else (shifted, on some layouts) is no digit.
+    return key.keyCode >= Keyboard::NUMBER_0 && key.keyCode <= Keyboard::NUMBER_9 &&
+           (key.charCode == 0 || (key.charCode >= u'0' && key.charCode <= u'9'));
+}
+
+// The keys that edit an entry as in any text field.
+bool isEditingKey(std::uint32_t keyCode) {
+    switch (keyCode) {
+    case Keyboard::BACKSPACE:
+    case Keyboard::DELETE:
+    case Keyboard::LEFT:
+    case Keyboard::RIGHT:
+    case Keyboard::UP:
+    case Keyboard::DOWN:
+    case Keyboard::HOME:
+    case Keyboard::END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int SaveDialog::roundHalfUp(double value) {
+    // Far beyond any size, so that the conversion stays defined.
+    constexpr double kLimit = 1e9;
+    if (!(value > -kLimit)) return static_cast<int>(-kLimit);
+    return static_cast<int>(std::floor(std::min(value, kLimit) + 0.5));
+}
+
+SaveDialog::SaveDialog(int width, int height) {
+    const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
+    _bg = parts.sprite(QStringLiteral("bg"));
+    _title = parts.textField(QStringLiteral("title"));
+    _message = parts.textField(QStringLiteral("message"));
+    _resizeControl = parts.sprite(QStringLiteral("resizeControl"));
+    _lockButton = parts.button(QStringLiteral("lockButton"));
+    _lockIcon = parts.clip(QStringLiteral("lockIcon"));
+    _widthText = parts.textField(QStringLiteral("widthText"));
+    _heightText = parts.textField(QStringLiteral("heightText"));
+
+    // 1.
+    _title->setSelectable(false);
+    _message->setSelectable(false);
+    _message->setText(QStringLiteral("Maximum image size: %1 x %2").arg(maxWidth).arg(maxHeight));
+    addChild(_bg);
+    addChild(_title);
+    addChild(_message);
+
+    // 2.
+    _lockIcon->gotoAndStop(1);
+    // Presses on the icon belong to the lock button under it.
+    _lockIcon->setMouseEnabled(false);
+    _lockIcon->setMouseChildren(false);
+    addChild(_resizeControl);
+    for (const auto& entry : {_widthText, _heightText}) {
+        entry->setType(platform::TextFieldType::Input);
+        entry->setMaxChars(kEntryChars);
+    }
+
+    // 3.–5.
+    setEntry(*_widthText, width);
+    setEntry(*_heightText, height);
+    takeRatio();
+    checkWidth();
+    checkHeight();
+
+    // 6.–7.
+    setButtons({CANCEL_LABEL, SAVE_LABEL});
+    _bg->setHeight(_bg->height() - kUnusedRowHeight);
+    positionButtons();
+
+    using platform::FocusEvent;
+    _listeners.push_back(_widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredWidth(); }));
+    _listeners.push_back(
+        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredHeight(); }));
+    for (const auto& entry : {_widthText, _heightText})
+        _listeners.push_back(entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+    _listeners.push_back(
+        _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
+    _listeners.push_back(connect<platform::KeyboardEvent>(
+        platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+}
+
+void SaveDialog::setEntry(platform::TextField& entry, int value) {
+    entry.setText(QString::number(value));
+}
+
+void SaveDialog::takeRatio() {
+    const int width = imageWidth();
+    const int height = imageHeight();
+    // A ratio needs two sides; without them the last one stays.
+    if (width > 0 && height > 0) _currentScale = double(width) / height;
+}
+
+void SaveDialog::checkWidth() {
+    if (imageWidth() > maxWidth) setEntry(*_widthText, maxWidth);
+    // A derived side keeps at least one pixel, so that a picture remains.
+    if (lockRatio()) setEntry(*_heightText, std::max(1, roundHalfUp(imageWidth() / _currentScale)));
+}
+
+void SaveDialog::checkHeight() {
+    if (imageHeight() > maxHeight) setEntry(*_heightText, maxHeight);
+    if (lockRatio()) setEntry(*_widthText, std::max(1, roundHalfUp(imageHeight() * _currentScale)));
+}
+
+void SaveDialog::enteredWidth() {
+    if (_widthText->text().isEmpty() || imageWidth() < kMinSide) setEntry(*_widthText, kMinSide);
+    checkWidth();
+    if (imageHeight() > maxHeight) {
+        setEntry(*_heightText, maxHeight);
+        if (lockRatio()) setEntry(*_widthText, std::max(1, roundHalfUp(imageHeight() * _currentScale)));
+    }
+}
+
+void SaveDialog::enteredHeight() {
+    if (_heightText->text().isEmpty() || imageHeight() < kMinSide) setEntry(*_heightText, kMinSide);
+    checkHeight();
+    if (imageWidth() > maxWidth) {
+        setEntry(*_widthText, maxWidth);
+        if (lockRatio()) setEntry(*_heightText, std::max(1, roundHalfUp(imageWidth() / _currentScale)));
+    }
+}
+
+void SaveDialog::leaveEntries() {
+    platform::Stage* onStage = stage();
+    if (!onStage) return;
+    const platform::InteractiveObject* focused = onStage->focus();
+    if (focused == _widthText.get() || focused == _heightText.get()) onStage->setFocus(nullptr);
+}
+
+void SaveDialog::toggleLock() {
+    leaveEntries();
+    _lockIcon->gotoAndStop(lockRatio() ? 2 : 1);
+    if (lockRatio()) {
+        takeRatio();
+        qDebug().noquote() << "currentScale: " + QString::number(_currentScale);
+    }
+    MainView::click();
+}
+
+void SaveDialog::setButtons(const QStringList& labels) {
+    if (!_buttonRow) {
+        _buttonRow = std::make_shared<platform::Sprite>();
+        addChild(_buttonRow);
+    }
+    _buttonRow->removeChildren();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto button = std::make_shared<LabelButton>();
+        button->setLabel(labels[i]);
+        button->setWidth(kButtonWidth);
+        button->setX((kButtonWidth + kButtonGap) * i);
+        // The buttons live in this dialog's row, so they never outlive it.
+        button->addEventListener(platform::MouseEvent::CLICK,
+                                 [this, label = labels[i]](platform::Event&) { pressButton(label); });
+        _buttonRow->addChild(std::move(button));
+    }
+    positionButtons();
+}
+
+void SaveDialog::positionButtons() {
+    _buttonRow->setX(_bg->width() / 2 - _buttonRow->width() / 2 - kRowLeftShift);
+    _buttonRow->setY(_bg->height() - _buttonRow->height() - kRowBottomMargin);
+}
+
+void SaveDialog::pressButton(const QString& label) {
+    MainView::click();
+    if (label == SAVE_LABEL) {
+        leaveEntries();
+        DialogEvent save(DialogEvent::SAVE);
+        dispatchEvent(save);
+    } else {
+        DialogManager::removeDialogs();
+    }
+}
+
+void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
+    const bool inWidth = key.target() == _widthText.get();
+    if (!inWidth && key.target() != _heightText.get()) return;
+    if (isDigitKey(key) || isEditingKey(key.keyCode)) return;
+    key.stopPropagation();
+    key.preventDefault();
+    switch (key.keyCode) {
+    case Keyboard::TAB:
+        if (platform::Stage* onStage = stage())
+            onStage->setFocus(inWidth ? _heightText.get() : _widthText.get());
+        break;
+    case Keyboard::ENTER:
+        pressButton(SAVE_LABEL);
+        break;
+    case Keyboard::ESCAPE:
+        pressButton(CANCEL_LABEL);
+        break;
+    default:
+        break;
+    }
+}
+
+void SaveDialog::setProgress(int value) {
+    const bool starting = value >= 0 && _progress == -1;
+    _progress = value;
+    if (starting) {
+        leaveEntries();
+        if (_resizeControl->parent()) _resizeControl->parent()->removeChild(_resizeControl.get());
+        _buttonRow->removeChildren();
+        // Down by half of what the background loses, on the parent's scale,
+        // so that the notice stays centred where the dialog was.
+        const double drop = (_bg->height() - kProgressHeight) / 2 * scaleY();
+        if (platform::Runtime* runtime = platform::Runtime::current()) {
+            _shrink = std::make_unique<platform::Tween>(runtime->frameTicker(), kProgressSeconds,
+                                                        platform::Ease::quartOut);
+            auto self = std::static_pointer_cast<SaveDialog>(shared_from_this());
+            _shrink->setValues({{platform::TweenProperty::height(_bg), kProgressHeight},
+                                {platform::TweenProperty::y(self), y() + drop}});
+        } else {
+            _bg->setHeight(kProgressHeight);
+            setY(y() + drop);
+        }
+    }
+    _message->setText(PROGRESS_MESSAGE);
+}
+
+} // namespace app
