@@ -15,7 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 namespace app {
 namespace {
@@ -47,11 +47,14 @@ bool isEditingKey(std::uint32_t keyCode) {
 
 } // namespace
 
-int SaveDialog::roundHalfUp(double value) {
-    // Far beyond any size, so that the conversion stays defined.
-    constexpr double kLimit = 1e9;
-    if (!(value > -kLimit)) return static_cast<int>(-kLimit);
-    return static_cast<int>(std::floor(std::min(value, kLimit) + 0.5));
+int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
+    // floor(n / d + 1/2) for d > 0, in integers.
+    const std::int64_t twice = 2 * numerator + denominator;
+    const std::int64_t twiceDenominator = 2 * denominator;
+    std::int64_t quotient = twice / twiceDenominator;
+    if (twice % twiceDenominator < 0) --quotient;
+    return static_cast<int>(std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 SaveDialog::SaveDialog(int width, int height) {
@@ -116,18 +119,28 @@ void SaveDialog::takeRatio() {
     const int width = imageWidth();
     const int height = imageHeight();
     // A ratio needs two sides; without them the last one stays.
-    if (width > 0 && height > 0) _currentScale = double(width) / height;
+    if (width <= 0 || height <= 0) return;
+    _ratioWidth = width;
+    _ratioHeight = height;
+    _currentScale = double(width) / height;
+}
+
+int SaveDialog::heightFor(int width) const {
+    return std::max(1, roundedQuotient(std::int64_t{width} * _ratioHeight, _ratioWidth));
+}
+
+int SaveDialog::widthFor(int height) const {
+    return std::max(1, roundedQuotient(std::int64_t{height} * _ratioWidth, _ratioHeight));
 }
 
 void SaveDialog::checkWidth() {
     if (imageWidth() > maxWidth) setEntry(*_widthText, maxWidth);
-    // A derived side keeps at least one pixel, so that a picture remains.
-    if (lockRatio()) setEntry(*_heightText, std::max(1, roundHalfUp(imageWidth() / _currentScale)));
+    if (lockRatio()) setEntry(*_heightText, heightFor(imageWidth()));
 }
 
 void SaveDialog::checkHeight() {
     if (imageHeight() > maxHeight) setEntry(*_heightText, maxHeight);
-    if (lockRatio()) setEntry(*_widthText, std::max(1, roundHalfUp(imageHeight() * _currentScale)));
+    if (lockRatio()) setEntry(*_widthText, widthFor(imageHeight()));
 }
 
 void SaveDialog::enteredWidth() {
@@ -135,7 +148,7 @@ void SaveDialog::enteredWidth() {
     checkWidth();
     if (imageHeight() > maxHeight) {
         setEntry(*_heightText, maxHeight);
-        if (lockRatio()) setEntry(*_widthText, std::max(1, roundHalfUp(imageHeight() * _currentScale)));
+        if (lockRatio()) setEntry(*_widthText, widthFor(imageHeight()));
     }
 }
 
@@ -144,7 +157,7 @@ void SaveDialog::enteredHeight() {
     checkHeight();
     if (imageWidth() > maxWidth) {
         setEntry(*_widthText, maxWidth);
-        if (lockRatio()) setEntry(*_heightText, std::max(1, roundHalfUp(imageWidth() / _currentScale)));
+        if (lockRatio()) setEntry(*_heightText, heightFor(imageWidth()));
     }
 }
 

@@ -71,8 +71,9 @@ public:
     // Replaces the button row.
     void setButtons(const QStringList& labels);
 
-    // Nearest integer, halves upwards.
-    static int roundHalfUp(double value);
+    // numerator / denominator (denominator > 0) to the nearest integer,
+    // halves upwards, exactly.
+    static int roundedQuotient(std::int64_t numerator, std::int64_t denominator);
 
     const std::shared_ptr<platform::Sprite>& background() const { return _bg; }
     const std::shared_ptr<platform::TextField>& title() const { return _title; }
@@ -94,6 +95,11 @@ private:
     void enteredWidth();
     void enteredHeight();
     void takeRatio();
+    // The other side at the locked ratio, rounded half up without the
+    // rounding errors of the real ratio. A derived side keeps at least one
+    // pixel, so that a picture remains.
+    int heightFor(int width) const;
+    int widthFor(int height) const;
     void toggleLock();
     void pressButton(const QString& label);
     // Runs the focus-out rule of an entry that still has focus.
@@ -111,6 +117,9 @@ private:
     std::shared_ptr<platform::TextField> _heightText;
     std::shared_ptr<platform::Sprite> _buttonRow;
     double _currentScale = 1;
+    // The entries the locked ratio was taken from.
+    std::int64_t _ratioWidth = 1;
+    std::int64_t _ratioHeight = 1;
     int _progress = -1;
     std::unique_ptr<platform::Tween> _shrink;
     std::vector<platform::ListenerConnection> _listeners;

@@ -13,8 +13,8 @@ SaveDialogFlow::SaveDialogFlow(std::shared_ptr<MainModel> model, platform::Event
     , _bus(bus) {}
 
 QSize SaveDialogFlow::proposedSize(int photoWidth, int photoHeight) {
-    const double aspect = double(photoWidth) / photoHeight;
-    return {kProposedWidth, SaveDialog::roundHalfUp(kProposedWidth / aspect)};
+    // 1600 / (width / height), without the rounding errors of the real aspect.
+    return {kProposedWidth, SaveDialog::roundedQuotient(std::int64_t{kProposedWidth} * photoHeight, photoWidth)};
 }
 
 std::shared_ptr<SaveDialog> SaveDialogFlow::open() {
