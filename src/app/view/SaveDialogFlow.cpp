@@ -6,6 +6,8 @@
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
 
+#include <algorithm>
+
 namespace app {
 
 SaveDialogFlow::SaveDialogFlow(std::shared_ptr<MainModel> model, platform::EventDispatcher& bus)
@@ -13,8 +15,10 @@ SaveDialogFlow::SaveDialogFlow(std::shared_ptr<MainModel> model, platform::Event
     , _bus(bus) {}
 
 QSize SaveDialogFlow::proposedSize(int photoWidth, int photoHeight) {
-    // 1600 / (width / height), without the rounding errors of the real aspect.
-    return {kProposedWidth, SaveDialog::roundedQuotient(std::int64_t{kProposedWidth} * photoHeight, photoWidth)};
+    // 1600 / (width / height), without the rounding errors of the real
+    // aspect; a sliver of a photo still gets a row.
+    const int height = SaveDialog::roundedQuotient(std::int64_t{kProposedWidth} * photoHeight, photoWidth);
+    return {kProposedWidth, std::max(1, height)};
 }
 
 std::shared_ptr<SaveDialog> SaveDialogFlow::open() {

@@ -29,7 +29,7 @@ public:
     // photo is loaded.
     std::shared_ptr<SaveDialog> open();
 
-    // 1600 × round(1600 / aspect), halves upwards.
+    // 1600 × round(1600 / aspect), halves upwards, at least one row.
     static QSize proposedSize(int photoWidth, int photoHeight);
 
     // The dialog opened last.
