@@ -25,6 +25,9 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace app {
 namespace {
 
@@ -41,10 +44,44 @@ std::int64_t totalMemory() {
     return device ? device->memory().totalBytes : 0;
 }
 
-// A full-resolution copy of the photo; empty when the memory cannot be had.
-BitmapPtr copyOf(const Bitmap& photo) {
-    auto copy = photo.cloneShared();
-    return copy->isEmpty() ? nullptr : copy;
+// Output rows drawn at a time: the masked colour layer needs a picture of
+// its own as large as what is drawn, which a band keeps small.
+constexpr int kBandRows = 128;
+
+bool allOpaque(const Bitmap& photo) {
+    std::uint32_t alphas = 0xFF000000u;
+    for (int y = 0; y < photo.height(); ++y) {
+        const std::uint32_t* row = photo.scanLine(y);
+        for (int x = 0; x < photo.width(); ++x)
+            alphas &= row[x];
+    }
+    return (alphas & 0xFF000000u) == 0xFF000000u;
+}
+
+// A full-resolution copy of the photo; null when the memory cannot be had.
+// The copy of an opaque photo is made opaque: it then needs no premultiplied
+// second copy to be drawn.
+BitmapPtr copyOf(const Bitmap& photo, bool opaque) {
+    auto copy = Bitmap::fromImage(photo.image(), !opaque);
+    if (!copy || copy->isEmpty()) return nullptr;
+    return std::make_shared<Bitmap>(std::move(copy).value());
+}
+
+// Draws `layer` through `transform` into `output` band by band.
+void drawInBands(platform::DisplayObject& layer, const QTransform& transform, QImage& output) {
+    platform::Renderer renderer;
+    platform::RenderOptions options;
+    options.smoothing = true;
+    options.useCaches = false;
+    uchar* pixels = output.bits();
+    for (int top = 0; top < output.height(); top += kBandRows) {
+        const int rows = std::min(kBandRows, output.height() - top);
+        QImage band(pixels + static_cast<qsizetype>(top) * output.bytesPerLine(), output.width(), rows,
+                    output.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
+        options.matrix = transform * QTransform::fromTranslate(0, -top);
+        renderer.render(layer, painter, options);
+    }
 }
 
 // The canvas's colour and grey pictures are swapped for full-resolution
@@ -107,13 +144,14 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
 
     // 2. (kept by the swap) 3. The colour layer from the photo as loaded.
     SwappedPictures swap(*model.mainImage, *model.greyImage);
-    BitmapPtr colour = copyOf(*source);
+    const bool opaque = allOpaque(*source);
+    BitmapPtr colour = copyOf(*source, opaque);
     if (!colour) return Rendered::failure(QStringLiteral("no memory for the colour layer"));
     model.mainImage->setBitmapData(colour);
     ChannelMatrix::colorLayer(model.currentColor(), model.currentTint()).apply(*colour);
 
     // 4. The grey layer from it too.
-    BitmapPtr grey = copyOf(*source);
+    BitmapPtr grey = copyOf(*source, opaque);
     if (!grey) return Rendered::failure(QStringLiteral("no memory for the grey layer"));
     model.greyImage->setBitmapData(grey);
 
@@ -141,14 +179,7 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
 
     // 12. The drawing layer in its own coordinates, so pan and zoom do not
     // enter. The layers smooth; the mask keeps its blocks.
-    {
-        QPainter painter(&output);
-        platform::RenderOptions options;
-        options.matrix = transform;
-        options.smoothing = true;
-        options.useCaches = false;
-        platform::Renderer().render(*model.drawTarget, painter, options);
-    }
+    drawInBands(*model.drawTarget, transform, output);
     output.convertTo(QImage::Format_ARGB32);
     auto made = Bitmap::fromImage(output, true);
     output = QImage();
