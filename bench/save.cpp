@@ -150,7 +150,11 @@ void BM_Render(benchmark::State& state) {
         benchmark::DoNotOptimize(output.get());
     }
 }
-BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_Render)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_Write(benchmark::State& state) {
     const platform::BitmapPtr output = theRig->render();
@@ -184,7 +188,11 @@ void BM_ScaledDraw(benchmark::State& state) {
         painter.drawImage(QRectF(0, 0, kOutputWidth, kOutputHeight), photo);
     }
 }
-BENCHMARK(BM_ScaledDraw)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ScaledDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // ---- Peak memory of one save ----------------------------------------------------------
 
@@ -223,7 +231,8 @@ void reportPeakMemory() {
     const std::int64_t peak = peakResidentDuring([&] { theRig->write(theRig->render()); });
     platform::ProcessMemory::releaseFreeHeap();
     const std::int64_t beforeRender = residentNow();
-    const std::int64_t renderPeak = peakResidentDuring([&] { benchmark::DoNotOptimize(theRig->render().get()); });
+    const std::int64_t renderPeak =
+        peakResidentDuring([&] { benchmark::DoNotOptimize(theRig->render().get()); });
     std::int64_t pngBytes = 0;
     if (auto png = platform::PngEncoder::encode(*theRig->render())) pngBytes = png->size();
     const auto& photo = *theRig->model->sourceData();

@@ -119,7 +119,8 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     const QDir images(desktop.filePath(QStringLiteral("Images")));
     const QStringList files = images.entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Fotrel-[0-9A-F]{32}\\.png$")).match(files.front()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Fotrel-[0-9A-F]{32}\\.png$")).match(files.front()).hasMatch())
         << files.front().toStdString();
     QImageReader reader(images.filePath(files.front()), "png");
     const QImage output = reader.read().convertToFormat(QImage::Format_ARGB32);

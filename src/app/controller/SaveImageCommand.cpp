@@ -162,7 +162,8 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     if (blur != 0) {
         const auto amount = static_cast<float>(blur);
         if (const platform::Status blurred = platform::applyBoxBlur(*grey, amount, amount); !blurred)
-            return Rendered::failure(QStringLiteral("the background could not be blurred: ") + blurred.error());
+            return Rendered::failure(QStringLiteral("the background could not be blurred: ") +
+                                     blurred.error());
     }
     ImageProcessing::adjustContrast(*grey, *grey, -1 + 2 * model.currentContrast());
 
@@ -212,12 +213,13 @@ void SaveImageCommand::execute() {
 
     // 15.
     platform::Scheduler& timers = scheduler();
-    _collectTimer = platform::ScopedTimer(timers, timers.setTimeout(
-                                                      [] {
-                                                          if (auto* device = platform::DeviceServices::current())
-                                                              device->requestGarbageCollection();
-                                                      },
-                                                      kCollectDelayMs));
+    _collectTimer =
+        platform::ScopedTimer(timers, timers.setTimeout(
+                                          [] {
+                                              if (auto* device = platform::DeviceServices::current())
+                                                  device->requestGarbageCollection();
+                                          },
+                                          kCollectDelayMs));
     _writeTimer = platform::ScopedTimer(timers, timers.setTimeout([this] { write(); }, kWriteDelayMs));
 }
 
@@ -246,7 +248,8 @@ void SaveImageCommand::onComplete() {
     DialogManager::showDialog(DialogType(dialog), SAVED_MESSAGE, {}, true);
 
     platform::Scheduler& timers = scheduler();
-    _tapTimer = platform::ScopedTimer(timers, timers.setTimeout([this] { listenForTap(); }, kTapListenDelayMs));
+    _tapTimer =
+        platform::ScopedTimer(timers, timers.setTimeout([this] { listenForTap(); }, kTapListenDelayMs));
 
     SettingsEvent save(SettingsEvent::SAVE);
     dispatch(save);

@@ -16,7 +16,8 @@ void ReviewDialogMediator::inject(platform::Injector& injector) {
 }
 
 void ReviewDialogMediator::onRegister() {
-    for (const QString& answer : {ReviewDialog::CONFIRM_KEY, ReviewDialog::REMIND_KEY, ReviewDialog::DENY_KEY})
+    for (const QString& answer :
+         {ReviewDialog::CONFIRM_KEY, ReviewDialog::REMIND_KEY, ReviewDialog::DENY_KEY})
         addViewListener(answer, [this](platform::Event& event) { onAnswer(event.type()); });
 }
 

@@ -53,8 +53,8 @@ int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator
     const std::int64_t twiceDenominator = 2 * denominator;
     std::int64_t quotient = twice / twiceDenominator;
     if (twice % twiceDenominator < 0) --quotient;
-    return static_cast<int>(std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 SaveDialog::SaveDialog(int width, int height) {
@@ -100,11 +100,13 @@ SaveDialog::SaveDialog(int width, int height) {
     positionButtons();
 
     using platform::FocusEvent;
-    _listeners.push_back(_widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredWidth(); }));
+    _listeners.push_back(
+        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredWidth(); }));
     _listeners.push_back(
         _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredHeight(); }));
     for (const auto& entry : {_widthText, _heightText})
-        _listeners.push_back(entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+        _listeners.push_back(
+            entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
     _listeners.push_back(
         _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
     _listeners.push_back(connect<platform::KeyboardEvent>(

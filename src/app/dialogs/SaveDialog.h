@@ -53,7 +53,8 @@ public:
     static constexpr int kEntryChars = 5;
     static inline const QString SAVE_LABEL = QStringLiteral("Save");
     static inline const QString CANCEL_LABEL = QStringLiteral("Cancel");
-    static inline const QString PROGRESS_MESSAGE = QStringLiteral("Encoding image, this shouldn't take too long... ");
+    static inline const QString PROGRESS_MESSAGE =
+        QStringLiteral("Encoding image, this shouldn't take too long... ");
 
     SaveDialog(int width, int height);
 

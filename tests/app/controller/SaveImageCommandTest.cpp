@@ -178,7 +178,8 @@ TEST_F(SaveImageCommandTest, TheSavedNoticeFollowsThenTheSettingsAndATapBringsTh
     ASSERT_TRUE(DialogManager::isShowing());
     const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->message()->text(), QStringLiteral("Your image has been saved!\n\nThanks for using Huvela!"));
+    EXPECT_EQ(notice->message()->text(),
+              QStringLiteral("Your image has been saved!\n\nThanks for using Huvela!"));
     EXPECT_DOUBLE_EQ(notice->background()->width(), 360);
     EXPECT_DOUBLE_EQ(notice->background()->height(), 160);
     ASSERT_EQ(notice->buttonContainer()->numChildren(), 1);
@@ -218,7 +219,8 @@ TEST_P(SavePromptTest, TheTapAfterTheNoticeAsksWhileTheCounterAllows) {
     save(800, 600);
     stage.advance(1);
     stage.tap(5, 5); // on the overlay: the locked notice stays, but the tap counts
-    EXPECT_EQ(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()) != nullptr, GetParam().prompted);
+    EXPECT_EQ(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()) != nullptr,
+              GetParam().prompted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, SavePromptTest,
@@ -336,6 +338,30 @@ TEST_F(SaveLetterboxTest, AWidePhotoInATallCanvasFillsTheOutputWithNoBand) {
     for (int y = 0; y < 1200; y += 37) {
         EXPECT_EQ(qAlpha(output.pixel(0, y)), 255);
         EXPECT_EQ(qAlpha(output.pixel(1599, y)), 255);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A photo with a transparent part keeps it in the output.
+class SaveTransparentPhotoTest : public save_test::SaveAppTest {};
+
+TEST_F(SaveTransparentPhotoTest, TransparentPixelsOfThePhotoStayTransparent) {
+    auto photo = save_test::makePhoto(1600, 1200);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 400; ++x)
+            photo->setPixel32(x, y, 0x00000000u);
+    loadPhoto(photo);
+    paintLeftOf(0.6);
+    const QImage output = saveAndReadBack(800, 600);
+    for (int y = 20; y < 600; y += 60) {
+        EXPECT_EQ(qAlpha(output.pixel(100, y)), 0) << y;
+        EXPECT_EQ(qAlpha(output.pixel(300, y)), 255) << y;
+        EXPECT_EQ(qAlpha(output.pixel(700, y)), 255) << y;
+        EXPECT_GT(spread(output.pixel(300, y)), 30) << "colour under the mask at " << y;
+        EXPECT_LE(spread(output.pixel(700, y)), 2) << "grey beside it at " << y;
     }
 }
 

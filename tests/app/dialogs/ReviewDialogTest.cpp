@@ -60,7 +60,8 @@ TEST(ReviewDialogLayout, SetButtonsAgainReplacesTheRowAndKeepsTheArtwork) {
 TEST(ReviewDialogLayout, AnAnswerIsRaisedOnTheDialogByItsLabel) {
     const auto dialog = std::make_shared<ReviewDialog>();
     QStringList raised;
-    auto listener = dialog->connect(ReviewDialog::REMIND_KEY, [&](platform::Event& e) { raised << e.type(); });
+    auto listener =
+        dialog->connect(ReviewDialog::REMIND_KEY, [&](platform::Event& e) { raised << e.type(); });
     platform::Event click(platform::MouseEvent::CLICK, true);
     buttonOf(*dialog, ReviewDialog::REMIND_KEY)->dispatchEvent(click);
     EXPECT_EQ(raised, QStringList{QStringLiteral("Later...")});
@@ -85,8 +86,8 @@ protected:
         bus().dispatchEvent(request);
         stage.advance(1001);
         stage.tap(5, 5);
-        const bool prompted = dynamic_cast<ReviewDialog*>(DialogManager::dialog().get()) &&
-                              DialogManager::isShowing();
+        const bool prompted =
+            dynamic_cast<ReviewDialog*>(DialogManager::dialog().get()) && DialogManager::isShowing();
         stage.frames(1);
         return prompted;
     }

@@ -149,20 +149,21 @@ TEST_P(SaveDialogEditTest, AnEntryThatLosesFocusIsPutRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveDialogEditTest,
-    testing::Values(Edit{"Locked43WidthAboveMaximum", 1600, 1200, true, Entry::Width, "3000", 2880, 2160},
-                    Edit{"Locked43WidthBelowMinimum", 1600, 1200, true, Entry::Width, "50", 100, 75},
-                    Edit{"Locked43WidthEmptied", 1600, 1200, true, Entry::Width, "", 100, 75},
-                    Edit{"Locked43HeightRoundsToNearest", 1600, 1200, true, Entry::Height, "1001", 1335, 1001},
-                    // 1000 × 9 / 16 = 562.5 exactly.
-                    Edit{"Locked169WidthHalfRoundsUp", 1600, 900, true, Entry::Width, "1000", 1000, 563},
-                    // 2880 × 2 = 5760 is held to 2880 and the height derived again.
-                    Edit{"Locked21HeightAtMaximum", 1600, 800, true, Entry::Height, "2880", 2880, 1440},
-                    // The derived entry may stay below 100.
-                    Edit{"Locked21WidthAtMinimum", 1600, 800, true, Entry::Width, "100", 100, 50},
-                    Edit{"UnlockedWidthAboveMaximum", 1600, 1200, false, Entry::Width, "3000", 2880, 1200},
-                    Edit{"UnlockedHeightBelowMinimum", 1600, 1200, false, Entry::Height, "20", 1600, 100},
-                    Edit{"UnlockedWidthEmptied", 1600, 1200, false, Entry::Width, "", 100, 1200},
-                    Edit{"UnlockedHeightAboveMaximum", 1600, 1200, false, Entry::Height, "99999", 1600, 2880}),
+    testing::Values(
+        Edit{"Locked43WidthAboveMaximum", 1600, 1200, true, Entry::Width, "3000", 2880, 2160},
+        Edit{"Locked43WidthBelowMinimum", 1600, 1200, true, Entry::Width, "50", 100, 75},
+        Edit{"Locked43WidthEmptied", 1600, 1200, true, Entry::Width, "", 100, 75},
+        Edit{"Locked43HeightRoundsToNearest", 1600, 1200, true, Entry::Height, "1001", 1335, 1001},
+        // 1000 × 9 / 16 = 562.5 exactly.
+        Edit{"Locked169WidthHalfRoundsUp", 1600, 900, true, Entry::Width, "1000", 1000, 563},
+        // 2880 × 2 = 5760 is held to 2880 and the height derived again.
+        Edit{"Locked21HeightAtMaximum", 1600, 800, true, Entry::Height, "2880", 2880, 1440},
+        // The derived entry may stay below 100.
+        Edit{"Locked21WidthAtMinimum", 1600, 800, true, Entry::Width, "100", 100, 50},
+        Edit{"UnlockedWidthAboveMaximum", 1600, 1200, false, Entry::Width, "3000", 2880, 1200},
+        Edit{"UnlockedHeightBelowMinimum", 1600, 1200, false, Entry::Height, "20", 1600, 100},
+        Edit{"UnlockedWidthEmptied", 1600, 1200, false, Entry::Width, "", 100, 1200},
+        Edit{"UnlockedHeightAboveMaximum", 1600, 1200, false, Entry::Height, "99999", 1600, 2880}),
     [](const testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveDialogTest, LockingAgainTakesTheRatioOfTheEntriesAsTheyStand) {
@@ -178,7 +179,8 @@ TEST_F(SaveDialogTest, LockingAgainTakesTheRatioOfTheEntriesAsTheyStand) {
     stage().tap(lock.x(), lock.y());
     EXPECT_TRUE(dialog->lockRatio());
     EXPECT_DOUBLE_EQ(dialog->currentScale(), 2);
-    EXPECT_EQ(log.linesContaining(QStringLiteral("currentScale: ")), QStringList{QStringLiteral("currentScale: 2")});
+    EXPECT_EQ(log.linesContaining(QStringLiteral("currentScale: ")),
+              QStringList{QStringLiteral("currentScale: 2")});
     edit(*dialog, Entry::Width, QStringLiteral("300"));
     EXPECT_EQ(dialog->imageHeight(), 150);
 }

@@ -48,8 +48,10 @@ protected:
         model = std::make_shared<app::MainModel>(bus);
         model->stageWidth = 1024;
         model->stageHeight = 768;
-        requests.push_back(bus.connect<app::SaveImageEvent>(
-            app::SaveImageEvent::SAVE, [this](app::SaveImageEvent& e) { sizes.emplace_back(e.width, e.height); }));
+        requests.push_back(
+            bus.connect<app::SaveImageEvent>(app::SaveImageEvent::SAVE, [this](app::SaveImageEvent& e) {
+                sizes.emplace_back(e.width, e.height);
+            }));
         requests.push_back(bus.connect<app::SettingsEvent>(app::SettingsEvent::SAVE,
                                                            [this](platform::Event&) { ++settingsSaves; }));
         flow = std::make_unique<SaveDialogFlow>(model, bus);
