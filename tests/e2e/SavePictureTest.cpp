@@ -1,5 +1,3 @@
-#include "app/HuvelaLite.h"
-#include "app/MainContext.h"
 #include "app/controller/SaveImageCommand.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SaveDialog.h"
@@ -7,25 +5,21 @@
 #include "app/lib/components/Image.h"
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogManager.h"
-#include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
-#include "app/panels/BrushSelector.h"
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
 #include "app/view/SaveDialogFlow.h"
-#include "platform/device/FakeDeviceServices.h"
-#include "support/HeadlessStage.h"
+#include "support/LabelButtonSupport.h"
+#include "support/SaveAppTestSupport.h"
 
 #include <QColor>
 #include <QDir>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -38,46 +32,12 @@ QPointF centreOf(const platform::DisplayObject& object) {
     return object.getBounds(nullptr).center();
 }
 
-const app::LabelButton* buttonLabelled(const platform::DisplayObjectContainer& row, const QString& label) {
-    for (int i = 0; i < row.numChildren(); ++i) {
-        const auto* button = dynamic_cast<const app::LabelButton*>(row.getChildAt(i).get());
-        if (button && button->label() == label) return button;
-    }
-    return nullptr;
-}
-
 // The whole app on a headless stage, on its first run, from the help to a
 // picture on the desktop and the review prompt.
-class SavePictureTest : public testing::Test {
+class SavePictureTest : public save_test::SaveAppTest {
 protected:
     SavePictureTest()
-        : device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Desktop] = desktop.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-    }
-    ~SavePictureTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
-    }
-
-    std::shared_ptr<app::MainModel> model() {
-        return huvela->context().injector().getInstance<app::MainModel>();
-    }
-    app::EditView& canvas() { return *huvela->view()->editView(); }
-
-    QTemporaryDir storage;
-    QTemporaryDir desktop;
-    support::HeadlessStage stage{1024, 768};
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
-    std::shared_ptr<app::BrushSelector> selector;
+        : SaveAppTest(1024, 768, Help::Leave) {}
 };
 
 TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFollows) {
@@ -98,7 +58,7 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     const QRectF picture = canvas().image()->bitmap()->getBounds(nullptr);
 
     // The save button's flow opens the dialog with the proposal.
-    app::SaveDialogFlow flow(model(), huvela->context().eventBus());
+    app::SaveDialogFlow flow(model(), bus());
     const auto dialog = flow.open();
     ASSERT_TRUE(dialog);
     stage.frames(1);
@@ -107,16 +67,16 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
 
     // "Save": the progress notice, then the request a second later, the
     // render, and a second after it the write.
-    const auto* save = buttonLabelled(*dialog->buttonRow(), QStringLiteral("Save"));
+    const auto* save = support::findLabelButton(*dialog->buttonRow(), QStringLiteral("Save"));
     ASSERT_TRUE(save);
     const QPointF press = centreOf(*save->button());
     stage.tap(press.x(), press.y());
     EXPECT_EQ(dialog->message()->text(), app::SaveDialog::PROGRESS_MESSAGE);
     stage.advance(1000);
-    EXPECT_TRUE(QDir(desktop.filePath(QStringLiteral("Images"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(savedFiles().isEmpty());
     stage.advance(1000);
 
-    const QDir images(desktop.filePath(QStringLiteral("Images")));
+    const QDir images(imagesFolder());
     const QStringList files = images.entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(
@@ -147,7 +107,7 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->message()->text(), app::SaveImageCommand::SAVED_MESSAGE);
     stage.advance(1);
-    const auto* ok = buttonLabelled(*notice->buttonContainer(), QStringLiteral("Ok"));
+    const auto* ok = support::findLabelButton(*notice->buttonContainer(), QStringLiteral("Ok"));
     ASSERT_TRUE(ok);
     const QPointF okAt = centreOf(*ok->button());
     stage.tap(okAt.x(), okAt.y());

@@ -88,11 +88,11 @@ SaveDialog::SaveDialog(int width, int height) {
     }
 
     // 3.–5.
-    setEntry(*_widthText, width);
-    setEntry(*_heightText, height);
+    setValue(Axis::Width, width);
+    setValue(Axis::Height, height);
     takeRatio();
-    checkWidth();
-    checkHeight();
+    check(Axis::Width);
+    check(Axis::Height);
 
     // 6.–7.
     setButtons({CANCEL_LABEL, SAVE_LABEL});
@@ -101,9 +101,9 @@ SaveDialog::SaveDialog(int width, int height) {
 
     using platform::FocusEvent;
     _listeners.push_back(
-        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredWidth(); }));
+        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Width); }));
     _listeners.push_back(
-        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { enteredHeight(); }));
+        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Height); }));
     for (const auto& entry : {_widthText, _heightText})
         _listeners.push_back(
             entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
@@ -113,8 +113,24 @@ SaveDialog::SaveDialog(int width, int height) {
         platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
 }
 
-void SaveDialog::setEntry(platform::TextField& entry, int value) {
-    entry.setText(QString::number(value));
+SaveDialog::Axis SaveDialog::other(Axis axis) {
+    return axis == Axis::Width ? Axis::Height : Axis::Width;
+}
+
+platform::TextField& SaveDialog::entry(Axis axis) const {
+    return axis == Axis::Width ? *_widthText : *_heightText;
+}
+
+int SaveDialog::value(Axis axis) const {
+    return entry(axis).text().toInt();
+}
+
+void SaveDialog::setValue(Axis axis, int value) {
+    entry(axis).setText(QString::number(value));
+}
+
+int SaveDialog::maximum(Axis axis) {
+    return axis == Axis::Width ? maxWidth : maxHeight;
 }
 
 void SaveDialog::takeRatio() {
@@ -127,39 +143,26 @@ void SaveDialog::takeRatio() {
     _currentScale = double(width) / height;
 }
 
-int SaveDialog::heightFor(int width) const {
-    return std::max(1, roundedQuotient(std::int64_t{width} * _ratioHeight, _ratioWidth));
+int SaveDialog::derived(Axis axis) const {
+    const bool width = axis == Axis::Width;
+    const std::int64_t from = value(other(axis));
+    const int side = width ? roundedQuotient(from * _ratioWidth, _ratioHeight)
+                           : roundedQuotient(from * _ratioHeight, _ratioWidth);
+    return std::max(1, side);
 }
 
-int SaveDialog::widthFor(int height) const {
-    return std::max(1, roundedQuotient(std::int64_t{height} * _ratioWidth, _ratioHeight));
+void SaveDialog::check(Axis axis) {
+    if (value(axis) > maximum(axis)) setValue(axis, maximum(axis));
+    if (lockRatio()) setValue(other(axis), derived(other(axis)));
 }
 
-void SaveDialog::checkWidth() {
-    if (imageWidth() > maxWidth) setEntry(*_widthText, maxWidth);
-    if (lockRatio()) setEntry(*_heightText, heightFor(imageWidth()));
-}
-
-void SaveDialog::checkHeight() {
-    if (imageHeight() > maxHeight) setEntry(*_heightText, maxHeight);
-    if (lockRatio()) setEntry(*_widthText, widthFor(imageHeight()));
-}
-
-void SaveDialog::enteredWidth() {
-    if (_widthText->text().isEmpty() || imageWidth() < kMinSide) setEntry(*_widthText, kMinSide);
-    checkWidth();
-    if (imageHeight() > maxHeight) {
-        setEntry(*_heightText, maxHeight);
-        if (lockRatio()) setEntry(*_widthText, widthFor(imageHeight()));
-    }
-}
-
-void SaveDialog::enteredHeight() {
-    if (_heightText->text().isEmpty() || imageHeight() < kMinSide) setEntry(*_heightText, kMinSide);
-    checkHeight();
-    if (imageWidth() > maxWidth) {
-        setEntry(*_widthText, maxWidth);
-        if (lockRatio()) setEntry(*_heightText, heightFor(imageWidth()));
+void SaveDialog::entered(Axis axis) {
+    if (entry(axis).text().isEmpty() || value(axis) < kMinSide) setValue(axis, kMinSide);
+    check(axis);
+    const Axis second = other(axis);
+    if (value(second) > maximum(second)) {
+        setValue(second, maximum(second));
+        if (lockRatio()) setValue(axis, derived(axis));
     }
 }
 

@@ -87,20 +87,23 @@ public:
     const std::shared_ptr<platform::Sprite>& buttonRow() const { return _buttonRow; }
 
 private:
-    void setEntry(platform::TextField& entry, int value);
-    // The two checks: an entry above its maximum is held to it; when locked
-    // the other entry is derived from it.
-    void checkWidth();
-    void checkHeight();
-    // What losing focus does to an entry.
-    void enteredWidth();
-    void enteredHeight();
+    enum class Axis { Width, Height };
+    static Axis other(Axis axis);
+    platform::TextField& entry(Axis axis) const;
+    int value(Axis axis) const;
+    void setValue(Axis axis, int value);
+    static int maximum(Axis axis);
+
     void takeRatio();
-    // The other side at the locked ratio, rounded half up without the
-    // rounding errors of the real ratio. A derived side keeps at least one
-    // pixel, so that a picture remains.
-    int heightFor(int width) const;
-    int widthFor(int height) const;
+    // The side at the locked ratio to the other one's entry, rounded half up
+    // without the rounding errors of the real ratio. A derived side keeps at
+    // least one pixel, so that a picture remains.
+    int derived(Axis axis) const;
+    // An entry's check: above its maximum it is held to it; when locked the
+    // other entry is derived from it.
+    void check(Axis axis);
+    // What losing focus does to an entry.
+    void entered(Axis axis);
     void toggleLock();
     void pressButton(const QString& label);
     // Runs the focus-out rule of an entry that still has focus.

@@ -1,6 +1,5 @@
 #include "app/controller/SaveImageCommand.h"
 
-#include "app/controller/SaveImageCommandTestSupport.h"
 #include "app/data/FilterTypes.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SimpleDialog.h"
@@ -9,6 +8,7 @@
 #include "app/lib/utils/ImageProcessing.h"
 #include "platform/raster/BoxBlur.h"
 #include "support/LogCapture.h"
+#include "support/SaveAppTestSupport.h"
 
 #include <QColor>
 #include <QFile>

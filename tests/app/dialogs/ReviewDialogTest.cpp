@@ -1,10 +1,11 @@
 #include "app/dialogs/ReviewDialog.h"
 
-#include "app/controller/SaveImageCommandTestSupport.h"
 #include "app/dialogs/ReviewDialogMediator.h"
 #include "app/lib/components/LabelButton.h"
 #include "platform/events/MouseEvent.h"
+#include "support/LabelButtonSupport.h"
 #include "support/LogCapture.h"
+#include "support/SaveAppTestSupport.h"
 
 #include <QFile>
 
@@ -16,14 +17,6 @@ namespace {
 
 using app::DialogManager;
 using app::ReviewDialog;
-
-app::LabelButton* buttonOf(const ReviewDialog& dialog, const QString& label) {
-    for (int i = 0; i < dialog.buttonRow()->numChildren(); ++i) {
-        auto* button = dynamic_cast<app::LabelButton*>(dialog.buttonRow()->getChildAt(i).get());
-        if (button && button->label() == label) return button;
-    }
-    return nullptr;
-}
 
 TEST(ReviewDialogLayout, ThreeAnswersCentredAboveTheArtworksFoot) {
     const auto dialog = std::make_shared<ReviewDialog>();
@@ -63,7 +56,7 @@ TEST(ReviewDialogLayout, AnAnswerIsRaisedOnTheDialogByItsLabel) {
     auto listener =
         dialog->connect(ReviewDialog::REMIND_KEY, [&](platform::Event& e) { raised << e.type(); });
     platform::Event click(platform::MouseEvent::CLICK, true);
-    buttonOf(*dialog, ReviewDialog::REMIND_KEY)->dispatchEvent(click);
+    support::findLabelButton(*dialog->buttonRow(), ReviewDialog::REMIND_KEY)->dispatchEvent(click);
     EXPECT_EQ(raised, QStringList{QStringLiteral("Later...")});
 }
 
@@ -75,10 +68,7 @@ protected:
         return std::dynamic_pointer_cast<ReviewDialog>(shown);
     }
     void answer(const ReviewDialog& dialog, const QString& label) {
-        const auto* button = buttonOf(dialog, label);
-        ASSERT_TRUE(button);
-        const QPointF at = button->button()->getBounds(nullptr).center();
-        stage.tap(at.x(), at.y());
+        support::tapLabelButton(stage, *dialog.buttonRow(), label);
     }
     // A save, its notice and the tap after it.
     bool promptedAfterSave() {

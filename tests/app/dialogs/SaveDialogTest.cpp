@@ -5,6 +5,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "platform/events/Keyboard.h"
 #include "platform/events/MouseEvent.h"
+#include "support/LabelButtonSupport.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,16 +55,8 @@ protected:
         stage().stage().setFocus(nullptr);
     }
 
-    void clickButton(SaveDialog& dialog, const QString& label) {
-        for (int i = 0; i < dialog.buttonRow()->numChildren(); ++i) {
-            auto* button = dynamic_cast<app::LabelButton*>(dialog.buttonRow()->getChildAt(i).get());
-            if (button && button->label() == label) {
-                const QPointF centre = button->button()->getBounds(nullptr).center();
-                stage().tap(centre.x(), centre.y());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << label.toStdString();
+    void clickButton(const app::SaveDialog& dialog, const QString& label) {
+        support::tapLabelButton(stage(), *dialog.buttonRow(), label);
     }
 
     std::shared_ptr<platform::Sprite> root;

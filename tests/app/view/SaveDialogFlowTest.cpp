@@ -7,6 +7,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/model/MainModel.h"
 #include "platform/framework/EventBus.h"
+#include "support/LabelButtonSupport.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,7 @@ protected:
     }
 
     void clickButton(const app::SaveDialog& dialog, const QString& label) {
-        for (int i = 0; i < dialog.buttonRow()->numChildren(); ++i) {
-            auto* button = dynamic_cast<app::LabelButton*>(dialog.buttonRow()->getChildAt(i).get());
-            if (button && button->label() == label) {
-                const QPointF centre = button->button()->getBounds(nullptr).center();
-                stage().tap(centre.x(), centre.y());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << label.toStdString();
+        support::tapLabelButton(stage(), *dialog.buttonRow(), label);
     }
 
     platform::EventBus bus;

@@ -47,13 +47,15 @@ inline platform::BitmapPtr makePhoto(int width, int height) {
     return photo;
 }
 
-// The whole app on a headless stage with fake device services: its first-run
-// help closed, then a photo of the test's choosing loaded and faded to grey.
-// The settings live in a temporary storage folder, saved pictures go to a
-// temporary desktop.
+// The whole app on a headless stage with fake device services, on its first
+// run: unless told otherwise its help is closed at once (which loads the
+// sample photo). The settings live in a temporary storage folder, saved
+// pictures go to a temporary desktop.
 class SaveAppTest : public testing::Test {
 protected:
-    explicit SaveAppTest(int width = 1024, int height = 768)
+    enum class Help { Close, Leave };
+
+    explicit SaveAppTest(int width = 1024, int height = 768, Help help = Help::Close)
         : stage(width, height)
         , device(&stage.scheduler()) {
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
@@ -64,9 +66,10 @@ protected:
         huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
         stage.advance(app::HuvelaLite::kAttachDelayMs);
         if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-        // Closing the help loads the sample photo.
-        app::DialogManager::removeDialogs();
-        stage.advance(1);
+        if (help == Help::Close) {
+            app::DialogManager::removeDialogs();
+            stage.advance(1);
+        }
     }
     ~SaveAppTest() override {
         huvela.reset();
