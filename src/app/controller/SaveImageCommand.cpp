@@ -62,7 +62,11 @@ bool allOpaque(const Bitmap& photo) {
 // The copy of an opaque photo is made opaque: it then needs no premultiplied
 // second copy to be drawn.
 BitmapPtr copyOf(const Bitmap& photo, bool opaque) {
-    auto copy = Bitmap::fromImage(photo.image(), !opaque);
+    if (!opaque) {
+        auto copy = photo.cloneShared();
+        return copy->isEmpty() ? nullptr : copy;
+    }
+    auto copy = Bitmap::fromImage(photo.image(), false);
     if (!copy || copy->isEmpty()) return nullptr;
     return std::make_shared<Bitmap>(std::move(copy).value());
 }

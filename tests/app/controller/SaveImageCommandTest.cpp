@@ -366,3 +366,39 @@ TEST_F(SaveTransparentPhotoTest, TransparentPixelsOfThePhotoStayTransparent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveImageCommandTest, ACameraRollThatRefusesThePictureGivesTheErrorNoticeWithItsReason) {
+    device.answers.cameraRoll = true;
+    device.answers.cameraRollAnswers.push_back(platform::Status::failure(QStringLiteral("album full")));
+    support::LogCapture log;
+    save(800, 600);
+    stage.advance(0);
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
+    const QStringList reports = log.linesContaining(QStringLiteral("[Analytics] Error: Save Error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("album full")));
+}
+
+TEST_F(SaveImageCommandTest, AGalleryThatCannotIndexTheFileAfterTheSaveIsReportedButTheSaveStands) {
+    device.answers.systemText = QStringLiteral("Android 14");
+    app::Devices::forgetDetectedName();
+    ASSERT_EQ(app::Devices::deviceName(), QStringLiteral("Android"));
+    device.answers.galleryIndexAnswer = platform::Status::failure(QStringLiteral("no media scanner"));
+    support::LogCapture log;
+    save(800, 600);
+    EXPECT_EQ(savedFiles().size(), 1);
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::SAVED_MESSAGE);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
+    // The prompt still follows the tap.
+    stage.advance(1);
+    stage.tap(5, 5);
+    EXPECT_TRUE(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()));
+}
+
+} // namespace
