@@ -24,8 +24,9 @@ QSize SaveDialogFlow::proposedSize(int photoWidth, int photoHeight) {
 std::shared_ptr<SaveDialog> SaveDialogFlow::open() {
     const platform::BitmapPtr& photo = _model->sourceData();
     if (!photo || photo->isEmpty()) return nullptr;
+    // A confirmed save is on its way: its notice stays, and so does its request.
+    if (_request.pending()) return _saveDialog;
     const QSize proposed = proposedSize(photo->width(), photo->height());
-    _request.reset();
     _saveDialog = std::make_shared<SaveDialog>(proposed.width(), proposed.height());
     _saveListener = _saveDialog->connect(DialogEvent::SAVE, [this](platform::Event&) { onSave(); });
     DialogManager::showDialog(DialogType(_saveDialog), {}, {}, true, true);

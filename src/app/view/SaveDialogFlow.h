@@ -26,7 +26,8 @@ public:
     SaveDialogFlow(std::shared_ptr<MainModel> model, platform::EventDispatcher& bus);
 
     // Shows a new save dialog and returns it; nothing (and null) when no
-    // photo is loaded.
+    // photo is loaded. While a confirmed save waits for its request, nothing
+    // either (the dialog of that save is returned).
     std::shared_ptr<SaveDialog> open();
 
     // 1600 × round(1600 / aspect), halves upwards, at least one row.

@@ -127,6 +127,19 @@ TEST_F(SaveDialogFlowTest, CancelClosesTheDialogAndNothingIsSaved) {
     EXPECT_TRUE(sizes.empty());
 }
 
+TEST_F(SaveDialogFlowTest, OpeningWhileAConfirmedSaveWaitsKeepsThatSave) {
+    loadPhoto(1200, 900);
+    const auto dialog = flow->open();
+    clickButton(*dialog, QStringLiteral("Save"));
+    stage().advance(500);
+    EXPECT_EQ(flow->open(), dialog);
+    EXPECT_EQ(DialogManager::dialog(), dialog);
+    stage().advance(500);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes.front(), std::make_pair(1600, 1200));
+    EXPECT_NE(flow->open(), dialog) << "once the request is out, a new dialog";
+}
+
 TEST_F(SaveDialogFlowTest, OpeningAgainMakesANewDialog) {
     loadPhoto(1200, 900);
     const auto first = flow->open();
