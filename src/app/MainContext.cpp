@@ -1,9 +1,13 @@
 #include "app/MainContext.h"
 
 #include "app/controller/LoadImageCommand.h"
+#include "app/controller/SaveImageCommand.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/controller/StartupCommand.h"
+#include "app/dialogs/ReviewDialog.h"
+#include "app/dialogs/ReviewDialogMediator.h"
 #include "app/events/LoadImageEvent.h"
+#include "app/events/SaveImageEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/model/MainModel.h"
@@ -40,9 +44,11 @@ void MainContext::startup() {
     mediatorMap().mapView<EditView, EditViewMediator>();
     mediatorMap().mapView<TopMenu, TopMenuMediator>();
     mediatorMap().mapView<OptionsPanel, OptionsPanelMediator>();
+    mediatorMap().mapView<ReviewDialog, ReviewDialogMediator>();
 
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);
+    commandMap().mapEvent<SaveImageEvent, SaveImageCommand>(SaveImageEvent::SAVE);
     commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::CAMERA);
     commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::LIBRARY);
     commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::LOAD);

@@ -200,6 +200,12 @@ void TextField::applyKey(const KeyboardEvent& event) {
     case Keyboard::RIGHT:
         setSelection(_caret + 1);
         return;
+    case Keyboard::HOME:
+        setSelection(0);
+        return;
+    case Keyboard::END:
+        setSelection(length);
+        return;
     case Keyboard::ENTER:
         if (_multiline) edit(QString(_text).insert(_caret, u'\n'), _caret + 1);
         return;

@@ -35,7 +35,7 @@ struct TextLine {
 // Input fields take the keyboard focus when pressed. A key-down on a focused
 // input field is dispatched first; unless a listener prevents it, the field
 // applies it: a character is inserted at the caret, backspace and delete
-// remove one, left and right move the caret, enter breaks the line when
+// remove one, left and right move the caret (home and end to either end), enter breaks the line when
 // multiline. Each edit dispatches "change".
 class TextField : public InteractiveObject {
 public:

@@ -36,6 +36,10 @@ std::optional<std::uint32_t> keyCodeOf(int key) {
         return Keyboard::DOWN;
     case Qt::Key_Delete:
         return Keyboard::DELETE;
+    case Qt::Key_Home:
+        return Keyboard::HOME;
+    case Qt::Key_End:
+        return Keyboard::END;
     case Qt::Key_Menu:
         return Keyboard::MENU;
     case Qt::Key_Back:

@@ -37,6 +37,8 @@ TEST(HostKeys, MapsQtKeysOntoStageKeyCodes) {
         {Qt::Key_Escape, "", Keyboard::ESCAPE, 27},
         {Qt::Key_Delete, "", Keyboard::DELETE, 0},
         {Qt::Key_Down, "", Keyboard::DOWN, 0},
+        {Qt::Key_Home, "", Keyboard::HOME, 0},
+        {Qt::Key_End, "", Keyboard::END, 0},
         {Qt::Key_F1, "", Keyboard::F1, 0},
         {Qt::Key_F12, "", Keyboard::F1 + 11, 0},
         {Qt::Key_Menu, "", Keyboard::MENU, 0},

@@ -1,0 +1,313 @@
+#include "app/controller/SaveImageCommand.h"
+
+#include "app/data/FilterTypes.h"
+#include "app/dialogs/ReviewDialog.h"
+#include "app/dialogs/SimpleDialog.h"
+#include "app/events/SettingsEvent.h"
+#include "app/lib/components/Image.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/ChannelMatrix.h"
+#include "app/lib/utils/Devices.h"
+#include "app/lib/utils/ImageProcessing.h"
+#include "app/lib/utils/ImageWriter.h"
+#include "app/model/MainModel.h"
+#include "platform/device/DeviceServices.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/events/ErrorEvent.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/framework/Injector.h"
+#include "platform/raster/BoxBlur.h"
+
+#include <QDebug>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace app {
+namespace {
+
+using platform::Bitmap;
+using platform::BitmapPtr;
+using Rendered = platform::Result<BitmapPtr>;
+
+platform::Scheduler& scheduler() {
+    return platform::Runtime::current()->scheduler();
+}
+
+std::int64_t totalMemory() {
+    const platform::DeviceServices* device = platform::DeviceServices::current();
+    return device ? device->memory().totalBytes : 0;
+}
+
+// Output rows drawn at a time: the masked colour layer needs a picture of
+// its own as large as what is drawn, which a band keeps small.
+constexpr int kBandRows = 128;
+
+bool allOpaque(const Bitmap& photo) {
+    std::uint32_t alphas = 0xFF000000u;
+    for (int y = 0; y < photo.height(); ++y) {
+        const std::uint32_t* row = photo.scanLine(y);
+        for (int x = 0; x < photo.width(); ++x)
+            alphas &= row[x];
+    }
+    return (alphas & 0xFF000000u) == 0xFF000000u;
+}
+
+// A full-resolution copy of the photo; null when the memory cannot be had.
+// The copy of an opaque photo is made opaque: it then needs no premultiplied
+// second copy to be drawn.
+BitmapPtr copyOf(const Bitmap& photo, bool opaque) {
+    if (!opaque) {
+        auto copy = photo.cloneShared();
+        return copy->isEmpty() ? nullptr : copy;
+    }
+    auto copy = Bitmap::fromImage(photo.image(), false);
+    if (!copy || copy->isEmpty()) return nullptr;
+    return std::make_shared<Bitmap>(std::move(copy).value());
+}
+
+// Draws `layer` through `transform` into `output` band by band.
+void drawInBands(platform::DisplayObject& layer, const QTransform& transform, QImage& output) {
+    platform::Renderer renderer;
+    platform::RenderOptions options;
+    options.smoothing = true;
+    options.useCaches = false;
+    uchar* pixels = output.bits();
+    for (int top = 0; top < output.height(); top += kBandRows) {
+        const int rows = std::min(kBandRows, output.height() - top);
+        QImage band(pixels + static_cast<qsizetype>(top) * output.bytesPerLine(), output.width(), rows,
+                    output.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
+        options.matrix = transform * QTransform::fromTranslate(0, -top);
+        renderer.render(layer, painter, options);
+    }
+}
+
+// The canvas's colour and grey pictures are swapped for full-resolution
+// copies while the output is drawn; this puts the canvas's own back, whatever
+// way the render ends.
+class SwappedPictures {
+public:
+    SwappedPictures(Image& colour, Image& grey)
+        : _colour(colour)
+        , _grey(grey)
+        , _keptColour(colour.bitmapData())
+        , _keptGrey(grey.bitmapData()) {}
+    SwappedPictures(const SwappedPictures&) = delete;
+    SwappedPictures& operator=(const SwappedPictures&) = delete;
+    ~SwappedPictures() { restore(); }
+
+    void restore() {
+        if (_restored) return;
+        _restored = true;
+        _colour.setBitmapData(_keptColour);
+        _grey.setBitmapData(_keptGrey);
+    }
+
+private:
+    Image& _colour;
+    Image& _grey;
+    BitmapPtr _keptColour;
+    BitmapPtr _keptGrey;
+    bool _restored = false;
+};
+
+// "[ErrorEvent type="error" text="…"]", the event as its text.
+QString describe(const platform::ErrorEvent& error) {
+    return QStringLiteral("[ErrorEvent type=\"%1\" text=\"%2\"]").arg(error.type(), error.text());
+}
+
+} // namespace
+
+void SaveImageCommand::inject(platform::Injector& injector) {
+    _model = injector.getInstance<MainModel>();
+    _tracker = injector.getInstance<AnalyticsTracker>();
+}
+
+Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
+    const BitmapPtr source = model.sourceData();
+    if (!source || source->isEmpty() || !model.workingData || model.workingData->isEmpty() ||
+        !model.mainImage || !model.greyImage || !model.drawTarget || !model.mainImage->bitmap())
+        return Rendered::failure(QStringLiteral("no photo or canvas to render"));
+    if (width < 1 || height < 1 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide)
+        return Rendered::failure(QStringLiteral("no picture of %1 x %2 pixels").arg(width).arg(height));
+
+    // 1. The output, fully transparent. It is kept premultiplied while it is
+    // drawn (the renderer's own form, and all zeros either way) and turned
+    // into the output bitmap in place afterwards, so that the draw needs no
+    // second picture of the output's size.
+    QImage output(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return Rendered::failure(QStringLiteral("no memory for a %1 x %2 picture").arg(width).arg(height));
+    output.fill(Qt::transparent);
+
+    // 2. (kept by the swap) 3. The colour layer from the photo as loaded.
+    SwappedPictures swap(*model.mainImage, *model.greyImage);
+    const bool opaque = allOpaque(*source);
+    BitmapPtr colour = copyOf(*source, opaque);
+    if (!colour) return Rendered::failure(QStringLiteral("no memory for the colour layer"));
+    model.mainImage->setBitmapData(colour);
+    ChannelMatrix::colorLayer(model.currentColor(), model.currentTint()).apply(*colour);
+
+    // 4. The grey layer from it too.
+    BitmapPtr grey = copyOf(*source, opaque);
+    if (!grey) return Rendered::failure(QStringLiteral("no memory for the grey layer"));
+    model.greyImage->setBitmapData(grey);
+
+    // 5.–8. Styled as the canvas styles its working copy, with the blur grown
+    // by the ratio of the two resolutions.
+    const double blur = model.calculatedBlur * (double(source->width()) / model.workingData->width());
+    FilterTypes::applyFilter(model.currentFilter(), *grey);
+    if (blur != 0) {
+        const auto amount = static_cast<float>(blur);
+        if (const platform::Status blurred = platform::applyBoxBlur(*grey, amount, amount); !blurred)
+            return Rendered::failure(QStringLiteral("the background could not be blurred: ") +
+                                     blurred.error());
+    }
+    ImageProcessing::adjustContrast(*grey, *grey, -1 + 2 * model.currentContrast());
+
+    // 9.–10. The picture's rectangle in the drawing layer, which the image
+    // view keeps for the larger copy, mapped onto the whole output.
+    const QRectF shown = model.mainImage->bitmap()->getBounds(model.drawTarget.get());
+    if (!(shown.width() > 0 && shown.height() > 0))
+        return Rendered::failure(QStringLiteral("the picture is not shown on the canvas"));
+    const QTransform transform = QTransform::fromTranslate(-shown.x(), -shown.y()) *
+                                 QTransform::fromScale(width / shown.width(), height / shown.height());
+
+    // 11. The normal composite: colour through the mask over grey.
+    model.setRedMode(false);
+
+    // 12. The drawing layer in its own coordinates, so pan and zoom do not
+    // enter. The layers smooth; the mask keeps its blocks.
+    drawInBands(*model.drawTarget, transform, output);
+    output.convertTo(QImage::Format_ARGB32);
+    auto made = Bitmap::fromImage(output, true);
+    output = QImage();
+    if (!made) return Rendered::failure(made.error());
+
+    // 13. The canvas's own bitmaps back.
+    swap.restore();
+
+    // 14. The full-resolution copies go at once.
+    const std::int64_t before = totalMemory();
+    colour.reset();
+    grey.reset();
+    qDebug().noquote() << "Cleanup 1: " + QString::number(before - totalMemory());
+    return std::make_shared<Bitmap>(std::move(made).value());
+}
+
+void SaveImageCommand::execute() {
+    detain();
+    if (platform::Stage* stage = contextView().stage())
+        _displayRoot = std::static_pointer_cast<platform::Stage>(stage->shared_from_this());
+    _model->clearHistory();
+
+    auto rendered = render(*_model, event().width, event().height);
+    if (!rendered) {
+        qWarning().noquote() << "[SaveImageCommand] Unable to render the picture:" << rendered.error();
+        fail(rendered.error());
+        return;
+    }
+    _sizedColorData = std::move(rendered).value();
+
+    // 15.
+    platform::Scheduler& timers = scheduler();
+    _collectTimer =
+        platform::ScopedTimer(timers, timers.setTimeout(
+                                          [] {
+                                              if (auto* device = platform::DeviceServices::current())
+                                                  device->requestGarbageCollection();
+                                          },
+                                          kCollectDelayMs));
+    _writeTimer = platform::ScopedTimer(timers, timers.setTimeout([this] { write(); }, kWriteDelayMs));
+}
+
+void SaveImageCommand::write() {
+    // An answer given inside write() may end the command; it lives on until
+    // write() has returned.
+    const auto self = shared_from_this();
+    _imageWriter = std::make_shared<ImageWriter>(Devices::deviceName());
+    _writerListeners.push_back(
+        _imageWriter->connect(ImageWriter::COMPLETE, [this](platform::Event&) { onComplete(); }));
+    _writerListeners.push_back(_imageWriter->connect<platform::ErrorEvent>(
+        ImageWriter::ERROR, [this](platform::ErrorEvent& error) { onError(error); }));
+    _imageWriter->write(_sizedColorData);
+}
+
+void SaveImageCommand::onComplete() {
+    if (_answered) return;
+    _answered = true;
+    _sizedColorData.reset();
+    _tracker->pageView(PAGE_VIEW);
+
+    auto dialog = std::make_shared<SimpleDialog>();
+    dialog->setButtonWidth(kDialogButtonWidth);
+    dialog->setButtons({QStringLiteral("Ok")});
+    dialog->setSize(kSavedDialogWidth, kSavedDialogHeight);
+    DialogManager::showDialog(DialogType(dialog), SAVED_MESSAGE, {}, true);
+
+    platform::Scheduler& timers = scheduler();
+    _tapTimer =
+        platform::ScopedTimer(timers, timers.setTimeout([this] { listenForTap(); }, kTapListenDelayMs));
+
+    SettingsEvent save(SettingsEvent::SAVE);
+    dispatch(save);
+}
+
+void SaveImageCommand::onError(const platform::ErrorEvent& error) {
+    if (_answered) {
+        // The picture is stored already (a gallery that could not be told
+        // about the new file): worth a report, not a failure notice.
+        qWarning().noquote() << "[SaveImageCommand] After the save:" << error.text();
+        _tracker->error(ERROR_REPORT, describe(error));
+        return;
+    }
+    _answered = true;
+    fail(describe(error));
+}
+
+void SaveImageCommand::listenForTap() {
+    const auto stage = _displayRoot.lock();
+    if (!stage) {
+        retireWriter();
+        release();
+        return;
+    }
+    _tapListener = stage->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { onTap(); });
+}
+
+void SaveImageCommand::onTap() {
+    _tapListener.disconnect();
+    if (_model->reviewPrompt >= kFirstPromptCount && _model->reviewPrompt <= kLastPromptCount)
+        DialogManager::showDialog(DialogType::ofClass<ReviewDialog>(), {}, {}, true);
+    retireWriter();
+    release();
+}
+
+void SaveImageCommand::fail(const QString& report) {
+    _sizedColorData.reset();
+    _tracker->error(ERROR_REPORT, report);
+    DialogManager::removeDialogs();
+
+    auto dialog = std::make_shared<SimpleDialog>();
+    dialog->setButtonWidth(kDialogButtonWidth);
+    dialog->setButtons({QStringLiteral("Ok")});
+    dialog->setSize(static_cast<int>(dialog->background()->width()), kErrorDialogHeight);
+    DialogManager::showDialog(DialogType(dialog), ERROR_MESSAGE);
+
+    retireWriter();
+    release();
+}
+
+void SaveImageCommand::retireWriter() {
+    _writerListeners.clear();
+    if (!_imageWriter) return;
+    scheduler().setTimeout([writer = std::move(_imageWriter)] {}, 0);
+}
+
+} // namespace app

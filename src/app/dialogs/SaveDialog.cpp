@@ -1,0 +1,267 @@
+#include "app/dialogs/SaveDialog.h"
+
+#include "app/lib/components/LabelButton.h"
+#include "app/lib/dialogs/DialogEvent.h"
+#include "app/lib/dialogs/DialogManager.h"
+#include "app/view/MainView.h"
+#include "platform/assets/SvgAsset.h"
+#include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/events/FocusEvent.h"
+#include "platform/events/Keyboard.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <limits>
+
+namespace app {
+namespace {
+
+using platform::Keyboard;
+
+bool isDigitKey(const platform::KeyboardEvent& key) {
+    // A digit key that types something else (shifted, on some layouts) is no digit.
+    return key.keyCode >= Keyboard::NUMBER_0 && key.keyCode <= Keyboard::NUMBER_9 &&
+           (key.charCode == 0 || (key.charCode >= u'0' && key.charCode <= u'9'));
+}
+
+// The keys that edit an entry as in any text field.
+bool isEditingKey(std::uint32_t keyCode) {
+    switch (keyCode) {
+    case Keyboard::BACKSPACE:
+    case Keyboard::DELETE:
+    case Keyboard::LEFT:
+    case Keyboard::RIGHT:
+    case Keyboard::UP:
+    case Keyboard::DOWN:
+    case Keyboard::HOME:
+    case Keyboard::END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
+    // floor(n / d + 1/2) for d > 0, in integers.
+    const std::int64_t twice = 2 * numerator + denominator;
+    const std::int64_t twiceDenominator = 2 * denominator;
+    std::int64_t quotient = twice / twiceDenominator;
+    if (twice % twiceDenominator < 0) --quotient;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+SaveDialog::SaveDialog(int width, int height) {
+    const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
+    _bg = parts.sprite(QStringLiteral("bg"));
+    _title = parts.textField(QStringLiteral("title"));
+    _message = parts.textField(QStringLiteral("message"));
+    _resizeControl = parts.sprite(QStringLiteral("resizeControl"));
+    _lockButton = parts.button(QStringLiteral("lockButton"));
+    _lockIcon = parts.clip(QStringLiteral("lockIcon"));
+    _widthText = parts.textField(QStringLiteral("widthText"));
+    _heightText = parts.textField(QStringLiteral("heightText"));
+
+    // 1.
+    _title->setSelectable(false);
+    _message->setSelectable(false);
+    _message->setText(QStringLiteral("Maximum image size: %1 x %2").arg(maxWidth).arg(maxHeight));
+    addChild(_bg);
+    addChild(_title);
+    addChild(_message);
+
+    // 2.
+    _lockIcon->gotoAndStop(1);
+    // Presses on the icon belong to the lock button under it.
+    _lockIcon->setMouseEnabled(false);
+    _lockIcon->setMouseChildren(false);
+    addChild(_resizeControl);
+    for (const auto& entry : {_widthText, _heightText}) {
+        entry->setType(platform::TextFieldType::Input);
+        entry->setMaxChars(kEntryChars);
+    }
+
+    // 3.–5.
+    setValue(Axis::Width, width);
+    setValue(Axis::Height, height);
+    takeRatio();
+    check(Axis::Width);
+    check(Axis::Height);
+
+    // 6.–7.
+    setButtons({CANCEL_LABEL, SAVE_LABEL});
+    _bg->setHeight(_bg->height() - kUnusedRowHeight);
+    positionButtons();
+
+    using platform::FocusEvent;
+    _listeners.push_back(
+        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Width); }));
+    _listeners.push_back(
+        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Height); }));
+    for (const auto& entry : {_widthText, _heightText})
+        _listeners.push_back(
+            entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+    _listeners.push_back(
+        _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
+    _listeners.push_back(connect<platform::KeyboardEvent>(
+        platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+}
+
+SaveDialog::Axis SaveDialog::other(Axis axis) {
+    return axis == Axis::Width ? Axis::Height : Axis::Width;
+}
+
+platform::TextField& SaveDialog::entry(Axis axis) const {
+    return axis == Axis::Width ? *_widthText : *_heightText;
+}
+
+int SaveDialog::value(Axis axis) const {
+    return entry(axis).text().toInt();
+}
+
+void SaveDialog::setValue(Axis axis, int value) {
+    entry(axis).setText(QString::number(value));
+}
+
+int SaveDialog::maximum(Axis axis) {
+    return axis == Axis::Width ? maxWidth : maxHeight;
+}
+
+void SaveDialog::takeRatio() {
+    const int width = imageWidth();
+    const int height = imageHeight();
+    // A ratio needs two sides; without them the last one stays.
+    if (width <= 0 || height <= 0) return;
+    _ratioWidth = width;
+    _ratioHeight = height;
+    _currentScale = double(width) / height;
+}
+
+int SaveDialog::derived(Axis axis) const {
+    const bool width = axis == Axis::Width;
+    const std::int64_t from = value(other(axis));
+    const int side = width ? roundedQuotient(from * _ratioWidth, _ratioHeight)
+                           : roundedQuotient(from * _ratioHeight, _ratioWidth);
+    return std::max(1, side);
+}
+
+void SaveDialog::check(Axis axis) {
+    if (value(axis) > maximum(axis)) setValue(axis, maximum(axis));
+    if (lockRatio()) setValue(other(axis), derived(other(axis)));
+}
+
+void SaveDialog::entered(Axis axis) {
+    if (entry(axis).text().isEmpty() || value(axis) < kMinSide) setValue(axis, kMinSide);
+    check(axis);
+    const Axis second = other(axis);
+    if (value(second) > maximum(second)) {
+        setValue(second, maximum(second));
+        if (lockRatio()) setValue(axis, derived(axis));
+    }
+}
+
+void SaveDialog::leaveEntries() {
+    platform::Stage* onStage = stage();
+    if (!onStage) return;
+    const platform::InteractiveObject* focused = onStage->focus();
+    if (focused == _widthText.get() || focused == _heightText.get()) onStage->setFocus(nullptr);
+}
+
+void SaveDialog::toggleLock() {
+    leaveEntries();
+    _lockIcon->gotoAndStop(lockRatio() ? 2 : 1);
+    if (lockRatio()) {
+        takeRatio();
+        qDebug().noquote() << "currentScale: " + QString::number(_currentScale);
+    }
+    MainView::click();
+}
+
+void SaveDialog::setButtons(const QStringList& labels) {
+    if (!_buttonRow) {
+        _buttonRow = std::make_shared<platform::Sprite>();
+        addChild(_buttonRow);
+    }
+    _buttonRow->removeChildren();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto button = std::make_shared<LabelButton>();
+        button->setLabel(labels[i]);
+        button->setWidth(kButtonWidth);
+        button->setX((kButtonWidth + kButtonGap) * i);
+        // The buttons live in this dialog's row, so they never outlive it.
+        button->addEventListener(platform::MouseEvent::CLICK,
+                                 [this, label = labels[i]](platform::Event&) { pressButton(label); });
+        _buttonRow->addChild(std::move(button));
+    }
+    positionButtons();
+}
+
+void SaveDialog::positionButtons() {
+    _buttonRow->setX(_bg->width() / 2 - _buttonRow->width() / 2 - kRowLeftShift);
+    _buttonRow->setY(_bg->height() - _buttonRow->height() - kRowBottomMargin);
+}
+
+void SaveDialog::pressButton(const QString& label) {
+    MainView::click();
+    if (label == SAVE_LABEL) {
+        leaveEntries();
+        DialogEvent save(DialogEvent::SAVE);
+        dispatchEvent(save);
+    } else {
+        DialogManager::removeDialogs();
+    }
+}
+
+void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
+    const bool inWidth = key.target() == _widthText.get();
+    if (!inWidth && key.target() != _heightText.get()) return;
+    if (isDigitKey(key) || isEditingKey(key.keyCode)) return;
+    key.stopPropagation();
+    key.preventDefault();
+    switch (key.keyCode) {
+    case Keyboard::TAB:
+        if (platform::Stage* onStage = stage())
+            onStage->setFocus(inWidth ? _heightText.get() : _widthText.get());
+        break;
+    case Keyboard::ENTER:
+        pressButton(SAVE_LABEL);
+        break;
+    case Keyboard::ESCAPE:
+        pressButton(CANCEL_LABEL);
+        break;
+    default:
+        break;
+    }
+}
+
+void SaveDialog::setProgress(int value) {
+    const bool starting = value >= 0 && _progress == -1;
+    _progress = value;
+    if (starting) {
+        leaveEntries();
+        if (_resizeControl->parent()) _resizeControl->parent()->removeChild(_resizeControl.get());
+        _buttonRow->removeChildren();
+        // Down by half of what the background loses, on the parent's scale,
+        // so that the notice stays centred where the dialog was.
+        const double drop = (_bg->height() - kProgressHeight) / 2 * scaleY();
+        if (platform::Runtime* runtime = platform::Runtime::current()) {
+            _shrink = std::make_unique<platform::Tween>(runtime->frameTicker(), kProgressSeconds,
+                                                        platform::Ease::quartOut);
+            auto self = std::static_pointer_cast<SaveDialog>(shared_from_this());
+            _shrink->setValues({{platform::TweenProperty::height(_bg), kProgressHeight},
+                                {platform::TweenProperty::y(self), y() + drop}});
+        } else {
+            _bg->setHeight(kProgressHeight);
+            setY(y() + drop);
+        }
+    }
+    _message->setText(PROGRESS_MESSAGE);
+}
+
+} // namespace app

@@ -1,0 +1,404 @@
+#include "app/controller/SaveImageCommand.h"
+
+#include "app/data/FilterTypes.h"
+#include "app/dialogs/ReviewDialog.h"
+#include "app/dialogs/SimpleDialog.h"
+#include "app/lib/components/Image.h"
+#include "app/lib/components/LabelButton.h"
+#include "app/lib/utils/ImageProcessing.h"
+#include "platform/raster/BoxBlur.h"
+#include "support/LogCapture.h"
+#include "support/SaveAppTestSupport.h"
+
+#include <QColor>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using app::DialogManager;
+using app::SaveImageCommand;
+
+int spread(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
+           std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+}
+
+int distance(QRgb a, std::uint32_t b) {
+    return std::max({std::abs(qRed(a) - int((b >> 16) & 0xFF)), std::abs(qGreen(a) - int((b >> 8) & 0xFF)),
+                     std::abs(qBlue(a) - int(b & 0xFF)), std::abs(qAlpha(a) - int(b >> 24))});
+}
+
+class SaveImageCommandTest : public save_test::SaveAppTest {
+protected:
+    SaveImageCommandTest() {
+        photo = save_test::makePhoto(1600, 1200);
+        loadPhoto(photo);
+        // The background as the default options make it: the plain greyscale.
+        grey = photo->cloneShared();
+        app::FilterTypes::applyFilter(app::FilterTypes::NORMAL, *grey);
+        app::ImageProcessing::adjustContrast(*grey, *grey, 0);
+    }
+
+    // Colour left of 40 % of the picture, grey right of it, away from the soft edge.
+    void expectColourLeftGreyRight(const QImage& output) {
+        ASSERT_FALSE(output.isNull());
+        const double sx = double(photo->width()) / output.width();
+        const double sy = double(photo->height()) / output.height();
+        const int edge = static_cast<int>(output.width() * 0.4);
+        const int margin = output.width() / 16;
+        int checked = 0;
+        for (int y = 10; y < output.height() - 10; y += output.height() / 12) {
+            for (int x = 10; x < output.width() - 10; x += output.width() / 20) {
+                if (std::abs(x - edge) < margin) continue;
+                const int px = static_cast<int>((x + 0.5) * sx);
+                const int py = static_cast<int>((y + 0.5) * sy);
+                const QRgb shown = output.pixel(x, y);
+                if (x < edge) {
+                    EXPECT_LE(distance(shown, photo->getPixel32(px, py)), 4) << "colour at " << x << "," << y;
+                } else {
+                    EXPECT_LE(spread(shown), 2) << "grey at " << x << "," << y;
+                    EXPECT_LE(distance(shown, grey->getPixel32(px, py)), 4) << "grey at " << x << "," << y;
+                }
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 100);
+    }
+
+    platform::BitmapPtr photo;
+    platform::BitmapPtr grey;
+};
+
+TEST_F(SaveImageCommandTest, DefaultOptionsGiveGreyWhereNothingWasPaintedAndThePhotoUnderTheMask) {
+    paintLeftOf(0.4);
+    support::LogCapture log;
+    const QImage output = saveAndReadBack(1600, 1200);
+    EXPECT_EQ(output.size(), QSize(1600, 1200));
+    expectColourLeftGreyRight(output);
+    EXPECT_EQ(log.startingWith(QStringLiteral("Cleanup 1: ")).size(), 1);
+}
+
+TEST_F(SaveImageCommandTest, TheOutputHasExactlyTheRequestedSizeStretchedWhenUnlocked) {
+    paintLeftOf(0.4);
+    for (const QSize size : {QSize(2880, 2160), QSize(1000, 300), QSize(100, 2880), QSize(1, 1)}) {
+        const QImage output = saveAndReadBack(size.width(), size.height());
+        EXPECT_EQ(output.size(), size);
+        if (size.width() >= 100 && size.height() >= 100) expectColourLeftGreyRight(output);
+        DialogManager::removeDialogs();
+        stage.advance(2);
+    }
+}
+
+TEST_F(SaveImageCommandTest, ASaveDuringRedModeGivesTheNormalCompositeAndTurnsRedModeOff) {
+    paintLeftOf(0.4);
+    model()->setRedMode(true);
+    ASSERT_TRUE(canvas().editMode());
+    expectColourLeftGreyRight(saveAndReadBack(800, 600));
+    EXPECT_FALSE(model()->redMode());
+    EXPECT_FALSE(canvas().editMode());
+}
+
+TEST_F(SaveImageCommandTest, PanAndZoomBeforeTheSaveChangeNothing) {
+    paintLeftOf(0.4);
+    const QImage before = saveAndReadBack(800, 600);
+    DialogManager::removeDialogs();
+    canvas().setZoom(2.5);
+    canvas().moveContainer()->setPosition(-300, -120);
+    const QImage after = saveAndReadBack(800, 600);
+    ASSERT_EQ(before.size(), after.size());
+    int differing = 0;
+    int largest = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const int d = distance(before.pixel(x, y), after.pixel(x, y));
+            differing += d != 0;
+            largest = std::max(largest, d);
+        }
+    // The mask's placement is worked out through the zoomed matrices and
+    // back, which leaves rounding noise of a level or two along its edges.
+    EXPECT_LE(largest, 2) << differing << " pixels differ";
+}
+
+TEST_F(SaveImageCommandTest, CanvasKeepsItsOwnPicturesAndOptionsAndHistoryIsCleared) {
+    paintLeftOf(0.4);
+    // A second entry after the new photo's, as a stroke would add.
+    model()->addHistory(canvas().maskData()->cloneShared());
+    ASSERT_TRUE(model()->undoEnabled());
+    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    model()->setCurrentContrast(0.7);
+
+    save(1200, 900);
+    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
+    EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+    EXPECT_DOUBLE_EQ(model()->currentContrast(), 0.7);
+    EXPECT_TRUE(model()->historyList().empty());
+    EXPECT_FALSE(model()->undoEnabled());
+    EXPECT_FALSE(model()->redoEnabled());
+    model()->previousHistory();
+    model()->nextHistory();
+    EXPECT_EQ(model()->historyIndex(), -1);
+}
+
+TEST_F(SaveImageCommandTest, StylesTheBackgroundAsTheCanvasDoesWithTheBlurGrownToThePhoto) {
+    paintLeftOf(0);
+    model()->setCurrentFilter(app::FilterTypes::SEPIA);
+    model()->setCurrentContrast(0.8);
+    model()->setCurrentBlur(0.5); // 8 pixels of the photo, 3 of the working copy
+    const QImage output = saveAndReadBack(1600, 1200);
+    auto expected = photo->cloneShared();
+    app::FilterTypes::applyFilter(app::FilterTypes::SEPIA, *expected);
+    const float amount = static_cast<float>(model()->calculatedBlur * 1600.0 / model()->workingData->width());
+    ASSERT_TRUE(platform::applyBoxBlur(*expected, amount, amount).ok());
+    app::ImageProcessing::adjustContrast(*expected, *expected, -1 + 2 * 0.8);
+    for (int y = 50; y < 1200; y += 150)
+        for (int x = 50; x < 1600; x += 150)
+            EXPECT_LE(distance(output.pixel(x, y), expected->getPixel32(x, y)), 4) << x << "," << y;
+}
+
+TEST_F(SaveImageCommandTest, TheColourLayerTakesTheColourOptions) {
+    paintLeftOf(1);
+    model()->setCurrentColor(0); // no saturation: the colour layer turns grey
+    const QImage output = saveAndReadBack(800, 600);
+    for (int y = 40; y < 600; y += 80)
+        for (int x = 40; x < 800; x += 80)
+            EXPECT_LE(spread(output.pixel(x, y)), 2) << x << "," << y;
+}
+
+TEST_F(SaveImageCommandTest, TheSavedNoticeFollowsThenTheSettingsAndATapBringsThePrompt) {
+    QFile::remove(app::SettingsCommand::filePath());
+    support::LogCapture log;
+    const int collections = device.calls().garbageCollections;
+    save(1600, 1200);
+    ASSERT_TRUE(DialogManager::isShowing());
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(),
+              QStringLiteral("Your image has been saved!\n\nThanks for using Huvela!"));
+    EXPECT_DOUBLE_EQ(notice->background()->width(), 360);
+    EXPECT_DOUBLE_EQ(notice->background()->height(), 160);
+    ASSERT_EQ(notice->buttonContainer()->numChildren(), 1);
+    const auto* ok = dynamic_cast<app::LabelButton*>(notice->buttonContainer()->getChildAt(0).get());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->label(), QStringLiteral("Ok"));
+    EXPECT_DOUBLE_EQ(ok->width(), 150);
+    EXPECT_TRUE(DialogManager::lockModal());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] PageView: PlayBook/save")).size(), 1);
+    EXPECT_TRUE(QFile::exists(app::SettingsCommand::filePath())) << "the settings were saved";
+    EXPECT_EQ(device.calls().garbageCollections, collections + 1) << "half a second after the render";
+
+    // The tap listener starts a millisecond later: the Ok press closes the
+    // notice and brings up the prompt.
+    stage.advance(1);
+    const QPointF press = ok->button()->getBounds(nullptr).center();
+    stage.tap(press.x(), press.y());
+    EXPECT_TRUE(DialogManager::isShowing());
+    EXPECT_TRUE(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()));
+    EXPECT_TRUE(DialogManager::lockModal());
+
+    // The command has let go: a second tap brings no second prompt.
+    const auto prompt = DialogManager::dialog();
+    stage.tap(5, 5);
+    EXPECT_EQ(DialogManager::dialog(), prompt);
+}
+
+struct PromptCase {
+    int counter;
+    bool prompted;
+};
+
+class SavePromptTest : public SaveImageCommandTest, public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(SavePromptTest, TheTapAfterTheNoticeAsksWhileTheCounterAllows) {
+    model()->reviewPrompt = GetParam().counter;
+    save(800, 600);
+    stage.advance(1);
+    stage.tap(5, 5); // on the overlay: the locked notice stays, but the tap counts
+    EXPECT_EQ(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()) != nullptr,
+              GetParam().prompted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, SavePromptTest,
+                         testing::Values(PromptCase{0, true}, PromptCase{19, true}, PromptCase{20, false},
+                                         PromptCase{-1, false}, PromptCase{-2, false}));
+
+TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaultIsClearedWorks) {
+    // A file where the folder should be.
+    QFile blocker(imagesFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
+    support::LogCapture log;
+    save(1600, 1200);
+
+    ASSERT_TRUE(DialogManager::isShowing());
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
+    EXPECT_DOUBLE_EQ(notice->background()->height(), 150);
+    EXPECT_FALSE(DialogManager::lockModal());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
+    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
+    stage.advance(1);
+    stage.tap(5, 5);
+    EXPECT_FALSE(DialogManager::isShowing()) << "no prompt after a failure";
+
+    ASSERT_TRUE(QFile::remove(imagesFolder()));
+    save(1600, 1200);
+    EXPECT_EQ(savedFiles().size(), 1);
+    EXPECT_TRUE(savedFiles().front().startsWith(QStringLiteral("Fotrel-")));
+}
+
+TEST_F(SaveImageCommandTest, ARenderThatCannotBeMadeGoesToTheErrorNoticeAndTheCanvasKeepsItsPictures) {
+    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    support::LogCapture log;
+    for (const QSize size : {QSize(0, 100), QSize(100, -5), QSize(20000, 100)}) {
+        app::SaveImageEvent request(size.width(), size.height());
+        bus().dispatchEvent(request);
+        const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
+        EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
+        EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+    }
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 3);
+    stage.advance(2000);
+    EXPECT_TRUE(savedFiles().isEmpty());
+    save(400, 300);
+    EXPECT_EQ(savedFiles().size(), 1);
+}
+
+TEST_F(SaveImageCommandTest, TwoSavesGiveTwoFiles) {
+    save(400, 300);
+    DialogManager::removeDialogs();
+    save(400, 300);
+    const QStringList files = savedFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_NE(files[0], files[1]);
+}
+
+TEST_F(SaveImageCommandTest, AWindowChangeDuringTheSaveClosesTheNoticeAndTheResultStillShows) {
+    auto notice = std::make_shared<app::SimpleDialog>();
+    DialogManager::showDialog(app::DialogType(notice), QStringLiteral("Encoding"), {}, true);
+    app::SaveImageEvent request(800, 600);
+    bus().dispatchEvent(request);
+    stage.stage().setSize(768, 1024);
+    EXPECT_FALSE(DialogManager::isShowing());
+    stage.advance(1000);
+    EXPECT_EQ(savedFiles().size(), 1);
+    ASSERT_TRUE(DialogManager::isShowing());
+    const auto* saved = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->message()->text(), SaveImageCommand::SAVED_MESSAGE);
+}
+
+TEST_F(SaveImageCommandTest, TheCameraRollTakesThePictureWhenItAnswersLater) {
+    device.answers.cameraRoll = true;
+    save(800, 600);
+    ASSERT_EQ(device.calls().cameraRoll.size(), 1u);
+    EXPECT_EQ(device.calls().cameraRoll.front()->width(), 800);
+    // The fake answers on the next timer run; the command and its writer wait for it.
+    stage.advance(0);
+    const auto* saved = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->message()->text(), SaveImageCommand::SAVED_MESSAGE);
+}
+
+// The letterbox of a wide photo in a tall window still fills the whole output.
+class SaveLetterboxTest : public save_test::SaveAppTest {
+protected:
+    SaveLetterboxTest()
+        : SaveAppTest(768, 1024) {}
+};
+
+TEST_F(SaveLetterboxTest, AWidePhotoInATallCanvasFillsTheOutputWithNoBand) {
+    const auto photo = save_test::makePhoto(1600, 1200);
+    loadPhoto(photo);
+    const QRectF shown = model()->mainImage->bitmap()->getBounds(model()->drawTarget.get());
+    // The working copy (597 × 448) is not quite 4:3; the photo is.
+    ASSERT_NEAR(shown.x(), 0, 0.5);
+    ASSERT_NEAR(shown.y(), 224, 0.5);
+    ASSERT_NEAR(shown.width(), 768, 0.5);
+    ASSERT_NEAR(shown.height(), 576, 0.5);
+    paintLeftOf(1);
+
+    const QImage output = saveAndReadBack(1600, 1200);
+    ASSERT_EQ(output.size(), QSize(1600, 1200));
+    // Scaled by 2.0833 from (0, 224): the output's edges are the photo's own.
+    for (int x = 0; x < 1600; x += 37) {
+        EXPECT_LE(distance(output.pixel(x, 0), photo->getPixel32(x, 0)), 6) << "top row at " << x;
+        EXPECT_LE(distance(output.pixel(x, 1199), photo->getPixel32(x, 1199)), 6) << "bottom row at " << x;
+    }
+    for (int y = 0; y < 1200; y += 37) {
+        EXPECT_EQ(qAlpha(output.pixel(0, y)), 255);
+        EXPECT_EQ(qAlpha(output.pixel(1599, y)), 255);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A photo with a transparent part keeps it in the output.
+class SaveTransparentPhotoTest : public save_test::SaveAppTest {};
+
+TEST_F(SaveTransparentPhotoTest, TransparentPixelsOfThePhotoStayTransparent) {
+    auto photo = save_test::makePhoto(1600, 1200);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 400; ++x)
+            photo->setPixel32(x, y, 0x00000000u);
+    loadPhoto(photo);
+    paintLeftOf(0.6);
+    const QImage output = saveAndReadBack(800, 600);
+    for (int y = 20; y < 600; y += 60) {
+        EXPECT_EQ(qAlpha(output.pixel(100, y)), 0) << y;
+        EXPECT_EQ(qAlpha(output.pixel(300, y)), 255) << y;
+        EXPECT_EQ(qAlpha(output.pixel(700, y)), 255) << y;
+        EXPECT_GT(spread(output.pixel(300, y)), 30) << "colour under the mask at " << y;
+        EXPECT_LE(spread(output.pixel(700, y)), 2) << "grey beside it at " << y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveImageCommandTest, ACameraRollThatRefusesThePictureGivesTheErrorNoticeWithItsReason) {
+    device.answers.cameraRoll = true;
+    device.answers.cameraRollAnswers.push_back(platform::Status::failure(QStringLiteral("album full")));
+    support::LogCapture log;
+    save(800, 600);
+    stage.advance(0);
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
+    const QStringList reports = log.linesContaining(QStringLiteral("[Analytics] Error: Save Error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("album full")));
+}
+
+TEST_F(SaveImageCommandTest, AGalleryThatCannotIndexTheFileAfterTheSaveIsReportedButTheSaveStands) {
+    device.answers.systemText = QStringLiteral("Android 14");
+    app::Devices::forgetDetectedName();
+    ASSERT_EQ(app::Devices::deviceName(), QStringLiteral("Android"));
+    device.answers.galleryIndexAnswer = platform::Status::failure(QStringLiteral("no media scanner"));
+    support::LogCapture log;
+    save(800, 600);
+    EXPECT_EQ(savedFiles().size(), 1);
+    const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::SAVED_MESSAGE);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
+    // The prompt still follows the tap.
+    stage.advance(1);
+    stage.tap(5, 5);
+    EXPECT_TRUE(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()));
+}
+
+} // namespace
