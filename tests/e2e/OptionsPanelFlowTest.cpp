@@ -2,7 +2,6 @@
 #include "app/MainContext.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/data/SaveData.h"
-#include "app/events/ToolsMenuEvent.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/components/Slider.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -11,6 +10,7 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/renderers/FilterStrip.h"
 #include "app/view/MainView.h"
+#include "app/view/TopMenu.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
 
@@ -99,9 +99,9 @@ TEST_F(OptionsPanelFlowTest, SepiaAndAContrastPickedInThePanelReachTheCanvasAndT
     for (const QRgb pixel : normal)
         ASSERT_LE(std::abs(warmth(pixel)), 3) << "the background starts grey";
 
-    // The options button: its "showOptions" on the bus, as the tool bar's mediator forwards it.
-    app::ToolsMenuEvent showOptions(app::ToolsMenuEvent::SHOW_OPTIONS);
-    huvela->context().eventBus().dispatchEvent(showOptions);
+    // The tool bar's options button.
+    const QPointF options = mainView().topMenu()->optionsButton()->getBounds(nullptr).center();
+    stage.tap(options.x(), options.y());
     stage.advance(600);
     ASSERT_TRUE(mainView().isOptionsOpen());
     ASSERT_EQ(panel().parent(), &mainView());

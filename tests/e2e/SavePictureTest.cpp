@@ -8,7 +8,7 @@
 #include "app/model/MainModel.h"
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
-#include "app/view/SaveDialogFlow.h"
+#include "app/view/SaveMenu.h"
 #include "support/LabelButtonSupport.h"
 #include "support/SaveAppTestSupport.h"
 
@@ -57,9 +57,10 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     ASSERT_EQ(model()->historyList().size(), 2u);
     const QRectF picture = canvas().image()->bitmap()->getBounds(nullptr);
 
-    // The save button's flow opens the dialog with the proposal.
-    app::SaveDialogFlow flow(model(), bus());
-    const auto dialog = flow.open();
+    // The action bar's save button opens the dialog with the proposal.
+    const QPointF saveButton = centreOf(*huvela->view()->saveMenu()->saveButton());
+    stage.tap(saveButton.x(), saveButton.y());
+    const auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
     ASSERT_TRUE(dialog);
     stage.frames(1);
     EXPECT_EQ(dialog->imageWidth(), 1600);

@@ -41,6 +41,7 @@ void SaveMenuMediator::onRegister() {
         qWarning() << "[SaveMenuMediator] No model to bind the action bar to";
         return;
     }
+    _saveFlow = std::make_unique<SaveDialogFlow>(_model, eventBus());
     // 1. The model's changes.
     const auto updateStates = [this](ModelEvent&) { updateButtonStates(); };
     addContextListener<ModelEvent>(ModelEvent::HISTORY_CHANGED, updateStates);
@@ -101,8 +102,7 @@ void SaveMenuMediator::onOpenClicked() {
 }
 
 void SaveMenuMediator::onSaveClicked() {
-    if (!_model->sourceData()) return;
-    // The save dialog flow attaches here.
+    if (_saveFlow) _saveFlow->open();
 }
 
 void SaveMenuMediator::onUndoClicked() {

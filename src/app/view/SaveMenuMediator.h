@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view/SaveDialogFlow.h"
 #include "app/view/SaveMenu.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/framework/Mediator.h"
@@ -55,6 +56,7 @@ private:
 
     std::shared_ptr<MainModel> _model;
     std::shared_ptr<AnalyticsTracker> _tracker;
+    std::unique_ptr<SaveDialogFlow> _saveFlow;
     std::vector<platform::ListenerConnection> _stageListeners;
 };
 

@@ -1,4 +1,6 @@
 #include "app/view/SaveMenu.h"
+#include "app/dialogs/SaveDialog.h"
+#include "app/view/SaveDialogFlow.h"
 
 #include "MenuTestSupport.h"
 #include "app/dialogs/SimpleDialog.h"
@@ -286,6 +288,22 @@ TEST_F(SaveMenuTest, SaveDoesNothingWithoutAPhoto) {
     EXPECT_FALSE(saveMenu().trigger(*saveMenu().saveButton()));
     tapOn(*saveMenu().saveButton());
     EXPECT_FALSE(app::DialogManager::isShowing());
+}
+
+TEST_F(SaveMenuTest, SaveAndItsKeyOpenTheSaveDialogWithTheProposalForThePhoto) {
+    startWithPhoto();
+    tapOn(*saveMenu().saveButton());
+    auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog);
+    const QSize photo = model->sourceData()->rect().size();
+    EXPECT_EQ(QSize(dialog->imageWidth(), dialog->imageHeight()),
+              app::SaveDialogFlow::proposedSize(photo.width(), photo.height()));
+    app::DialogManager::removeDialogs();
+    stage().frames(1);
+    ASSERT_FALSE(app::DialogManager::isShowing());
+
+    ctrlKey('S', platform::StandardKey::Save);
+    EXPECT_TRUE(std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog()));
 }
 
 TEST_F(SaveMenuTest, APressBetweenButtonsReachesNeitherTheCanvasNorAButton) {
