@@ -88,9 +88,16 @@ inline void applyBlock(const std::uint32_t* __restrict alphas, const std::uint32
     for (int i = 0; i < n; ++i)
         any |= alphas[i];
     if (any == 0) {
+        // A picture drawn through the mask before is mostly clear already
+        // where the mask hides it: a block left as it is costs a read, where
+        // writing it would also cost the write back to memory.
+        std::uint32_t* __restrict to = target;
+        std::uint32_t shown = 0;
+        for (int i = 0; i < n; ++i)
+            shown |= to[i];
+        if (shown == 0) return;
         // The alphas are all 0 here; copying them clears the block without
         // the string instruction a plain zero fill compiles to, slow at this size.
-        std::uint32_t* __restrict to = target;
         for (int i = 0; i < n; ++i)
             to[i] = alphas[i];
     } else if (source == target) {
