@@ -11,7 +11,8 @@ using namespace platform;
 // pictures and masks of odd sizes, placed at 1:1, stretched, shrunk and
 // shifted (whole and fractional scales and offsets, parts of the picture
 // outside the mask), translucent and opaque masks, sparse and dense ones,
-// opacities, and the result written over the picture itself or elsewhere.
+// opacities, and the result written over the picture itself or into another
+// picture, clear or not.
 
 namespace {
 
@@ -109,7 +110,8 @@ TEST(RenderMaskTest, SampledMaskMatchesThePlainReferenceOverASeededSweep) {
         const bool inPlace = sweep.chance(0.5);
 
         QImage out = inPlace ? picture.copy() : QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!inPlace) out.fill(0x12345678u);
+        // A target left clear by an earlier pass, or holding anything.
+        if (!inPlace) out.fill(sweep.chance(0.5) ? 0u : 0x12345678u);
         const QImage& source = inPlace ? out : picture;
         ASSERT_TRUE(multiplyBySampledMask(source, mask, maskToPicture, opacity, out));
         for (int y = 0; y < height; ++y)
