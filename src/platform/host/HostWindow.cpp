@@ -28,13 +28,17 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
     if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableSize());
     resize(size);
     // The stage's own frame listener came first, so this one sees the frame's changes.
-    _frameListener = _runtime.frameTicker().addListener([this] { requestPaintIfChanged(); });
+    _frameListener = _runtime.frameTicker().addFollower([this] { requestPaintIfChanged(); });
+    // Changes made outside input and frames (timers, answers of the device
+    // services) are painted before the program waits, while the ticker sleeps.
+    _waitCheck = _runtime.scheduler().addWaitCheck([this] { requestPaintIfChanged(); });
     connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
     syncStageSize();
 }
 
 HostWindow::~HostWindow() {
     _runtime.frameTicker().removeListener(_frameListener);
+    _runtime.scheduler().removeWaitCheck(_waitCheck);
 }
 
 QPointF HostWindow::toStage(QPointF windowPoint) const {
