@@ -8,12 +8,13 @@
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
 #include "platform/framework/Injector.h"
+#include "platform/raster/Resample.h"
 
 #include <QDebug>
 #include <QDir>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace app {
 namespace {
@@ -41,9 +42,12 @@ QString LoadImageCommand::sampleFile(int index) {
 }
 
 QSize LoadImageCommand::scaledSize(int width, int height) {
-    const double f =
-        std::min(1.0, std::max(double(kMaxShorterSide) / width, double(kMaxShorterSide) / height));
-    return {static_cast<int>(width * f), static_cast<int>(height * f)};
+    // In integers: the shorter side comes out at exactly 1200, where a
+    // floating-point factor times a side can truncate to 1199.
+    const std::int64_t shorter = std::min(width, height);
+    if (shorter <= kMaxShorterSide) return {width, height};
+    return {static_cast<int>(width * std::int64_t{kMaxShorterSide} / shorter),
+            static_cast<int>(height * std::int64_t{kMaxShorterSide} / shorter)};
 }
 
 platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture) {
@@ -51,18 +55,7 @@ platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platfor
     if (picture.isEmpty()) return Made::failure(QStringLiteral("empty picture"));
     const QSize size = scaledSize(picture.width(), picture.height());
     if (size.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
-    if (size == QSize(picture.width(), picture.height())) {
-        auto copy = platform::Bitmap::fromImage(picture.image(), true);
-        if (!copy) return Made::failure(copy.error());
-        return std::make_shared<platform::Bitmap>(std::move(copy).value());
-    }
-    // Qt's smooth scaling averages every source pixel that a target pixel
-    // covers when it shrinks, which a bilinear draw would not.
-    const QImage scaled =
-        picture.premultiplied().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto made = platform::Bitmap::fromImage(scaled, true);
-    if (!made) return Made::failure(made.error());
-    return std::make_shared<platform::Bitmap>(std::move(made).value());
+    return platform::resample(picture, size);
 }
 
 void LoadImageCommand::execute() {

@@ -236,7 +236,7 @@ Result<BitmapPtr> resample(const Bitmap& source, QSize target) {
     if (target.width() < 1 || target.height() < 1)
         return Made::failure(
             QStringLiteral("invalid resample size %1 x %2").arg(target.width()).arg(target.height()));
-    auto made = Bitmap::createShared(target.width(), target.height(), source.transparent(), 0);
+    auto made = Bitmap::createShared(target.width(), target.height(), true, 0);
     if (!made) return made;
     Bitmap& out = **made;
     const PixelRows into{out.bits(), out.width(), out.height(), out.pixelsPerLine()};

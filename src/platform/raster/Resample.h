@@ -36,10 +36,11 @@ struct ConstPixelRows {
 // Fine patterns therefore come out as their mean, not as moiré. Edges clamp.
 //
 // The channels are averaged as they are stored: the Bitmap form premultiplies
-// a transparent picture first, so colour under clear pixels does not bleed.
-// A target of the source's own size is a plain copy.
+// a picture with translucent pixels first, so colour under clear pixels does
+// not bleed. A target of the source's own size is a plain copy.
 
-// Fails for an empty source or a target side below 1 (or beyond a bitmap's limits).
+// A new bitmap with an alpha channel (opaque where the source is). Fails for
+// an empty source or a target side below 1 (or beyond a bitmap's limits).
 [[nodiscard]] Result<BitmapPtr> resample(const Bitmap& source, QSize target);
 
 // The same on raw rows; `target` is filled whole. Both must be at least 1 × 1.

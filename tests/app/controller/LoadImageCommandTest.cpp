@@ -88,6 +88,14 @@ TEST(LoadImageScale, ShorterSideBecomes1200OnlyWhenBothSidesExceedIt) {
             << c.in.width() << "x" << c.in.height();
 }
 
+TEST(LoadImageScale, ShorterSideIsExactly1200WhereAFloatingFactorWouldLoseAPixel) {
+    // 1200 / 2191 × 2191 and 1200 / 2218 × 2218 both truncate to 1199 in doubles.
+    for (const SizeCase c : {SizeCase{{3000, 2191}, {1643, 1200}}, SizeCase{{2218, 2218}, {1200, 1200}},
+                             SizeCase{{2191, 3000}, {1200, 1643}}})
+        EXPECT_EQ(LoadImageCommand::scaledSize(c.in.width(), c.in.height()), c.out)
+            << c.in.width() << "x" << c.in.height();
+}
+
 TEST(LoadImageScale, DownscaleAveragesFineDetailInsteadOfAliasing) {
     // One-pixel black and white stripes, shrunk by 0.4: every new pixel covers
     // two and a half stripes, so an area average is mid grey everywhere, while
