@@ -115,7 +115,8 @@ void LoadImageCommand::decode() {
     const platform::MediaPromise& promise = *_model->currentPromise;
     qDebug().noquote() << "Opening Promise: " + promise.file;
     auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
-    device().decode(promise, [self](platform::DecodeResult result) {
+    // The decoder may skip detail the shrink below would average away anyway.
+    device().decode(promise, kMaxShorterSide, [self](platform::DecodeResult result) {
         if (result.ok())
             self->process(*result.bitmap);
         else

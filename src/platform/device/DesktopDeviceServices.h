@@ -58,7 +58,8 @@ public:
     bool cameraCaptureSupported() const override { return false; }
     void captureStill(PhotoCallback done) override;
     void pickPhoto(PhotoCallback done) override;
-    void decode(MediaPromise picture, DecodeCallback done) override;
+    using DeviceServices::decode;
+    void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
     bool cameraRollSupported() const override { return false; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;

@@ -119,7 +119,13 @@ public:
     // (as its orientation tag says). A file that is missing, unreadable, of an
     // unknown kind, truncated or corrupt, or larger than kMaxDecodePixels, is
     // a failure, never part of a picture.
-    virtual void decode(MediaPromise picture, DecodeCallback done) = 0;
+    //
+    // `minShorterSide` is the smallest shorter side the caller will use: the
+    // decoder may deliver a picture scaled down (in proportion) as long as its
+    // shorter side stays at or above it, which spares decoding work and
+    // memory. 0 asks for the full size.
+    virtual void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) = 0;
+    void decode(MediaPromise picture, DecodeCallback done) { decode(std::move(picture), 0, std::move(done)); }
     static constexpr std::int64_t kMaxDecodePixels = 100'000'000;
 
     // ---- Pictures out ----------------------------------------------------------------
