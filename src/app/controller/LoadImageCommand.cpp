@@ -51,11 +51,18 @@ QSize LoadImageCommand::scaledSize(int width, int height) {
 }
 
 platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture) {
+    return scaledCopy(picture, QSize(picture.width(), picture.height()));
+}
+
+platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture,
+                                                                   QSize size) {
     using Made = platform::Result<platform::BitmapPtr>;
     if (picture.isEmpty()) return Made::failure(QStringLiteral("empty picture"));
-    const QSize size = scaledSize(picture.width(), picture.height());
-    if (size.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
-    return platform::resample(picture, size);
+    QSize target = scaledSize(size.width(), size.height());
+    if (target.width() > picture.width() || target.height() > picture.height())
+        target = scaledSize(picture.width(), picture.height());
+    if (target.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
+    return platform::resample(picture, target);
 }
 
 void LoadImageCommand::execute() {
@@ -65,7 +72,7 @@ void LoadImageCommand::execute() {
 
     if (const platform::BitmapPtr& carried = event().bitmapData) {
         _model->addHistory(nullptr);
-        process(*carried);
+        process(*carried, QSize(carried->width(), carried->height()));
         return;
     }
     openPicker(event().type() == LoadImageEvent::CAMERA && device().cameraCaptureSupported());
@@ -118,15 +125,15 @@ void LoadImageCommand::decode() {
     // The decoder may skip detail the shrink below would average away anyway.
     device().decode(promise, kMaxShorterSide, [self](platform::DecodeResult result) {
         if (result.ok())
-            self->process(*result.bitmap);
+            self->process(*result.bitmap, result.size);
         else
             self->fail(result.error);
     });
 }
 
-void LoadImageCommand::process(const platform::Bitmap& picture) {
+void LoadImageCommand::process(const platform::Bitmap& picture, QSize size) {
     _model->clearHistory();
-    auto scaled = scaledCopy(picture);
+    auto scaled = scaledCopy(picture, size);
     if (!scaled) {
         fail({0, scaled.error(), QStringLiteral("Unable to scale the picture: ") + scaled.error()});
         return;

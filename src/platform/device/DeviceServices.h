@@ -32,13 +32,21 @@ struct DeviceError {
     QString description;
 };
 
-// What the image decoder reports: the decoded picture, or a failure.
+// What the image decoder reports: the decoded picture, or a failure. `size` is
+// the picture's own size, upright; `bitmap` may be a copy scaled down from it
+// (see DeviceServices::decode), whose sides, rounded up by the decoder, keep
+// the proportion only roughly.
 struct DecodeResult {
     BitmapPtr bitmap;
     DeviceError error;
+    QSize size;
 
-    static DecodeResult success(BitmapPtr bitmap) { return {std::move(bitmap), {}}; }
-    static DecodeResult failure(DeviceError error) { return {nullptr, std::move(error)}; }
+    static DecodeResult success(BitmapPtr bitmap) {
+        const QSize size = bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize();
+        return {std::move(bitmap), {}, size};
+    }
+    static DecodeResult success(BitmapPtr bitmap, QSize size) { return {std::move(bitmap), {}, size}; }
+    static DecodeResult failure(DeviceError error) { return {nullptr, std::move(error), {}}; }
     bool ok() const { return bitmap != nullptr; }
 };
 

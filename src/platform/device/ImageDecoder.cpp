@@ -96,7 +96,8 @@ Result<QImage> fittedToABitmap(QImage image, bool alpha) {
     return to;
 }
 
-DecodeResult delivered(QImage image, bool alpha, const QString& source) {
+// `size`: the picture's own size, upright, which `image` may be scaled down from.
+DecodeResult delivered(QImage image, QSize size, bool alpha, const QString& source) {
     Result<QImage> fitted = fittedToABitmap(std::move(image), alpha);
     if (!fitted)
         return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
@@ -105,7 +106,7 @@ DecodeResult delivered(QImage image, bool alpha, const QString& source) {
     if (!converted)
         return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
                     converted.error());
-    return DecodeResult::success(std::make_shared<Bitmap>(std::move(converted).value()));
+    return DecodeResult::success(std::make_shared<Bitmap>(std::move(converted).value()), size);
 }
 
 DecodeResult decodeJpeg(JpegReader& jpeg, const QByteArray& bytes, const QString& source,
@@ -116,16 +117,35 @@ DecodeResult decodeJpeg(JpegReader& jpeg, const QByteArray& bytes, const QString
     Result<QImage> pixels = jpeg.read(jpeg.denominatorFor(minShorterSide));
     if (!pixels) return fail(ImageDecoder::kCorrupt, kBroken, source, pixels.error());
     // Turned after the scaled decode, so the copy it takes is the small one.
-    return delivered(upright(std::move(pixels).value(), EncodedImageCheck::jpegOrientation(bytes)), false,
-                     source);
+    const int orientation = EncodedImageCheck::jpegOrientation(bytes);
+    const QSize size = orientation >= 5 ? jpeg.size().transposed() : jpeg.size();
+    return delivered(upright(std::move(pixels).value(), orientation), size, false, source);
+}
+
+// The kind of picture the bytes hold, from their first bytes, among those the
+// decoder takes; empty for anything else. Qt's readers for other kinds (MNG,
+// TIFF, TGA and the like, where installed) are never reached: they are not
+// offered to the user, and each one is more code that hostile data can hit.
+QByteArray pictureKind(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return "gif";
+    if (bytes.startsWith("BM")) return "bmp";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return "webp";
+    if (JpegReader::looksLikeJpeg(bytes)) return "jpeg";
+    return {};
 }
 
 DecodeResult decodeWithQt(const QByteArray& bytes, const QString& source, std::int64_t maxPixels) {
+    // The kind comes from the content, whatever the file is called.
+    const QByteArray kind = pictureKind(bytes);
+    if (kind.isEmpty())
+        return fail(ImageDecoder::kUnknownFormat, QStringLiteral("Unknown image format"), source,
+                    QStringLiteral("not a JPEG, PNG, GIF, BMP or WebP picture"));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    // No format hint: the kind comes from the content, whatever the file is called.
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, kind);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return fail(ImageDecoder::kUnknownFormat, QStringLiteral("Unknown image format"), source,
@@ -161,7 +181,8 @@ DecodeResult decodeWithQt(const QByteArray& bytes, const QString& source, std::i
     if (image.isNull()) return fail(ImageDecoder::kCorrupt, kBroken, source, reader.errorString());
     if (pixelCount(image.size()) > maxPixels) return tooManyPixels(image.size(), maxPixels, source);
     const bool alpha = image.hasAlphaChannel();
-    return delivered(std::move(image), alpha, source);
+    const QSize size = image.size();
+    return delivered(std::move(image), size, alpha, source);
 }
 
 } // namespace

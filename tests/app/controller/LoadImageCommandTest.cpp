@@ -287,3 +287,21 @@ TEST_F(LoadImageCommandTest, TheDecoderIsToldTheShorterSideTheLoadKeeps) {
     // Decoded at half size in the DCT domain (1632 × 1224), then averaged to 1600 × 1200.
     EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1600, 1200));
 }
+
+TEST_F(LoadImageCommandTest, ADctScaledDecodeStillGivesTheSizeOfTheWholePhoto) {
+    // 6400 × 4801 is decoded at a quarter, 1600 × 1201 (rounded up); the load's
+    // size comes from the photo's own size: 1599 × 1200, not 1598 × 1200.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("large.jpg"));
+    QImage photo(6400, 4801, QImage::Format_RGB32);
+    photo.fill(qRgb(30, 140, 90));
+    ASSERT_TRUE(photo.save(file, "JPEG", 80));
+    photo = QImage();
+    device.answers.picks = {MediaPromise::fromFile(file)};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    ASSERT_TRUE(model->sourceData());
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1599, 1200));
+}

@@ -248,6 +248,8 @@ TEST(ImageDecoder, JpegsAreDecodedAtTheSmallestDctScaleThatKeepsTheShorterSide) 
         EXPECT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), c.size)
             << c.file << " for " << c.minShorterSide;
         EXPECT_FALSE(result.bitmap->transparent()) << c.file;
+        const bool turned = QByteArray(c.file).contains("orientation6");
+        EXPECT_EQ(result.size, turned ? QSize(1064, 1600) : QImageReader(photo(c.file)).size()) << c.file;
     }
 }
 
@@ -350,4 +352,15 @@ TEST(EncodedImageCheck, ReadsTheJpegOrientationTagInEitherByteOrder) {
     QByteArray nine = jpeg;
     nine[4 + 2 + 6 + 18] = 9;
     EXPECT_EQ(EncodedImageCheck::jpegOrientation(nine), 1);
+}
+
+TEST(ImageDecoder, KindsThePickerDoesNotOfferAreUnknownWhateverQtCouldRead) {
+    // Qt's plugins may read these; the decoder does not hand them on.
+    for (const QByteArray& bytes :
+         {QByteArray("\x8aMNG\r\n\x1a\n\0\0\0\x0dMHDR", 16), QByteArray("II*\0\x08\0\0\0", 8),
+          QByteArray("P6\n1 1\n255\n\x10\x20\x30", 14)}) {
+        const DecodeResult result = ImageDecoder::decodeBytes(bytes, QStringLiteral("other kind"));
+        EXPECT_EQ(result.error.errorId, ImageDecoder::kUnknownFormat) << bytes.left(4).toHex().toStdString();
+    }
+    EXPECT_TRUE(ImageDecoder::decodeBytes(encoded({3, 2}, "bmp"), QStringLiteral("bmp")).ok());
 }
