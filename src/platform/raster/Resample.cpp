@@ -69,6 +69,13 @@ HUVELA_VECTOR_CLONES void sumRows(const std::uint8_t* __restrict row, std::ptrdi
     }
 }
 
+// A row of bytes as 8.8 values.
+HUVELA_VECTOR_CLONES void widenRow(const std::uint8_t* __restrict row, int bytes,
+                                   std::uint16_t* __restrict out) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint16_t>(row[i] << 8);
+}
+
 // Sums `Factor` neighbouring pixels of `sums` (4 channels each) into one and
 // scales the sum to its mean in 8.8 fixed point. Factor 0 takes `factor`.
 template <int Factor>
@@ -147,9 +154,13 @@ private:
         const int count = std::min(_down.factor, _source.height - top);
         const auto* first =
             reinterpret_cast<const std::uint8_t*>(_source.pixels + std::ptrdiff_t{top} * _source.stride);
+        const int k = _across.factor;
+        if (k == 1 && count == 1) { // nothing to average: the row itself, in 8.8
+            widenRow(first, _source.width * 4, out);
+            return;
+        }
         sumRows(first, std::ptrdiff_t{_source.stride} * 4, count, _source.width * 4, _sums.data());
 
-        const int k = _across.factor;
         const int whole = _source.width / k;
         const std::uint32_t multiplier = meanMultiplier(k * count);
         if (k == 1)
@@ -233,27 +244,24 @@ void resample(ConstPixelRows source, PixelRows target) {
 Result<BitmapPtr> resample(const Bitmap& source, QSize target) {
     using Made = Result<BitmapPtr>;
     if (source.isEmpty()) return Made::failure(QStringLiteral("nothing to resample"));
-    if (target.width() < 1 || target.height() < 1)
+    if (target.width() < 1 || target.height() < 1 || target.width() > Bitmap::kMaxSide ||
+        target.height() > Bitmap::kMaxSide ||
+        std::int64_t{target.width()} * target.height() > Bitmap::kMaxPixels)
         return Made::failure(
             QStringLiteral("invalid resample size %1 x %2").arg(target.width()).arg(target.height()));
-    auto made = Bitmap::createShared(target.width(), target.height(), true, 0);
-    if (!made) return made;
-    Bitmap& out = **made;
-    const PixelRows into{out.bits(), out.width(), out.height(), out.pixelsPerLine()};
-    if (target == QSize(source.width(), source.height()) || isOpaque(source)) {
-        resample(ConstPixelRows{source.bits(), source.width(), source.height(), source.pixelsPerLine()},
-                 into);
-        return made;
-    }
-    // Averaged premultiplied, so that the colour of clear pixels weighs nothing.
-    QImage scaled(target, QImage::Format_ARGB32_Premultiplied);
+    // Translucent pixels are averaged premultiplied, so that the colour of
+    // clear ones weighs nothing. The target is written whole, so it starts
+    // unfilled.
+    const bool premultiply = target != QSize(source.width(), source.height()) && !isOpaque(source);
+    QImage scaled(target, premultiply ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (scaled.isNull()) return Made::failure(QStringLiteral("out of memory resampling a picture"));
-    resample(rowsOf(source.premultiplied()),
+    resample(rowsOf(premultiply ? source.premultiplied() : source.image()),
              PixelRows{reinterpret_cast<std::uint32_t*>(scaled.bits()), scaled.width(), scaled.height(),
                        static_cast<int>(scaled.bytesPerLine() / 4)});
-    scaled.convertTo(QImage::Format_ARGB32);
-    copyRows(rowsOf(scaled), into);
-    return made;
+    if (premultiply) scaled.convertTo(QImage::Format_ARGB32);
+    auto made = Bitmap::fromImage(scaled, true);
+    if (!made) return Made::failure(made.error());
+    return std::make_shared<Bitmap>(std::move(made).value());
 }
 
 } // namespace platform
