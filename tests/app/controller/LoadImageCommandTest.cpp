@@ -305,3 +305,22 @@ TEST_F(LoadImageCommandTest, ADctScaledDecodeStillGivesTheSizeOfTheWholePhoto) {
     ASSERT_TRUE(model->sourceData());
     EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1599, 1200));
 }
+
+TEST_F(LoadImageCommandTest, AJpegWithACorruptScanTakesTheFailurePath) {
+    // Both pass the end check; only the decode itself sees the short scan.
+    for (const char* broken : {"rocket_cut_closed.jpg", "header_8000x8000.jpg"}) {
+        request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+        capturedLog.clear();
+        device.answers.picks = {MediaPromise::fromFile(fixture(broken))};
+        request(LoadImageEvent::LIBRARY);
+        stage.advance(600);
+        stage.advance(0);
+        EXPECT_EQ(model->sourceData(), nullptr) << broken;
+        EXPECT_EQ(held(), 0u);
+        EXPECT_EQ(capturedLog.filter("[LoadImage] Unable to load image").size(), 1) << broken;
+        auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+        ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << broken;
+        EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
+        app::DialogManager::removeDialogs();
+    }
+}
