@@ -79,7 +79,25 @@ void oursScaleOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(LoadImageCommand::scaledCopy(*decoded.bitmap, decoded.size));
 }
 
+// The full picture into a buffer of its own each time, as a decoder that
+// hands the picture on must (and as ours does).
 void turboFullDecode(benchmark::State& state) {
+    const QByteArray bytes = photoBytes();
+    tjhandle handle = tjInitDecompress();
+    for (auto _ : state) {
+        unsigned char* pixels = tjAlloc(3264 * 2448 * 4);
+        if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          static_cast<unsigned long>(bytes.size()), pixels, 3264, 0, 2448, TJPF_BGRA, 0) != 0)
+            state.SkipWithError(tjGetErrorStr2(handle));
+        benchmark::DoNotOptimize(pixels);
+        tjFree(pixels);
+    }
+    tjDestroy(handle);
+}
+
+// The same into one buffer reused by every run: the decode's bare cost, with
+// no page of the picture's memory touched for the first time.
+void turboFullDecodeReused(benchmark::State& state) {
     const QByteArray bytes = photoBytes();
     tjhandle handle = tjInitDecompress();
     std::vector<unsigned char> pixels(std::size_t(3264) * 2448 * 4);
@@ -214,6 +232,7 @@ int main(int argc, char** argv) {
     add("ours/load/3264x2448", ours);
     add("peer/load/3264x2448", turboFullDecode);
     add("qt/load/3264x2448", qtWay);
+    add("turboReusedBuffer/load/3264x2448", turboFullDecodeReused);
     add("ours/decodeOnly/3264x2448", oursDecodeOnly);
     add("ours/scaleOnly/3264x2448", oursScaleOnly);
     PeerTable reporter(

@@ -23,6 +23,10 @@ struct Axis {
     std::vector<int> first;
     std::vector<int> second;
     std::vector<std::uint32_t> weight;
+    // 256 − weight and weight, four times over for a pixel's channels, with
+    // one entry beyond the last so that pixels can be taken two at a time.
+    std::vector<std::uint16_t> keepLanes;
+    std::vector<std::uint16_t> weightLanes;
 
     static Axis between(int source, int target) {
         Axis axis;
@@ -46,6 +50,14 @@ struct Axis {
             axis.second[i] = std::min(low + 1, axis.reduced - 1);
             axis.weight[i] = w;
         }
+        axis.first.push_back(axis.first.back());
+        axis.second.push_back(axis.second.back());
+        axis.weight.push_back(axis.weight.back());
+        for (const std::uint32_t w : axis.weight)
+            for (int c = 0; c < 4; ++c) {
+                axis.keepLanes.push_back(static_cast<std::uint16_t>(256 - w));
+                axis.weightLanes.push_back(static_cast<std::uint16_t>(w));
+            }
         return axis;
     }
 };
@@ -93,34 +105,37 @@ HUVELA_VECTOR_CLONES void meanColumns(const std::uint16_t* __restrict sums, int 
     }
 }
 
-// Mixes two rows of 8.8 values: top × (256 − w) + bottom × w, in 8.8 again.
+// Mixes two rows of 8.8 values, top × (256 − w) + bottom × w, rounded to bytes:
+// the step across then works on 16-bit lanes.
 HUVELA_VECTOR_CLONES void mixRows(const std::uint16_t* __restrict top, const std::uint16_t* __restrict bottom,
-                                  std::uint32_t w, int count, std::uint16_t* __restrict out) {
+                                  std::uint32_t w, int count, std::uint8_t* __restrict out) {
     const std::uint32_t keep = 256 - w;
     for (int i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint16_t>((top[i] * keep + bottom[i] * w + 128) >> 8);
+        out[i] = static_cast<std::uint8_t>((top[i] * keep + bottom[i] * w + 32768) >> 16);
 }
 
-// One target row from a mixed row of 8.8 values, sampled between the two
-// columns of each target pixel: first as 32-bit lanes (a pixel's four channels
-// are one small vector), then narrowed to bytes in a loop of its own, which
-// vectorises where a narrowing per pixel would not.
-HUVELA_VECTOR_CLONES void sampleColumns(const std::uint16_t* __restrict mixed, const Axis& axis, int count,
-                                        std::uint32_t* __restrict lanes, std::uint8_t* __restrict out) {
-    using Lanes16 = std::uint16_t __attribute__((vector_size(8)));
-    using Lanes32 = std::uint32_t __attribute__((vector_size(16)));
+// One target row from a mixed row of bytes, sampled between the two columns of
+// each target pixel, two pixels at a time in 16-bit lanes; then narrowed to
+// bytes in a loop of its own, which vectorises where a narrowing per pixel
+// would not. `lanes` holds count + 1 pixels.
+HUVELA_VECTOR_CLONES void sampleColumns(const std::uint8_t* __restrict mixed, const Axis& axis, int count,
+                                        std::uint16_t* __restrict lanes, std::uint8_t* __restrict out) {
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
     const int* first = axis.first.data();
     const int* second = axis.second.data();
-    const std::uint32_t* weight = axis.weight.data();
-    for (int x = 0; x < count; ++x) {
-        Lanes16 a, b;
-        std::memcpy(&a, mixed + first[x] * 4, sizeof a);
-        std::memcpy(&b, mixed + second[x] * 4, sizeof b);
-        const std::uint32_t w = weight[x];
-        const Lanes32 sum =
-            __builtin_convertvector(a, Lanes32) * (256 - w) + __builtin_convertvector(b, Lanes32) * w;
-        const Lanes32 pixel = (sum + 32768) >> 16;
-        std::memcpy(lanes + x * 4, &pixel, sizeof pixel);
+    for (int x = 0; x < count; x += 2) {
+        Bytes a, b;
+        std::memcpy(&a, mixed + first[x] * 4, 4);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&a) + 4, mixed + first[x + 1] * 4, 4);
+        std::memcpy(&b, mixed + second[x] * 4, 4);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 4, mixed + second[x + 1] * 4, 4);
+        Lanes keep, w;
+        std::memcpy(&keep, axis.keepLanes.data() + x * 4, sizeof keep);
+        std::memcpy(&w, axis.weightLanes.data() + x * 4, sizeof w);
+        const Lanes pixels =
+            (__builtin_convertvector(a, Lanes) * keep + __builtin_convertvector(b, Lanes) * w + 128) >> 8;
+        std::memcpy(lanes + x * 4, &pixels, sizeof pixels);
     }
     for (int i = 0; i < count * 4; ++i)
         out[i] = static_cast<std::uint8_t>(lanes[i]);
@@ -193,8 +208,8 @@ void resampleOnce(ConstPixelRows source, PixelRows target) {
     const Axis across = Axis::between(source.width, target.width);
     const Axis down = Axis::between(source.height, target.height);
     ReducedRows reduced(source, across, down);
-    std::vector<std::uint16_t> mixed(static_cast<std::size_t>(across.reduced) * 4);
-    std::vector<std::uint32_t> lanes(static_cast<std::size_t>(target.width) * 4);
+    std::vector<std::uint8_t> mixed(static_cast<std::size_t>(across.reduced) * 4);
+    std::vector<std::uint16_t> lanes(static_cast<std::size_t>(target.width + 1) * 4);
     for (int y = 0; y < target.height; ++y) {
         const int a = down.first[y], b = down.second[y];
         const std::uint16_t* top = reduced.row(a, b);
