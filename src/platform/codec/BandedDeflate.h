@@ -22,9 +22,9 @@ namespace platform {
 class BandedDeflate {
 public:
     struct Options {
-        int level = 1;        // zlib level, 0..9
-        int threads = 0;      // 0: one per core
-        int strategy = 0;     // zlib strategy (Z_DEFAULT_STRATEGY)
+        int level = 1;                 // zlib level, 0..9
+        int threads = 0;               // 0: one per core
+        int strategy = 0;              // zlib strategy (Z_DEFAULT_STRATEGY)
         int minBandBytes = 256 * 1024; // smaller input stays one band
     };
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <cstdint>
 #include <exception>
 #include <thread>
@@ -21,14 +24,24 @@ namespace platform {
 // (the first band's when several throw).
 class ParallelBands {
 public:
-    static int cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+    // The cores this process may run on (taskset and cgroups narrow them).
+    static int cores() {
+#ifdef __linux__
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    }
 
     static int bandCount(std::int64_t size, std::int64_t minUnits, int maxBands) {
         const int most = std::clamp(maxBands > 0 ? maxBands : cores(), 1, 64);
-        return static_cast<int>(std::clamp<std::int64_t>(size / std::max<std::int64_t>(minUnits, 1), 1, most));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(size / std::max<std::int64_t>(minUnits, 1), 1, most));
     }
 
-    static std::int64_t bandStart(std::int64_t size, int band, int bands) { return size * band / bands; }
+    static std::int64_t bandStart(std::int64_t size, int band, int bands) {
+        return size * band / bands;
+    }
 
     template <typename Fn>
     static void run(int bands, std::int64_t size, Fn&& fn) {

@@ -25,9 +25,9 @@ QByteArray content(qsizetype size, std::uint32_t seed) {
 QByteArray inflateAll(const QByteArray& stream, qsizetype expected) {
     QByteArray out(expected + 1, Qt::Uninitialized);
     uLongf length = static_cast<uLongf>(out.size());
-    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                  reinterpret_cast<const Bytef*>(stream.constData()),
-                                  static_cast<uLong>(stream.size()));
+    const int status =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                   reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
     EXPECT_EQ(status, Z_OK);
     out.truncate(static_cast<qsizetype>(length));
     return out;
@@ -51,7 +51,8 @@ TEST_P(BandedDeflateRoundTrip, PlainInflateGivesTheBytesBack) {
     options.minBandBytes = c.minBandBytes;
     const auto stream = BandedDeflate::compress(data, options);
     ASSERT_TRUE(stream.ok()) << stream.error().toStdString();
-    EXPECT_LE(static_cast<std::uint64_t>(stream->size()), BandedDeflate::bound(static_cast<std::uint64_t>(c.size)));
+    EXPECT_LE(static_cast<std::uint64_t>(stream->size()),
+              BandedDeflate::bound(static_cast<std::uint64_t>(c.size)));
     EXPECT_EQ(inflateAll(*stream, c.size), data);
 }
 

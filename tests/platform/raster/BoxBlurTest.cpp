@@ -1,6 +1,7 @@
 #include "platform/raster/BoxBlur.h"
 
 #include "platform/raster/PixelCopy.h"
+#include "platform/raster/detail/BoxBlurBands.h"
 
 #include "RasterTestSupport.h"
 
@@ -219,6 +220,39 @@ TEST(BoxBlur, DegenerateInputsDoNothing) {
     Bitmap column = makeBitmap(1, 5, {0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u});
     EXPECT_TRUE(applyBoxBlur(column, 50, 0).ok());
     EXPECT_EQ(column.getPixel32(0, 2), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// Large pictures are blurred in bands of rows on several threads; each band
+// sums its windows afresh, so every thread count gives the same bytes, at the
+// band seams too, in place and into a placed, clipped target.
+TEST(BoxBlur, BandsOnThreadsGiveTheSameBytesAsOneThread) {
+    constexpr int kWidth = 1503, kHeight = 1401; // just over 2 megapixels
+    for (bool opaque : {true, false}) {
+        const Bitmap source = makeBitmap(kWidth, kHeight, noise(kWidth * kHeight, opaque ? 21 : 22, opaque));
+        for (float amount : {3.0f, 17.5f}) {
+            Bitmap single = filled(kWidth + 10, kHeight, 0x11223344u);
+            ASSERT_TRUE(
+                detail::applyBoxBlur(source, source.rect(), single, QPoint(10, -7), amount, amount, 1).ok());
+            for (int threads : {2, 7, 0}) {
+                Bitmap banded = filled(kWidth + 10, kHeight, 0x11223344u);
+                ASSERT_TRUE(detail::applyBoxBlur(source, source.rect(), banded, QPoint(10, -7), amount,
+                                                 amount, threads)
+                                .ok());
+                ASSERT_EQ(pixelsOf(banded), pixelsOf(single)) << opaque << " " << amount << " " << threads;
+            }
+            Bitmap inPlace = source.clone();
+            ASSERT_TRUE(
+                detail::applyBoxBlur(inPlace, inPlace.rect(), inPlace, QPoint(0, 0), amount, amount, 5).ok());
+            Bitmap oneThread = filled(kWidth, kHeight, 0u);
+            ASSERT_TRUE(
+                detail::applyBoxBlur(source, source.rect(), oneThread, QPoint(0, 0), amount, amount, 1).ok());
+            ASSERT_EQ(pixelsOf(inPlace), pixelsOf(oneThread)) << opaque << " " << amount;
+        }
+    }
 }
 
 } // namespace
