@@ -51,8 +51,7 @@ platform::BitmapPtr paintedMask(MaskSize size) {
         for (double x = 20; x < width - 20; x += radius / 3) {
             const double cy = y0 + 15 * scale * std::sin(x / (30 * scale) + stroke);
             for (int y = std::max(0, int(cy - radius)); y < std::min(height, int(cy + radius + 1)); ++y)
-                for (int px = std::max(0, int(x - radius)); px < std::min(width, int(x + radius + 1));
-                     ++px) {
+                for (int px = std::max(0, int(x - radius)); px < std::min(width, int(x + radius + 1)); ++px) {
                     const double d = std::hypot(px - x, y - cy) / radius;
                     if (d >= 1) continue;
                     const auto alpha = static_cast<std::uint32_t>(std::min(255.0, (1 - d) * 2 * 255));

@@ -276,6 +276,9 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
             sampleBilinear(prepared, FixedRun::at(mapping, first, -0.5), count, out);
     };
 
+    // Onto opaque pixels the common modes have an integer form.
+    const bool ontoOpaque = !replaces && detail::hasOpaqueTargetForm(options.mode) &&
+                            (!target.transparent() || detail::allOpaque(target, bounds));
     const QTransform inverse = transform.inverted();
     std::uint32_t* targetBase = target.bits();
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
@@ -312,7 +315,10 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
             axisAligned->sampleRow(mapping.v(first), out);
         else
             sample(mapping, first, count, out);
-        if (!replaces) detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
+        if (ontoOpaque)
+            detail::compositeOntoOpaqueRow(row.data(), targetRow, count, options.mode);
+        else if (!replaces)
+            detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
     }
 }
 
