@@ -1,9 +1,9 @@
 #include "platform/raster/BoxBlur.h"
 
-#include "platform/core/ParallelBands.h"
 #include "platform/raster/PixelCopy.h"
 #include "platform/raster/detail/BoxBlurBands.h"
 #include "platform/raster/detail/PlaneBlur.h"
+#include "platform/raster/detail/RowBands.h"
 #include "platform/raster/detail/RowPairs.h"
 
 #include <algorithm>
@@ -13,11 +13,6 @@
 
 namespace platform {
 namespace {
-
-// Below this many pixels a blur runs on the calling thread alone.
-constexpr std::int64_t kParallelPixels = 2'000'000;
-// Each band refills its own window, so bands are kept well above the window's height.
-constexpr int kMinRowsPerBand = 64;
 
 // One blur: the picture (in the source's coordinates), the part of it that
 // lands in the target (`written`, in the picture's own coordinates) and where
@@ -114,16 +109,11 @@ HUVELA_VECTOR_CLONES void premultiplyRows(const Job& job, std::uint16_t* plane, 
     }
 }
 
-// Runs fn(firstRow, lastRow) over the rows [0, rows) in bands over the cores
-// when the picture is large. Every band sums its own windows afresh from the
-// same integers, so the result does not depend on the bands.
+// Every band sums its own windows afresh from the same integers, so the
+// result does not depend on the bands.
 template <typename Fn>
 void inBands(const Job& job, int threads, int rows, Fn&& fn) {
-    const std::int64_t pixels = std::int64_t{job.picture.width()} * job.picture.height();
-    const int bands = pixels > kParallelPixels ? ParallelBands::bandCount(rows, kMinRowsPerBand, threads) : 1;
-    ParallelBands::run(bands, rows, [&](int, std::int64_t first, std::int64_t last) {
-        fn(static_cast<int>(first), static_cast<int>(last));
-    });
+    detail::forRowBands(std::int64_t{job.picture.width()} * job.picture.height(), rows, threads, fn);
 }
 
 void blurOpaque(const Job& job, int threads) {

@@ -1,6 +1,7 @@
 #include "platform/raster/GradientFill.h"
 
 #include "platform/raster/detail/Compositor.h"
+#include "platform/raster/detail/RowBands.h"
 #include "platform/raster/detail/RowPairs.h"
 #include "platform/raster/detail/UsableTransform.h"
 
@@ -97,20 +98,24 @@ void drawRadialGradient(Bitmap& target, QRect area, const RadialGradient& gradie
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
     const bool ontoOpaque =
         detail::hasOpaqueTargetForm(mode) && (!target.transparent() || detail::allOpaque(target, fill));
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(fill.width()));
-    for (int y = fill.top(); y <= fill.bottom(); ++y) {
-        const double cy = y + 0.5, cx = fill.left() + 0.5;
-        const GradientRun run{static_cast<float>(inverse.m11() * cx + inverse.m21() * cy + inverse.dx()),
-                              static_cast<float>(inverse.m11()),
-                              static_cast<float>(inverse.m12() * cx + inverse.m22() * cy + inverse.dy()),
-                              static_cast<float>(inverse.m12()), static_cast<float>(toIndex)};
-        gradientRow(run, table.data(), fill.width(), row.data());
-        std::uint32_t* targetRow = base + y * stride + fill.left();
-        if (ontoOpaque)
-            detail::compositeOntoOpaqueRow(row.data(), targetRow, fill.width(), mode);
-        else
-            detail::compositeRow(row.data(), targetRow, fill.width(), mode, alphaBits);
-    }
+    detail::forRowBands(
+        std::int64_t{fill.width()} * fill.height(), fill.height(), 0, [&](int first, int last) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(fill.width()));
+            for (int y = fill.top() + first; y < fill.top() + last; ++y) {
+                const double cy = y + 0.5, cx = fill.left() + 0.5;
+                const GradientRun run{
+                    static_cast<float>(inverse.m11() * cx + inverse.m21() * cy + inverse.dx()),
+                    static_cast<float>(inverse.m11()),
+                    static_cast<float>(inverse.m12() * cx + inverse.m22() * cy + inverse.dy()),
+                    static_cast<float>(inverse.m12()), static_cast<float>(toIndex)};
+                gradientRow(run, table.data(), fill.width(), row.data());
+                std::uint32_t* targetRow = base + y * stride + fill.left();
+                if (ontoOpaque)
+                    detail::compositeOntoOpaqueRow(row.data(), targetRow, fill.width(), mode);
+                else
+                    detail::compositeRow(row.data(), targetRow, fill.width(), mode, alphaBits);
+            }
+        });
 }
 
 } // namespace platform
