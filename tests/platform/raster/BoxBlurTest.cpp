@@ -6,6 +6,7 @@
 #include "RasterTestSupport.h"
 
 #include <cmath>
+#include <random>
 
 using namespace platform;
 using namespace rastertest;
@@ -252,6 +253,42 @@ TEST(BoxBlur, BandsOnThreadsGiveTheSameBytesAsOneThread) {
                 detail::applyBoxBlur(source, source.rect(), oneThread, QPoint(0, 0), amount, amount, 1).ok());
             ASSERT_EQ(pixelsOf(inPlace), pixelsOf(oneThread)) << opaque << " " << amount;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A seeded sweep against the double-precision reference: odd and even sizes
+// from 1 to 71 pixels, amounts from 0 to 64 (whole, halves and any fraction,
+// each direction its own), opaque, translucent and partly transparent pictures.
+TEST(BoxBlur, SeededSweepMatchesTheReferenceWithinOne) {
+    std::mt19937 random(20251224);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto amount = [&]() -> float {
+        switch (between(0, 3)) {
+        case 0:
+            return static_cast<float>(between(0, 64));
+        case 1:
+            return static_cast<float>(between(0, 128)) / 2;
+        default:
+            return std::uniform_real_distribution<float>(0, 64)(random);
+        }
+    };
+    for (int round = 0; round < 150; ++round) {
+        const int width = between(1, 71), height = between(1, 71);
+        const int kind = between(0, 2); // opaque, translucent, holes of transparency
+        Pixels pixels = noise(width * height, static_cast<std::uint32_t>(round) + 500, kind == 0);
+        if (kind == 2)
+            for (auto& p : pixels)
+                if (between(0, 3) == 0) p &= 0x00FFFFFFu;
+        const float blurX = amount(), blurY = amount();
+        Bitmap bitmap = makeBitmap(width, height, pixels);
+        ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
+        ASSERT_TRUE(
+            pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+            << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", kind " << kind;
     }
 }
 
