@@ -5,6 +5,7 @@
 #include "platform/amf/AmfEncoder.h"
 #include "platform/amf/AmfObject.h"
 #include "platform/amf/AmfObjectReader.h"
+#include "platform/codec/BandedDeflate.h"
 
 #include <zlib.h>
 
@@ -22,16 +23,12 @@ namespace {
 // runs that the fastest level packs nearly as well as the default one.
 constexpr int kCompressionLevel = Z_BEST_SPEED;
 
+// The mask makes most of a file: on a large window it takes long enough to
+// deflate that the bands are spread over the cores.
 Result<QByteArray> compress(QByteArrayView content) {
-    uLongf length = compressBound(static_cast<uLong>(content.size()));
-    QByteArray stream(static_cast<qsizetype>(length), Qt::Uninitialized);
-    const int status = compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
-                                 reinterpret_cast<const Bytef*>(content.data()),
-                                 static_cast<uLong>(content.size()), kCompressionLevel);
-    if (status != Z_OK)
-        return Result<QByteArray>::failure(QStringLiteral("zlib compress failed (%1)").arg(status));
-    stream.truncate(static_cast<qsizetype>(length));
-    return stream;
+    platform::BandedDeflate::Options options;
+    options.level = kCompressionLevel;
+    return platform::BandedDeflate::compress(content, options);
 }
 
 // Inflates one whole zlib stream into at most `limit` bytes; growing the
@@ -82,7 +79,7 @@ Result<QByteArray> inflateAtMost(QByteArrayView stream, qsizetype limit) {
 } // namespace
 
 qsizetype SaveData::maxFileSize() {
-    return static_cast<qsizetype>(compressBound(static_cast<uLong>(MAX_CONTENT_SIZE)));
+    return static_cast<qsizetype>(platform::BandedDeflate::bound(MAX_CONTENT_SIZE));
 }
 
 void SaveData::registerClassAliases(platform::AmfClassRegistry& classes) {
