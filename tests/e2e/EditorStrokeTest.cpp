@@ -10,6 +10,7 @@
 #include "app/view/MainView.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
+#include "support/SettingsFileSupport.h"
 
 #include <QColor>
 #include <QFile>
@@ -56,12 +57,7 @@ protected:
     app::EditView& canvas() { return *huvela->view()->editView(); }
 
     platform::Result<app::SaveData> settingsFile() {
-        QFile file(app::SettingsCommand::filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return platform::Result<app::SaveData>::failure(file.errorString());
-        platform::AmfClassRegistry classes;
-        app::SaveData::registerClassAliases(classes);
-        return app::SaveData::fromFileContents(file.readAll(), classes);
+        return support::readSettingsFile(app::SettingsCommand::filePath());
     }
 
     QTemporaryDir storage;
