@@ -168,7 +168,7 @@ void MainModel::addHistory(platform::BitmapPtr entry) {
         _historyList.erase(_historyList.begin());
         --_historyIndex;
     }
-    // 6.
+    // Tell every view the history moved.
     announce(ModelEvent::HISTORY_CHANGED);
 }
 
