@@ -7,6 +7,7 @@
 #include "app/controller/SettingsCommand.h"
 #include "app/data/SaveData.h"
 #include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/amf/AmfEncoder.h"
 #include "platform/device/FakeDeviceServices.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -150,18 +150,15 @@ BENCHMARK(BM_Compress)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-// Writing the file: beside and renamed over (what the app does), against
-// emptying and rewriting it in place.
+// Writing the file: beside, flushed, counted, synced and renamed over (what the
+// app does), against emptying and rewriting it in place.
 void BM_WriteFile(benchmark::State& state) {
     const SaveRig rig;
     const QByteArray contents = record(rig).toFileContents(classes()).value();
     const bool atomic = state.range(0) == 1;
     for (auto _ : state) {
         if (atomic) {
-            QSaveFile file(rig.file());
-            file.open(QIODevice::WriteOnly);
-            file.write(contents);
-            file.commit();
+            if (!app::WholeFileWriter::write(rig.file(), contents)) state.SkipWithError("write failed");
         } else {
             QFile file(rig.file());
             file.open(QIODevice::WriteOnly);

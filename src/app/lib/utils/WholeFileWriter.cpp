@@ -3,6 +3,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace app {
 namespace {
 
@@ -38,6 +45,13 @@ platform::Status WholeFileWriter::write(const QString& path, QByteArrayView byte
                                              .arg(path)
                                              .arg(file.size())
                                              .arg(bytes.size()));
+#ifdef Q_OS_UNIX
+    // A file system that allocates late may refuse the space only now; the
+    // commit's own sync ignores what it says.
+    if (::fsync(file.handle()) != 0)
+        return platform::Status::failure(
+            QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+#endif
     if (!file.commit()) return failed(QStringLiteral("replace"), file);
     // The rename is done; a file of another size would be a broken one.
     const qint64 stored = QFileInfo(path).size();

@@ -12,8 +12,8 @@ class QFileDevice;
 namespace app {
 
 // Writes a file whole or not at all: the bytes go to a new file beside it,
-// are flushed and counted on the disk, and only then is the new file renamed
-// over the old one. A failure at any step leaves the previous file (or none)
+// are flushed, counted and synced to the disk, and only then is the new file
+// renamed over the old one. A failure at any step leaves the previous file (or none)
 // as it was and says why.
 //
 // The count matters: on a full disk QSaveFile::commit() can report success
