@@ -10,6 +10,7 @@
 #include "app/controller/SettingsCommand.h"
 #include "app/data/SaveData.h"
 #include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/amf/AmfEncoder.h"
 #include "platform/codec/BandedDeflate.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -179,18 +179,15 @@ void BM_Compress2(benchmark::State& state, int level) {
 BENCHMARK_CAPTURE(BM_Compress2, level1, 1)->Apply(maskSizes)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Compress2, level6, 6)->Apply(maskSizes)->UseRealTime();
 
-// Writing the file: beside and renamed over (what the app does), against
-// emptying and rewriting it in place.
+// Writing the file: beside, flushed, counted, synced and renamed over (what the
+// app does), against emptying and rewriting it in place.
 void BM_WriteFile(benchmark::State& state) {
     const SaveRig rig(kMaskSizes[1]);
     const QByteArray contents = record(rig).toFileContents(classes()).value();
     const bool atomic = state.range(0) == 1;
     for (auto _ : state) {
         if (atomic) {
-            QSaveFile file(rig.file());
-            file.open(QIODevice::WriteOnly);
-            file.write(contents);
-            file.commit();
+            if (!app::WholeFileWriter::write(rig.file(), contents)) state.SkipWithError("write failed");
         } else {
             QFile file(rig.file());
             file.open(QIODevice::WriteOnly);

@@ -7,6 +7,8 @@
 #include "platform/amf/AmfObjectReader.h"
 #include "platform/codec/BandedDeflate.h"
 
+#include <QDebug>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -83,6 +85,10 @@ qsizetype SaveData::maxFileSize() {
 }
 
 void SaveData::registerClassAliases(platform::AmfClassRegistry& classes) {
+    // A file written elsewhere may hold classes of its own inside a session
+    // (another runtime's file reference); the records check every class they
+    // read, and a session that is not ours is skipped.
+    classes.setKeepsUnknownClassesOnRead(true);
     classes.registerClassAlias(CLASS_NAME);
     classes.registerClassAlias(SessionData::CLASS_NAME);
     classes.registerClassAlias(SessionData::FILE_CLASS_NAME);
@@ -105,11 +111,35 @@ Result<SaveData> SaveData::fromAmf(const AmfValue& value) {
     auto reader = platform::AmfObjectReader::open(value, CLASS_NAME);
     if (!reader) return Result<SaveData>::failure(reader.error());
     SaveData data;
-    reader->readInt32(u"reviewPrompt", data.reviewPrompt);
-    reader->readInt32(u"welcomeCount", data.welcomeCount);
-    reader->readRecordList(u"sessionList", data.sessionList);
+    reader->readInt32TowardZero(u"reviewPrompt", data.reviewPrompt);
+    reader->readInt32TowardZero(u"welcomeCount", data.welcomeCount);
     if (!reader->ok()) return Result<SaveData>::failure(reader->error());
+    data.sessionList = readableSessions(*value.asObject());
     return data;
+}
+
+QList<SessionData> SaveData::readableSessions(const platform::AmfObject& record) {
+    // The counters are what a load needs: a session that cannot be read
+    // costs only itself.
+    const auto skip = [](const QString& reason) {
+        qWarning().noquote() << "[Settings] Session skipped: " + reason;
+    };
+    QList<SessionData> sessions;
+    const AmfValue* list = record.member(u"sessionList");
+    if (!list) return sessions;
+    const platform::AmfArray* elements = list->asArray();
+    if (!elements) {
+        skip(QStringLiteral("saveData.sessionList is not an array"));
+        return sessions;
+    }
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        auto session = SessionData::fromAmf((*elements)[i]);
+        if (session)
+            sessions.append(std::move(session).value());
+        else
+            skip(QStringLiteral("saveData.sessionList[%1]: %2").arg(i).arg(session.error()));
+    }
+    return sessions;
 }
 
 Result<QByteArray> SaveData::toFileContents(const platform::AmfClassRegistry& classes) const {
