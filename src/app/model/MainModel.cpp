@@ -163,7 +163,7 @@ void MainModel::addHistory(platform::BitmapPtr entry) {
         _historyList.erase(_historyList.begin());
         --_historyIndex;
     }
-    // 6.
+    // Tell every view the history moved.
     announce(ModelEvent::HISTORY_CHANGED);
 }
 

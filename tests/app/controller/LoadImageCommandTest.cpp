@@ -4,6 +4,7 @@
 #include "app/events/LoadingOverlayEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/display/BitmapView.h"
@@ -13,6 +14,8 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,11 @@ TEST_F(LoadImageCommandTest, UndecodablePickReportsAndLeavesNoPhoto) {
         EXPECT_EQ(held(), 0u);
         EXPECT_TRUE(capturedLog.filter("[LoadImage] Unable to load image").size() == 1) << broken;
         EXPECT_EQ(capturedLog.filter("Load Image").size(), 1) << capturedLog.join("\n").toStdString();
+        // The report: the device, the error's number, its text and its description.
+        const QRegularExpression report(QStringLiteral("^\\[Analytics\\] Error: Load Image ") +
+                                        QRegularExpression::escape(app::Devices::deviceName()) +
+                                        QStringLiteral(":-?\\d+:.+:.*$"));
+        EXPECT_EQ(capturedLog.filter(report).size(), 1) << capturedLog.join("\n").toStdString();
         auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
         ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << broken;
         EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
@@ -323,4 +331,51 @@ TEST_F(LoadImageCommandTest, AJpegWithACorruptScanTakesTheFailurePath) {
         EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
         app::DialogManager::removeDialogs();
     }
+}
+
+TEST_F(LoadImageCommandTest, EachPickerReportsItsPageView) {
+    const struct {
+        const char* name;
+        QString type;
+        bool cameraCapture;
+        const char* pageView;
+    } cases[] = {
+        {"library", LoadImageEvent::LIBRARY, true, "loadImage"},
+        {"camera", LoadImageEvent::CAMERA, true, "loadCamera"},
+        {"camera without a capture screen", LoadImageEvent::CAMERA, false, "loadImage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        capturedLog.clear();
+        device.answers.cameraCapture = c.cameraCapture;
+        device.answers.captures = {std::nullopt};
+        device.answers.picks = {std::nullopt};
+        request(c.type);
+        stage.advance(0);
+        EXPECT_EQ(capturedLog.filter(QStringLiteral("[Analytics] PageView: ")),
+                  QStringList{QStringLiteral("[Analytics] PageView: ") + app::Devices::deviceName() + u'/' +
+                              QLatin1StringView(c.pageView)});
+    }
+}
+
+TEST_F(LoadImageCommandTest, TheFailureDialogIs400By170WithOne150WideOkButton) {
+    device.answers.picks = {MediaPromise::fromFile(fixture("not_an_image.jpg"))};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog && app::DialogManager::isShowing());
+    EXPECT_FALSE(app::DialogManager::lockModal());
+    EXPECT_DOUBLE_EQ(dialog->background()->width(), 400);
+    EXPECT_DOUBLE_EQ(dialog->background()->height(), 170);
+    EXPECT_EQ(dialog->buttonWidth(), 150);
+    const auto& row = dialog->buttonContainer();
+    ASSERT_EQ(row->numChildren(), 1);
+    const auto ok = std::dynamic_pointer_cast<app::LabelButton>(row->getChildAt(0));
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(ok->width(), 150);
+    EXPECT_EQ(ok->label(), QStringLiteral("Ok"));
+    // Centred 3 to the left of the middle, 20 above the bottom.
+    EXPECT_DOUBLE_EQ(row->x(), 400 / 2.0 - 150 / 2.0 - 3);
+    EXPECT_DOUBLE_EQ(row->y() + row->height(), 170 - 20);
 }
