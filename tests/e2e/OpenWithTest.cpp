@@ -64,6 +64,7 @@ TEST_F(OpenWithTest, OnALaterRunThePhotoOpensAtOnceAndNoWelcomeViewWaits) {
     run.stage.advance(2000);
     EXPECT_FALSE(run.welcomeShown());
     EXPECT_EQ(run.welcome().parent(), nullptr) << "the welcome view never came";
+    EXPECT_FALSE(run.model()->storedSession) << "nor will it offer to continue";
 }
 
 TEST_F(OpenWithTest, WithoutAPhotoTheRunsAreAsBefore) {

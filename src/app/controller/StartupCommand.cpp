@@ -58,7 +58,9 @@ void StartupCommand::checkWelcome() {
 
     // The raised count goes into the file with the next settings save.
     if (!_startupPhoto.isEmpty()) {
-        // Asked for a photo: it opens at once, and no welcome view waits for one.
+        // Asked for a photo: it opens at once, and no welcome view waits for
+        // one (nor offers to continue the last edit).
+        _model->storedSession.reset();
         OpenPhotoFile::request(eventBus(), _startupPhoto);
         return;
     }
