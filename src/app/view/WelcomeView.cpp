@@ -1,5 +1,6 @@
 #include "app/view/WelcomeView.h"
 
+#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/events/Event.h"
 #include "platform/events/MouseEvent.h"
@@ -31,6 +32,7 @@ void WelcomeView::onContinueClicked() {
     _continueClicked.disconnect();
     _continueButton->setMouseEnabled(false);
     _continueButton->setMouseChildren(false);
+    MainView::click();
     platform::Event pressed(CONTINUE);
     dispatchEvent(pressed);
 }
