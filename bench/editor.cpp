@@ -26,7 +26,7 @@
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
 #include "platform/device/FakeDeviceServices.h"
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/framework/Context.h"

@@ -12,7 +12,7 @@
 // The summary prints the medians and each frame's ratio to the floor; the
 // paired run measures the same ratios frame by frame against the floor.
 #include "platform/display/BitmapView.h"
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"

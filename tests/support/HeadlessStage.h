@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"

@@ -1,6 +1,6 @@
 #include "app/view/EditViewMask.h"
 
-#include "platform/display/BitmapDraw.h"
+#include "platform/display/render/BitmapDraw.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/raster/BitmapDraw.h"
 #include "platform/raster/BoxBlur.h"

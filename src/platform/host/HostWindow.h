@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
 

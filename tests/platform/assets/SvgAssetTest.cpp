@@ -2,7 +2,7 @@
 
 #include "platform/assets/SvgAsset.h"
 #include "platform/core/AssetFolder.h"
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/display/Shape.h"
 
 #include <QFile>

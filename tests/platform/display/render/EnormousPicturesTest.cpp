@@ -2,7 +2,7 @@
 #include "support/HeadlessStage.h"
 #include "support/LogCapture.h"
 
-#include "platform/display/BitmapDraw.h"
+#include "platform/display/render/BitmapDraw.h"
 #include "platform/display/Sprite.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/display/RenderColor.h"
+#include "platform/display/render/RenderColor.h"
 
 #include <QGradient>
 

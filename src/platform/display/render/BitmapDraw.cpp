@@ -1,8 +1,8 @@
-#include "platform/display/BitmapDraw.h"
+#include "platform/display/render/BitmapDraw.h"
 
 #include "platform/display/DisplayObject.h"
-#include "platform/display/RenderFilters.h"
-#include "platform/display/Renderer.h"
+#include "platform/display/render/RenderFilters.h"
+#include "platform/display/render/Renderer.h"
 
 #include <QPainter>
 

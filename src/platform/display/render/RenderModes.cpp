@@ -1,4 +1,4 @@
-#include "platform/display/RenderModes.h"
+#include "platform/display/render/RenderModes.h"
 
 namespace platform {
 

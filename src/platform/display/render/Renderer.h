@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display/RenderCache.h"
+#include "platform/display/render/RenderCache.h"
 
 #include <QImage>
 #include <QPainter>

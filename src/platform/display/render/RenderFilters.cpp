@@ -1,7 +1,7 @@
-#include "platform/display/RenderFilters.h"
+#include "platform/display/render/RenderFilters.h"
 
 #include "platform/display/DisplayObject.h"
-#include "platform/display/RenderTree.h"
+#include "platform/display/render/RenderTree.h"
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/DropShadow.h"
 #include "platform/raster/Glow.h"

@@ -1,6 +1,6 @@
-#include "platform/display/RenderCache.h"
+#include "platform/display/render/RenderCache.h"
 
-#include "platform/display/RenderColor.h"
+#include "platform/display/render/RenderColor.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "platform/display/BitmapDraw.h"
+#include "platform/display/render/BitmapDraw.h"
 
 using namespace platform;
 using namespace rendertest;
