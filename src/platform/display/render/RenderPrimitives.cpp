@@ -1,11 +1,11 @@
 #include "platform/display/render/RenderPrimitives.h"
 
 #include "platform/display/BitmapView.h"
-#include "platform/display/render/RenderCache.h"
-#include "platform/display/render/RenderColor.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/display/render/RenderCache.h"
+#include "platform/display/render/RenderColor.h"
 
 #include <QFontMetricsF>
 

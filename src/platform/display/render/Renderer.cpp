@@ -2,13 +2,13 @@
 
 #include "platform/display/BitmapView.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
 #include "platform/display/render/RenderColor.h"
 #include "platform/display/render/RenderFilters.h"
 #include "platform/display/render/RenderMask.h"
 #include "platform/display/render/RenderModes.h"
 #include "platform/display/render/RenderPrimitives.h"
 #include "platform/display/render/RenderTree.h"
-#include "platform/display/Stage.h"
 #include "platform/raster/Bitmap.h"
 
 #include <QDebug>

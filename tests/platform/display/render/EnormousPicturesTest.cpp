@@ -2,8 +2,8 @@
 #include "support/HeadlessStage.h"
 #include "support/LogCapture.h"
 
-#include "platform/display/render/BitmapDraw.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/render/BitmapDraw.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // image, and reading unpremultiplied pixels back.
 
 #include "platform/display/BitmapView.h"
-#include "platform/display/render/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/raster/Bitmap.h"
 
 #include <QImage>
