@@ -29,7 +29,8 @@ std::uint64_t DisplayObject::nextVersion() {
 
 DisplayObject::DisplayObject()
     : _contentVersion(nextVersion())
-    , _placementVersion(_contentVersion) {
+    , _placementVersion(_contentVersion)
+    , _ownContentVersion(_contentVersion) {
     _previousLive = g_lastLive;
     if (g_lastLive)
         g_lastLive->_nextLive = this;
@@ -380,6 +381,13 @@ void DisplayObject::setCacheAsBitmapMatrix(std::optional<QTransform> matrix) {
 // ---- Change tracking ----------------------------------------------------------------
 
 void DisplayObject::invalidateContent() {
+    const std::uint64_t version = nextVersion();
+    _contentVersion = version;
+    _ownContentVersion = version;
+    propagateChangeUp(version);
+}
+
+void DisplayObject::invalidateShownPixels() {
     const std::uint64_t version = nextVersion();
     _contentVersion = version;
     propagateChangeUp(version);

@@ -161,6 +161,12 @@ public:
     // ---- Change tracking ------------------------------------------------------
     std::uint64_t contentVersion() const { return _contentVersion; }
     std::uint64_t version() const { return std::max(_contentVersion, _placementVersion); }
+    // The last change of the object's own placement or looks (or of its mask).
+    std::uint64_t placementVersion() const { return _placementVersion; }
+    // The last change of what the object itself draws, or of which children
+    // it has, leaving out changes within its children and pixels drawn into
+    // a bitmap it shows.
+    std::uint64_t ownContentVersion() const { return _ownContentVersion; }
 
     // ---- Events -----------------------------------------------------------------
     bool dispatchEvent(Event& event) override;
@@ -195,6 +201,9 @@ public:
 protected:
     // Marks a change of what the object draws in its own coordinates.
     void invalidateContent();
+    // Marks a change of pixels drawn into a bitmap the object shows: content,
+    // but not of the object's own making (the bitmap tells which pixels).
+    void invalidateShownPixels();
     // Marks a change of the object's placement or looks in its parent.
     void invalidatePlacement();
 
@@ -240,6 +249,7 @@ private:
 
     std::uint64_t _contentVersion;
     std::uint64_t _placementVersion;
+    std::uint64_t _ownContentVersion;
 
     // Links of the registry of all display objects (creation order).
     DisplayObject* _previousLive = nullptr;

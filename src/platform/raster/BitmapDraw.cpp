@@ -277,7 +277,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     };
 
     const QTransform inverse = transform.inverted();
-    std::uint32_t* targetBase = target.bits();
+    std::uint32_t* targetBase = target.bitsFor(bounds);
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
     std::vector<std::uint32_t> row(static_cast<std::size_t>(bounds.width()));

@@ -16,33 +16,46 @@ bool rowHasAlpha(const std::uint32_t* row, int width) {
     return (any >> 24) != 0;
 }
 
-QRect findDrawnArea(const Bitmap& bitmap) {
-    if (bitmap.isEmpty()) return {};
-    if (!bitmap.transparent()) return bitmap.rect();
-    const int width = bitmap.width();
-    int top = 0;
-    while (top < bitmap.height() && !rowHasAlpha(bitmap.scanLine(top), width))
+// The smallest rectangle of `within` outside which every pixel of it is
+// fully transparent.
+QRect findDrawnArea(const Bitmap& bitmap, const QRect& within) {
+    const QRect area = within & bitmap.rect();
+    if (area.isEmpty()) return {};
+    if (!bitmap.transparent()) return area;
+    const int width = area.width();
+    const auto row = [&](int y) { return bitmap.scanLine(y) + area.left(); };
+    int top = area.top();
+    while (top <= area.bottom() && !rowHasAlpha(row(top), width))
         ++top;
-    if (top == bitmap.height()) return {};
-    int bottom = bitmap.height() - 1;
-    while (!rowHasAlpha(bitmap.scanLine(bottom), width))
+    if (top > area.bottom()) return {};
+    int bottom = area.bottom();
+    while (!rowHasAlpha(row(bottom), width))
         --bottom;
     int left = width;
     int right = -1;
     for (int y = top; y <= bottom; ++y) {
-        const std::uint32_t* row = bitmap.scanLine(y);
+        const std::uint32_t* pixels = row(y);
         for (int x = 0; x < left; ++x)
-            if (row[x] >> 24) {
+            if (pixels[x] >> 24) {
                 left = x;
                 break;
             }
         for (int x = width - 1; x > right; --x)
-            if (row[x] >> 24) {
+            if (pixels[x] >> 24) {
                 right = x;
                 break;
             }
     }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(area.left() + left, top), QPoint(area.left() + right, bottom));
+}
+
+// The drawn area of `bitmap` now, from `before`, found when it was at
+// `version`: only the changed part is looked at again. The result may be
+// larger than the drawn area when pixels were cleared.
+QRect updatedDrawnArea(const Bitmap& bitmap, const QRect& before, std::uint64_t version) {
+    const QRect changed = bitmap.changedSince(version);
+    const QRect found = findDrawnArea(bitmap, changed);
+    return changed.contains(before) ? found : before | found;
 }
 
 } // namespace
@@ -65,12 +78,18 @@ CachedSubtree& RenderCache::subtree(const DisplayObject& object) {
 RenderCache::BitmapSlot& RenderCache::slotOf(const BitmapPtr& bitmap) {
     BitmapSlot& slot = _bitmaps[bitmap.get()];
     slot.lastPass = _pass;
-    if (slot.bitmap.lock() != bitmap || slot.version != bitmap->version()) {
-        slot = BitmapSlot{};
-        slot.bitmap = bitmap;
-        slot.version = bitmap->version();
-        slot.lastPass = _pass;
-    }
+    if (slot.bitmap.lock() == bitmap && slot.version == bitmap->version()) return slot;
+    // Drawn into since: what is known of the drawn area is kept when the
+    // bitmap kept its size.
+    std::optional<QRect> drawnArea;
+    if (slot.bitmap.lock() == bitmap && slot.drawnArea && slot.size == bitmap->rect().size())
+        drawnArea = updatedDrawnArea(*bitmap, *slot.drawnArea, slot.version);
+    slot = BitmapSlot{};
+    slot.bitmap = bitmap;
+    slot.version = bitmap->version();
+    slot.size = bitmap->rect().size();
+    slot.drawnArea = drawnArea;
+    slot.lastPass = _pass;
     return slot;
 }
 
@@ -93,7 +112,7 @@ QImage RenderCache::recoloured(const BitmapPtr& bitmap, const ColorTransform& co
 
 QRect RenderCache::drawnArea(const BitmapPtr& bitmap) {
     BitmapSlot& slot = slotOf(bitmap);
-    if (!slot.drawnArea) slot.drawnArea = findDrawnArea(*bitmap);
+    if (!slot.drawnArea) slot.drawnArea = findDrawnArea(*bitmap, bitmap->rect());
     return *slot.drawnArea;
 }
 

@@ -88,6 +88,7 @@ private:
     struct BitmapSlot {
         std::weak_ptr<const Bitmap> bitmap;
         std::uint64_t version = 0;
+        QSize size;
         std::optional<QRect> drawnArea;
         ColorTransform recolouredWith;
         QImage recoloured;

@@ -518,7 +518,13 @@ bool Renderer::needsPaint(Stage& stage) {
     return stage.needsPaint();
 }
 
+void Renderer::setBackground(std::uint32_t argb) {
+    if (argb != _background) _damage.forget();
+    _background = argb;
+}
+
 bool Renderer::paintStage(Stage& stage, QImage& target) {
+    _painted = QRegion();
     const QSize size(stage.stageWidth(), stage.stageHeight());
     if (size.isEmpty()) return false;
     if (!pictureFits(QRectF(QPointF(0, 0), QSizeF(size)))) {
@@ -538,16 +544,45 @@ bool Renderer::paintStage(Stage& stage, QImage& target) {
             return false;
         }
     }
-    const std::uint32_t under =
-        stage.opaqueBackground() ? (*stage.opaqueBackground() | 0xFF000000u) : _background;
-    target.fill(QColor::fromRgba(under));
-    {
-        QPainter painter(&target);
-        render(stage, painter);
-    }
+    if (fresh || target.cacheKey() != _paintedTarget) _damage.forget();
+    // Bitmaps drawn into since the last paint mark their views changed first.
+    stage.syncExternalChanges();
+    const QRegion damage = _damage.collect(stage, QTransform(), QRect(QPoint(0, 0), size));
     stage.markPainted();
+    if (damage.isEmpty()) return false;
+    paintRegion(stage, target, damage);
+    _painted = damage;
+    _paintedTarget = target.cacheKey();
     ++_stats.stagePaints;
     return true;
+}
+
+QRegion Renderer::pendingDamage(Stage& stage, const QImage& target) {
+    const QRect frame(0, 0, stage.stageWidth(), stage.stageHeight());
+    if (target.size() != frame.size() || target.cacheKey() != _paintedTarget) return frame;
+    if (!stage.needsPaint()) return {};
+    return _damage.preview(stage, QTransform(), frame);
+}
+
+void Renderer::paintRegion(Stage& stage, QImage& target, const QRegion& region) {
+    // Each pass walks the whole tree; past a few rectangles one pass over
+    // their bounds costs less.
+    constexpr int kMaxPasses = 6;
+    const QRegion passes = region.rectCount() > kMaxPasses ? QRegion(region.boundingRect()) : region;
+    const std::uint32_t under =
+        stage.opaqueBackground() ? (*stage.opaqueBackground() | 0xFF000000u) : _background;
+    const RenderOptions options;
+    QPainter painter(&target);
+    // What no pass of this frame used is dropped at its end, not at the end of each pass.
+    _cache.beginPass();
+    for (const QRect& rect : passes) {
+        painter.setClipRect(rect);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, QColor::fromRgba(under));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Pass(*this, options).drawRoot(stage, painter);
+    }
+    _cache.endPass();
 }
 
 void Renderer::render(DisplayObject& root, QPainter& painter, const RenderOptions& options) {

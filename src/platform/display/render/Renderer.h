@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/display/render/RenderCache.h"
+#include "platform/display/render/RenderDamage.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 
 #include <cstdint>
@@ -69,17 +71,24 @@ public:
 
     // The colour under the stage (0xAARRGGBB, unpremultiplied) when the
     // stage has no opaque background of its own. Opaque black at first.
-    void setBackground(std::uint32_t argb) { _background = argb; }
+    void setBackground(std::uint32_t argb);
 
     // Whether anything visible on the stage changed since paintStage last
     // painted it: a comparison of version numbers after noticing bitmaps
     // drawn into.
     bool needsPaint(Stage& stage);
-    // Paints the whole stage into `target` (made the stage's size, in
-    // premultiplied ARGB) when something changed or the target is not the
-    // stage's size yet. Returns whether it painted; an unchanged frame costs
-    // no drawing at all.
+    // Paints the stage into `target` (made the stage's size, in premultiplied
+    // ARGB) when something changed or the target is not the stage's size yet.
+    // Only the pixels that changed are painted again (see RenderDamage),
+    // unless the target is new or was altered since the last paint: then all
+    // of it is. Returns whether it painted; an unchanged frame costs no
+    // drawing at all.
     bool paintStage(Stage& stage, QImage& target);
+    // The stage pixels the next paintStage into `target` would paint, were
+    // it called now.
+    QRegion pendingDamage(Stage& stage, const QImage& target);
+    // The stage pixels the last paintStage painted (empty when it did not paint).
+    const QRegion& paintedRegion() const { return _painted; }
 
     // Draws the content and children of `root` onto `painter`. The root's own
     // matrix, opacity, colour transform, blend mode, mask and caching are not
@@ -94,8 +103,16 @@ public:
 private:
     class Pass;
 
+    // Fills and paints `region` of the stage's picture, one clipped pass for
+    // each of its rectangles.
+    void paintRegion(Stage& stage, QImage& target, const QRegion& region);
+
     RenderCache _cache;
+    RenderDamage _damage;
     RenderStats _stats;
+    QRegion _painted;
+    // The target as the last paintStage left it: a target altered since is painted whole.
+    qint64 _paintedTarget = 0;
     std::uint32_t _background = 0xFF000000u;
 };
 
