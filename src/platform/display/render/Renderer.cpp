@@ -14,6 +14,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -22,7 +23,8 @@ namespace platform {
 namespace {
 
 // Pictures drawn inside pictures this deep would only come from a loop of
-// pictures that the walk failed to notice; it stops there.
+// pictures that the walk failed to notice, or a tree built by mistake; it
+// stops there.
 constexpr int kMaxPictureNesting = 48;
 // A cached picture larger than this is not kept: the object is drawn afresh,
 // clipped to what shows, every time instead.
@@ -124,6 +126,19 @@ private:
 
     std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
                                         const ColorTransform& colors, bool masked, const QRect& visible);
+    // How a cached picture is drawn: through which matrix, and when a
+    // picture drawn through another one still serves.
+    struct CachePlacement {
+        CachedSubtree::Kind kind;
+        QTransform toCache; // content to the picture's space
+        bool (*sameAs)(const QTransform& kept, const QTransform& now);
+    };
+    // The cache entry of `object`, its picture drawn through `placement`
+    // again unless it is current. Null when none is kept: `tooLarge` then
+    // says that the object is to be drawn afresh instead; otherwise the
+    // memory could not be had.
+    CachedSubtree* currentCache(const DisplayObject& object, const ColorTransform& colors,
+                                const CachePlacement& placement, bool& tooLarge);
     std::optional<Picture> alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
                                                const ColorTransform& colors, bool masked,
                                                const QRect& visible);
@@ -181,7 +196,12 @@ void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& par
     // A mask is never drawn as itself, and a masked object does not count
     // towards its own mask (when the mask holds it).
     if (!child.visible() || child.maskedObject()) return;
-    if (std::find(_drawingMasksOf.begin(), _drawingMasksOf.end(), &child) != _drawingMasksOf.end()) return;
+    if (std::find(_drawingMasksOf.begin(), _drawingMasksOf.end(), &child) != _drawingMasksOf.end()) {
+        // Only a mistake puts an object inside its own mask: a debug build
+        // stops here, a release build leaves the object out of its mask.
+        assert(!"a mask holds the object it masks");
+        return;
+    }
     const ColorTransform colors = parentColors.concat(ownColors(child));
     if (hidesEverything(colors)) return;
     drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
@@ -198,6 +218,8 @@ void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& t
         return;
     }
     if (_pictureNesting >= kMaxPictureNesting) {
+        // A debug build stops here; a release build leaves the rest out, with one line a pass.
+        assert(!"pictures nested too deeply");
         if (!_warnedNesting)
             qWarning() << "[Renderer] pictures nested too deeply (does a mask draw what it masks?); "
                           "the rest is not drawn";
@@ -366,46 +388,57 @@ std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const Displa
     return Picture{std::move(picture), QTransform::fromTranslate(area.left(), area.top())};
 }
 
+CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const ColorTransform& colors,
+                                            const CachePlacement& placement, bool& tooLarge) {
+    tooLarge = false;
+    CachedSubtree& entry = _cache.subtree(object);
+    const bool current = entry.kind == placement.kind && !entry.picture.isNull() &&
+                         entry.contentVersion == object.contentVersion() &&
+                         placement.sameAs(entry.placement, placement.toCache) && entry.colors == colors &&
+                         entry.scrollRect == object.scrollRect();
+    if (current) {
+        ++_stats.cacheReuses;
+        return &entry;
+    }
+    const std::optional<QRect> fitting = pictureArea(object, placement.toCache);
+    if (!fitting || fitting->isEmpty() || qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
+        entry = {};
+        tooLarge = true;
+        return nullptr;
+    }
+    const QRect area = *fitting;
+    // The last pictures' pixels are used again when they fit.
+    QImage picture = drawPicture(object, placement.toCache, colors, area, std::move(entry.picture));
+    QImage maskedBuffer = std::move(entry.maskedPicture);
+    entry = CachedSubtree{};
+    if (picture.isNull()) return nullptr;
+    entry.maskedPicture = std::move(maskedBuffer);
+    entry.kind = placement.kind;
+    entry.picture = std::move(picture);
+    entry.origin = area.topLeft();
+    entry.placement = placement.toCache;
+    entry.contentVersion = object.contentVersion();
+    entry.colors = colors;
+    entry.scrollRect = object.scrollRect();
+    ++_stats.cacheRenders;
+    return &entry;
+}
+
 std::optional<Renderer::Pass::Picture>
 Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
                                     const ColorTransform& colors, bool masked, const QRect& visible) {
     // The picture is drawn with the matrix's scale, turn and sub-pixel offset
     // and moved by whole pixels after that.
     const QPointF wholePixels(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
-    const QTransform placement(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(),
-                               toDevice.dx() - wholePixels.x(), toDevice.dy() - wholePixels.y());
-    CachedSubtree& entry = _cache.subtree(object);
-    const bool current = entry.kind == CachedSubtree::Kind::DeviceAligned && !entry.picture.isNull() &&
-                         entry.contentVersion == object.contentVersion() &&
-                         sameLinearPart(entry.placement, placement) && entry.colors == colors &&
-                         entry.scrollRect == object.scrollRect();
-    if (current) {
-        ++_stats.cacheReuses;
-    } else {
-        const std::optional<QRect> fitting = pictureArea(object, placement);
-        if (!fitting || fitting->isEmpty() ||
-            qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
-            entry = {};
-            return freshPicture(object, toDevice, colors, masked, visible);
-        }
-        const QRect area = *fitting;
-        QImage picture = drawPicture(object, placement, colors, area, std::move(entry.picture));
-        if (picture.isNull()) {
-            entry = {};
-            return std::nullopt;
-        }
-        QImage maskedBuffer = std::move(entry.maskedPicture);
-        entry = CachedSubtree{};
-        entry.maskedPicture = std::move(maskedBuffer);
-        entry.kind = CachedSubtree::Kind::DeviceAligned;
-        entry.picture = std::move(picture);
-        entry.origin = area.topLeft();
-        entry.placement = placement;
-        entry.contentVersion = object.contentVersion();
-        entry.colors = colors;
-        entry.scrollRect = object.scrollRect();
-        ++_stats.cacheRenders;
-    }
+    const CachePlacement placement{CachedSubtree::Kind::DeviceAligned,
+                                   QTransform(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(),
+                                              toDevice.dx() - wholePixels.x(),
+                                              toDevice.dy() - wholePixels.y()),
+                                   sameLinearPart};
+    bool tooLarge = false;
+    CachedSubtree* cached = currentCache(object, colors, placement, tooLarge);
+    if (!cached) return tooLarge ? freshPicture(object, toDevice, colors, masked, visible) : std::nullopt;
+    CachedSubtree& entry = *cached;
     const QPointF moved =
         QPointF(toDevice.dx(), toDevice.dy()) - QPointF(entry.placement.dx(), entry.placement.dy());
     // Moved this far, the picture is nowhere near the target.
@@ -423,7 +456,6 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     if (!maskToPicture) return std::nullopt;
     if (entry.mask != &mask || entry.maskVersion != mask.version() ||
         !nearlyEqual(entry.maskPlacement, *maskToPicture)) {
-        // The last masked picture's pixels are used again when they fit.
         if (entry.maskedPicture.size() != entry.picture.size())
             entry.maskedPicture = QImage(entry.picture.size(), QImage::Format_ARGB32_Premultiplied);
         if (entry.maskedPicture.isNull()) {
@@ -447,35 +479,12 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
     const QTransform ownToContent = own.inverted(&invertible);
     if (!invertible) return freshPicture(object, toDevice, colors, masked, visible);
 
-    CachedSubtree& entry = _cache.subtree(object);
-    const bool current = entry.kind == CachedSubtree::Kind::OwnMatrix && !entry.picture.isNull() &&
-                         entry.contentVersion == object.contentVersion() && entry.placement == own &&
-                         entry.colors == colors && entry.scrollRect == object.scrollRect();
-    if (current) {
-        ++_stats.cacheReuses;
-    } else {
-        const std::optional<QRect> fitting = pictureArea(object, own);
-        if (!fitting || fitting->isEmpty() ||
-            qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
-            entry = {};
-            return freshPicture(object, toDevice, colors, masked, visible);
-        }
-        const QRect area = *fitting;
-        QImage picture = drawPicture(object, own, colors, area);
-        if (picture.isNull()) {
-            entry = {};
-            return std::nullopt;
-        }
-        entry = CachedSubtree{};
-        entry.kind = CachedSubtree::Kind::OwnMatrix;
-        entry.picture = std::move(picture);
-        entry.origin = area.topLeft();
-        entry.placement = own;
-        entry.contentVersion = object.contentVersion();
-        entry.colors = colors;
-        entry.scrollRect = object.scrollRect();
-        ++_stats.cacheRenders;
-    }
+    const CachePlacement placement{CachedSubtree::Kind::OwnMatrix, own,
+                                   [](const QTransform& a, const QTransform& b) { return a == b; }};
+    bool tooLarge = false;
+    CachedSubtree* cached = currentCache(object, colors, placement, tooLarge);
+    if (!cached) return tooLarge ? freshPicture(object, toDevice, colors, masked, visible) : std::nullopt;
+    const CachedSubtree& entry = *cached;
     const QTransform pictureToDevice =
         QTransform::fromTranslate(entry.origin.x(), entry.origin.y()) * ownToContent * toDevice;
     if (!masked) return Picture{entry.picture, pictureToDevice, true};

@@ -1,9 +1,13 @@
 #include "RenderTestSupport.h"
 #include "support/LogCapture.h"
 
+#include "platform/display/BitmapFilter.h"
 #include "platform/display/BitmapView.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,9 +86,44 @@ TEST_F(MaskAncestor, DrawingAParentlessRootLeavesTheMaskedObjectOutOfItsMask) {
     root->setChildIndex(view.get(), 0); // the view below inner
     support::LogCapture log;
     Canvas canvas(40, 20);
+#ifndef NDEBUG
+    // Only a mistake builds such a tree: a debug build stops at it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(canvas.render(*root), "a mask holds the object it masks");
+#else
     canvas.render(*root);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(near(canvas.at(31, 1), 0xFFFFFFFFu));  // inner, inside its mask, over the view
     EXPECT_TRUE(near(canvas.at(29, 1), 0x00000000u));  // inner outside the mask
     EXPECT_TRUE(near(canvas.at(31, 10), 0x00000000u)); // likewise
+#endif
+}
+
+// Pictures inside pictures (here blurred sprites) beyond any tree the app
+// builds: a release build draws the outer ones and says once that it left
+// the rest out; a debug build stops.
+TEST(PictureNesting, BeyondTheLimitTheRestIsLeftOutWithOneLogLine) {
+    auto root = std::make_shared<Sprite>();
+    std::vector<std::shared_ptr<Sprite>> chain{root};
+    for (int i = 0; i < 60; ++i) {
+        auto next = std::make_shared<Sprite>();
+        next->setFilters({BlurFilter{1, 1, 1}});
+        chain.back()->addChild(next);
+        chain.push_back(next);
+    }
+    chain[1]->addChild(filledRect(0, 0, 8, 8, 0x00FF00));
+    chain.back()->addChild(filledRect(8, 0, 8, 8, 0xFF0000));
+    support::LogCapture log;
+    Canvas canvas(16, 8);
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(canvas.render(*root), "pictures nested too deeply");
+#else
+    canvas.render(*root);
+    canvas.render(*root);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("nested too deeply")).size(), 2) << "one line a paint";
+    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_GT(greenOf(canvas.at(3, 4)), 200); // drawn, 59 pictures deep at most
+    EXPECT_EQ(alphaOf(canvas.at(13, 4)), 0);  // 60 deep: left out
+#endif
 }

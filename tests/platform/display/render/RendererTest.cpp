@@ -675,9 +675,14 @@ TEST(MaskLoop, AMaskThatHoldsWhatItMasksIsDrawnWithoutItAndWithoutWarnings) {
     // does, so inner shows only under beside (and beside over it).
     inner->setMask(root);
     g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     Renderer renderer;
     Canvas canvas(4, 4);
+#ifndef NDEBUG
+    // Only a mistake builds such a tree: a debug build stops at it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(canvas.render(renderer, *root), "a mask holds the object it masks");
+#else
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     canvas.render(renderer, *root);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
@@ -686,6 +691,7 @@ TEST(MaskLoop, AMaskThatHoldsWhatItMasksIsDrawnWithoutItAndWithoutWarnings) {
     // One picture of inner and one of its mask; nothing nested deeper.
     EXPECT_EQ(renderer.stats().maskComposites, 1);
     EXPECT_EQ(renderer.stats().layers, 2);
+#endif
 }
 
 } // namespace
