@@ -3,6 +3,7 @@
 #include "platform/display/BitmapView.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/render/RenderFilters.h"
+#include "platform/display/render/RenderMatrices.h"
 #include "platform/display/render/RenderTree.h"
 
 #include <algorithm>
@@ -43,14 +44,6 @@ double cachePixelSize(const DisplayObject& object, const QTransform& toDevice) {
     return std::isfinite(size) ? std::clamp(size, 1.0, kFar) : 1;
 }
 
-bool nearlyEqual(const QTransform& a, const QTransform& b) {
-    constexpr double kLinear = 1e-9;
-    constexpr double kPixels = 1e-6;
-    return std::abs(a.m11() - b.m11()) <= kLinear && std::abs(a.m12() - b.m12()) <= kLinear &&
-           std::abs(a.m21() - b.m21()) <= kLinear && std::abs(a.m22() - b.m22()) <= kLinear &&
-           std::abs(a.dx() - b.dx()) <= kPixels && std::abs(a.dy() - b.dy()) <= kPixels;
-}
-
 } // namespace
 
 QRegion RenderDamage::collect(const DisplayObject& root, const QTransform& toDevice, const QRect& frame) {
@@ -77,7 +70,16 @@ QRegion RenderDamage::damageOf(const DisplayObject& root, const QTransform& toDe
     }
     QRegion damage;
     walk(root, toDevice, Walk::Collect, damage);
-    return damage & frame;
+    return reachingTurnedPictures(damage & frame) & frame;
+}
+
+QRegion RenderDamage::reachingTurnedPictures(const QRegion& damage) const {
+    QRegion reaching = damage;
+    for (const auto& [object, footprint] : _footprints) {
+        if (!footprint.turnedPicture || footprint.covered.isEmpty()) continue;
+        if (damage.intersects(footprint.covered)) reaching |= footprint.covered;
+    }
+    return reaching;
 }
 
 QRect RenderDamage::walk(const DisplayObject& object, const QTransform& toDevice, Walk mode,
@@ -135,6 +137,8 @@ QRect RenderDamage::walk(const DisplayObject& object, const QTransform& toDevice
     footprint.bitmap = bitmap;
     footprint.bitmapVersion = bitmap ? bitmap->version() : 0;
     footprint.bitmapSize = bitmap ? bitmap->rect().size() : QSize();
+    footprint.turnedPicture =
+        (bitmap || object.cacheAsBitmapMatrix()) && toDevice.type() > QTransform::TxScale;
     return covered;
 }
 

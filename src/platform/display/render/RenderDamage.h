@@ -49,6 +49,8 @@ private:
         QTransform toDevice;
         // Every device pixel the object's subtree can touch.
         QRect covered;
+        // Drawn as a picture sampled through a turn (see turnedPictures).
+        bool turnedPicture = false;
         // A bitmap view's bitmap as it was drawn.
         const Bitmap* bitmap = nullptr;
         std::uint64_t bitmapVersion = 0;
@@ -67,6 +69,10 @@ private:
     static std::optional<QRect> changedPixels(const DisplayObject& object, const Footprint& before,
                                               const QTransform& toDevice);
     QRegion damageOf(const DisplayObject& root, const QTransform& toDevice, const QRect& frame);
+    // QPainter samples a picture drawn through a turn in another way when a
+    // clip cuts it, a level off here and there: damage over such a picture
+    // takes in all of it.
+    QRegion reachingTurnedPictures(const QRegion& damage) const;
     void dropVanished();
 
     std::unordered_map<const DisplayObject*, Footprint> _footprints;

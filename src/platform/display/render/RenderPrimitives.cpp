@@ -32,7 +32,7 @@ void drawGraphics(QPainter& painter, const Graphics& graphics, const SplitColorT
 }
 
 void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTransform& colors, bool smoothing,
-                RenderCache& cache) {
+                RenderCache& cache, const PaintBands& bands) {
     const BitmapPtr& bitmap = view.bitmapData();
     if (!bitmap || bitmap->isEmpty()) return;
     // Fully transparent pixels change nothing, unless the transform lifts their alpha.
@@ -48,12 +48,14 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
     // Under a turn QPainter draws a part of a picture with edges of its own,
     // so only a scaled or moved bitmap is cut to its drawn part.
     if (drawn == bitmap->rect() || painter.transform().type() > QTransform::TxScale) {
-        painter.drawImage(QPointF(0, 0), image);
+        const QRectF area = painter.transform().mapRect(QRectF(bitmap->rect()));
+        paintInBands(painter, bands, area, [&](QPainter& band) { band.drawImage(QPointF(0, 0), image); });
         return;
     }
     // A transparent border pixel keeps a smoothed edge as the whole picture would give it.
     const QRectF part(drawn.adjusted(-1, -1, 1, 1) & bitmap->rect());
-    painter.drawImage(part, image, part);
+    paintInBands(painter, bands, painter.transform().mapRect(part),
+                 [&](QPainter& band) { band.drawImage(part, image, part); });
 }
 
 // A steady bar, a unit wide, before the character at the caret, in the text's colour.
@@ -111,13 +113,13 @@ bool drawsOnePrimitive(const DisplayObject& object) {
 }
 
 void drawOwnContent(QPainter& painter, const DisplayObject& object, const ColorTransform& colors,
-                    bool smoothing, RenderCache& cache) {
+                    bool smoothing, RenderCache& cache, const PaintBands& bands) {
     const SplitColorTransform split = splitOpacity(colors);
     if (object.opaqueBackground()) drawOpaqueBackground(painter, object, split);
     if (const Graphics* graphics = graphicsOf(object)) {
         if (!graphics->isEmpty()) drawGraphics(painter, *graphics, split);
     } else if (const auto* view = dynamic_cast<const BitmapView*>(&object)) {
-        drawBitmap(painter, *view, split, smoothing, cache);
+        drawBitmap(painter, *view, split, smoothing, cache, bands);
     } else if (const auto* field = dynamic_cast<const TextField*>(&object)) {
         drawText(painter, *field, split);
     }

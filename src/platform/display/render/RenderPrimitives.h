@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/ColorTransform.h"
+#include "platform/display/render/BandedPaint.h"
 
 #include <QPainter>
 
@@ -20,7 +21,8 @@ bool drawsOnePrimitive(const DisplayObject& object);
 // composition mode to draw with; the painter's opacity and render hints are
 // set here. Bitmap views are smoothed when they ask for it and `smoothing`
 // allows it. Recoloured bitmaps are kept in `cache`.
+// Large bitmaps are drawn in `bands`.
 void drawOwnContent(QPainter& painter, const DisplayObject& object, const ColorTransform& colors,
-                    bool smoothing, RenderCache& cache);
+                    bool smoothing, RenderCache& cache, const PaintBands& bands);
 
 } // namespace platform

@@ -6,12 +6,14 @@
 #include "platform/display/render/RenderColor.h"
 #include "platform/display/render/RenderFilters.h"
 #include "platform/display/render/RenderMask.h"
+#include "platform/display/render/RenderMatrices.h"
 #include "platform/display/render/RenderModes.h"
 #include "platform/display/render/RenderPrimitives.h"
 #include "platform/display/render/RenderTree.h"
 #include "platform/raster/Bitmap.h"
 
 #include <QDebug>
+#include <QThread>
 
 #include <algorithm>
 #include <cassert>
@@ -53,20 +55,6 @@ ColorTransform ownColors(const DisplayObject& object) {
     return opacity.concat(object.colorTransform());
 }
 
-bool sameLinearPart(const QTransform& a, const QTransform& b) {
-    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
-}
-
-// Placements worked out through inverted matrices pick up rounding noise when
-// an ancestor moves; that noise must not count as a change.
-bool nearlyEqual(const QTransform& a, const QTransform& b) {
-    constexpr double kLinear = 1e-9;
-    constexpr double kPixels = 1e-6;
-    return std::abs(a.m11() - b.m11()) <= kLinear && std::abs(a.m12() - b.m12()) <= kLinear &&
-           std::abs(a.m21() - b.m21()) <= kLinear && std::abs(a.m22() - b.m22()) <= kLinear &&
-           std::abs(a.dx() - b.dx()) <= kPixels && std::abs(a.dy() - b.dy()) <= kPixels;
-}
-
 QTransform shiftedBy(const QTransform& m, QPoint origin) {
     return m * QTransform::fromTranslate(-origin.x(), -origin.y());
 }
@@ -94,9 +82,11 @@ public:
     Pass(Renderer& renderer, const RenderOptions& options)
         : _cache(renderer._cache)
         , _stats(renderer._stats)
-        , _options(options) {}
+        , _options(options)
+        , _threads(renderer._threads) {}
 
-    void drawRoot(DisplayObject& root, QPainter& painter);
+    // `clip`: the device rectangle the painter is clipped to, when it is one.
+    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt);
 
 private:
     // Where drawing goes: a painter and the device pixels of it that can
@@ -104,6 +94,7 @@ private:
     struct Target {
         QPainter& painter;
         QRect visible;
+        PaintBands bands;
     };
     // An object's picture and where it goes on the target.
     struct Picture {
@@ -173,6 +164,7 @@ private:
     RenderCache& _cache;
     RenderStats& _stats;
     const RenderOptions& _options;
+    const int _threads;
     int _pictureNesting = 0;
     bool _warnedNesting = false;
     bool _warnedSize = false;
@@ -180,13 +172,14 @@ private:
     std::vector<const DisplayObject*> _drawingMasksOf;
 };
 
-void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter) {
+void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip) {
     painter.save();
     painter.resetTransform();
-    QRect visible(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    QRect visible = device;
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
     prepare(painter);
-    Target target{painter, visible};
+    Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
     drawPlaced(root, _options.matrix, ColorTransform{}, BlendMode::Normal, Role::Root, target);
     painter.restore();
 }
@@ -245,21 +238,24 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
     QPainter& painter = target.painter;
     const auto scroll = object.scrollRect();
     const QRect visibleBefore = target.visible;
+    const std::optional<QRect> bandClipBefore = target.bands.clip;
     if (scroll) {
         painter.save();
         painter.setTransform(toDevice);
         painter.setClipRect(*scroll, Qt::IntersectClip);
         target.visible &= toDevice.mapRect(*scroll).toAlignedRect();
+        target.bands.clip.reset(); // a clip through a matrix is not one device rectangle
     }
     if (!target.visible.isEmpty()) {
         painter.setTransform(toDevice);
-        drawOwnContent(painter, object, colors, _options.smoothing, _cache);
+        drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
         forEachDrawnChild(object,
                           [&](const DisplayObject& child) { drawChild(child, toDevice, colors, target); });
     }
     if (scroll) {
         painter.restore();
         target.visible = visibleBefore;
+        target.bands.clip = bandClipBefore;
     }
 }
 
@@ -300,7 +296,8 @@ QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform
     {
         QPainter painter(&picture);
         prepare(painter);
-        Target target{painter, QRect(QPoint(0, 0), area.size())};
+        const QRect whole(QPoint(0, 0), area.size());
+        Target target{painter, whole, {whole, _threads}};
         drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
     }
     ++_stats.layers;
@@ -349,7 +346,7 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
     {
         QPainter painter(&coverage);
         prepare(painter);
-        Target target{painter, coverage.rect()};
+        Target target{painter, coverage.rect(), {coverage.rect(), _threads}};
         // The mask's own opacity and colour transform count; whether it is
         // visible does not, as it is never drawn as itself anyway.
         const ColorTransform colors = ownColors(mask);
@@ -518,10 +515,14 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setOpacity(opacity);
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
-    painter.drawImage(QPoint(0, 0), picture.image);
+    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
+                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
 }
 
 // ---- Renderer -------------------------------------------------------------------
+
+Renderer::Renderer()
+    : _threads(std::max(1, QThread::idealThreadCount())) {}
 
 bool Renderer::needsPaint(Stage& stage) {
     return stage.needsPaint();
@@ -587,9 +588,10 @@ void Renderer::paintRegion(Stage& stage, QImage& target, const QRegion& region) 
     for (const QRect& rect : passes) {
         painter.setClipRect(rect);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect, QColor::fromRgba(under));
+        paintInBands(painter, {rect, _threads}, rect,
+                     [&](QPainter& band) { band.fillRect(rect, QColor::fromRgba(under)); });
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Pass(*this, options).drawRoot(stage, painter);
+        Pass(*this, options).drawRoot(stage, painter, rect);
     }
     _cache.endPass();
 }

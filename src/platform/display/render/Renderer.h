@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -65,7 +66,7 @@ struct RenderStats {
 // and what a paint did not use is dropped.
 class Renderer {
 public:
-    Renderer() = default;
+    Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -96,6 +97,11 @@ public:
     // scrollRect's clipping are.
     void render(DisplayObject& root, QPainter& painter, const RenderOptions& options = {});
 
+    // How many cores one drawing of a large picture may use (at least 1);
+    // the cores the process may run on at first.
+    void setThreads(int threads) { _threads = std::max(1, threads); }
+    int threads() const { return _threads; }
+
     const RenderStats& stats() const { return _stats; }
     void resetStats() { _stats = {}; }
     const RenderCache& cache() const { return _cache; }
@@ -114,6 +120,7 @@ private:
     // The target as the last paintStage left it: a target altered since is painted whole.
     qint64 _paintedTarget = 0;
     std::uint32_t _background = 0xFF000000u;
+    int _threads;
 };
 
 } // namespace platform

@@ -36,8 +36,10 @@ struct DamageRig {
             for (int x = 0; x < expected.width(); ++x)
                 if (frame.pixel(x, y) != expected.pixel(x, y))
                     return ::testing::AssertionFailure()
-                           << "pixel (" << x << ", " << y << ") is 0x" << std::hex << frame.pixel(x, y)
-                           << ", a whole repaint gives 0x" << expected.pixel(x, y);
+                           << "pixel (" << x << ", " << y << ") is "
+                           << QString::number(frame.pixel(x, y), 16).toStdString()
+                           << ", a whole repaint gives "
+                           << QString::number(expected.pixel(x, y), 16).toStdString();
         return ::testing::AssertionSuccess();
     }
     qint64 paintedPixels() const {
@@ -176,6 +178,36 @@ const DamageCase kCases[] = {
          };
      },
      qint64{200 * 150}},
+    // QPainter samples a turned picture cut by a clip in another way: all of it is painted again.
+    {"AStampOverATurnedSmoothedPictureRepaintsThePicture",
+     [](DamageRig& rig) {
+         auto turned = gradientView(120, 90, true);
+         turned->setRotation(17);
+         turned->setScale(1.7);
+         turned->setPosition(40.25, -20.5);
+         rig.stage().addChild(turned);
+         auto box = filledRect(0, 0, 7, 5, 0xFFFFFF, 0.5);
+         box->setPosition(61, 47);
+         rig.stage().addChild(box);
+         return [box] { box->setPosition(box->x() + 13, box->y() + 11); };
+     },
+     qint64{200 * 150}},
+    {"AStampOverATurnedShape",
+     [](DamageRig& rig) {
+         auto turned = std::make_shared<Sprite>();
+         turned->graphics().beginFill(0x20A0C0, 0.8);
+         turned->graphics().drawRoundRect(0, 0, 120, 90, 20);
+         turned->graphics().endFill();
+         turned->setRotation(17);
+         turned->setScale(1.7);
+         turned->setPosition(40.25, -20.5);
+         rig.stage().addChild(turned);
+         auto box = filledRect(0, 0, 7, 5, 0xFFFFFF, 0.5);
+         box->setPosition(61, 47);
+         rig.stage().addChild(box);
+         return [box] { box->setPosition(box->x() + 13, box->y() + 11); };
+     },
+     qint64{2 * 10 * 8}},
     {"HidingAndShowingRepaintsTheObject",
      [](DamageRig& rig) {
          rig.stage().addChild(gradientView(200, 150, false));
