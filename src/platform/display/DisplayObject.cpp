@@ -316,13 +316,13 @@ void DisplayObject::setVisible(bool visible) {
     invalidatePlacement();
 }
 
-void DisplayObject::setBlendMode(BlendMode mode) {
+void DisplayObject::setBlendMode(CompositeMode mode) {
     if (mode == _blendMode) return;
     _blendMode = mode;
     invalidatePlacement();
 }
 
-void DisplayObject::setColorTransform(const ColorTransform& transform) {
+void DisplayObject::setColorTransform(const ChannelTransform& transform) {
     if (transform == _colorTransform) return;
     _colorTransform = transform;
     invalidatePlacement();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/display/BitmapFilter.h"
-#include "platform/display/BlendMode.h"
-#include "platform/display/ColorTransform.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/raster/ChannelTransform.h"
+#include "platform/raster/CompositeMode.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -121,10 +121,10 @@ public:
     void setAlpha(double alpha);
     bool visible() const { return _visible; }
     void setVisible(bool visible);
-    BlendMode blendMode() const { return _blendMode; }
-    void setBlendMode(BlendMode mode);
-    const ColorTransform& colorTransform() const { return _colorTransform; }
-    void setColorTransform(const ColorTransform& transform);
+    CompositeMode blendMode() const { return _blendMode; }
+    void setBlendMode(CompositeMode mode);
+    const ChannelTransform& colorTransform() const { return _colorTransform; }
+    void setColorTransform(const ChannelTransform& transform);
     const FilterList& filters() const { return _filters; }
     void setFilters(FilterList filters);
     // A colour (0xRRGGBB) filling the object's bounds behind its content; the
@@ -236,8 +236,8 @@ private:
 
     double _alpha = 1;
     bool _visible = true;
-    BlendMode _blendMode = BlendMode::Normal;
-    ColorTransform _colorTransform;
+    CompositeMode _blendMode = CompositeMode::Normal;
+    ChannelTransform _colorTransform;
     FilterList _filters;
     std::optional<std::uint32_t> _opaqueBackground;
     std::optional<QRectF> _scrollRect;

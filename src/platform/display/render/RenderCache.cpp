@@ -93,7 +93,7 @@ RenderCache::BitmapSlot& RenderCache::slotOf(const BitmapPtr& bitmap) {
     return slot;
 }
 
-QImage RenderCache::recoloured(const BitmapPtr& bitmap, const ColorTransform& colors) {
+QImage RenderCache::recoloured(const BitmapPtr& bitmap, const ChannelTransform& colors) {
     BitmapSlot& slot = slotOf(bitmap);
     if (!slot.recoloured.isNull() && slot.recolouredWith == colors) return slot.recoloured;
     // Work on a copy with an alpha channel, so that an opaque bitmap can be
@@ -104,7 +104,7 @@ QImage RenderCache::recoloured(const BitmapPtr& bitmap, const ColorTransform& co
         slot.recoloured = QImage();
         return {};
     }
-    applyChannelTransform(*copy, copy->rect(), toChannelTransform(colors));
+    applyChannelTransform(*copy, copy->rect(), colors);
     slot.recolouredWith = colors;
     slot.recoloured = copy->premultiplied();
     return slot.recoloured;

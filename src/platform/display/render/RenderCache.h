@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/display/ColorTransform.h"
 #include "platform/raster/Bitmap.h"
+#include "platform/raster/ChannelTransform.h"
 
 #include <QImage>
 #include <QPoint>
@@ -34,7 +34,7 @@ struct CachedSubtree {
     // Content to that space (before the origin shift) when it was drawn.
     QTransform placement;
     std::uint64_t contentVersion = 0;
-    ColorTransform colors;
+    ChannelTransform colors;
     std::optional<QRectF> scrollRect;
 
     // `picture` through the object's mask (masked objects only), and what the
@@ -66,7 +66,7 @@ public:
     // `bitmap`'s pixels through `colors`, premultiplied, made again only when
     // the bitmap or the transform changed. Null when the working copy cannot
     // be had (the caller then draws the bitmap as it is).
-    QImage recoloured(const BitmapPtr& bitmap, const ColorTransform& colors);
+    QImage recoloured(const BitmapPtr& bitmap, const ChannelTransform& colors);
 
     // The smallest rectangle of `bitmap` outside which every pixel is fully
     // transparent (empty when all are): drawing the rest would change nothing.
@@ -90,7 +90,7 @@ private:
         std::uint64_t version = 0;
         QSize size;
         std::optional<QRect> drawnArea;
-        ColorTransform recolouredWith;
+        ChannelTransform recolouredWith;
         QImage recoloured;
         std::uint64_t lastPass = 0;
     };

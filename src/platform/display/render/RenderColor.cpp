@@ -16,34 +16,21 @@ int transformChannel(int value, double multiplier, double offset) {
 
 } // namespace
 
-SplitColorTransform splitOpacity(const ColorTransform& transform) {
+SplitColorTransform splitOpacity(const ChannelTransform& transform) {
     if (transform.alphaOffset != 0) return {transform, 1};
     SplitColorTransform split{transform, std::clamp(transform.alphaMultiplier, 0.0, 1.0)};
     split.colors.alphaMultiplier = 1;
     return split;
 }
 
-bool hidesEverything(const ColorTransform& transform) {
+bool hidesEverything(const ChannelTransform& transform) {
     // The largest alpha the transform can produce is at input 255 or 0.
     const double atOpaque = 255 * transform.alphaMultiplier + transform.alphaOffset;
     const double atClear = transform.alphaOffset;
     return std::max(atOpaque, atClear) < 0.5;
 }
 
-ChannelTransform toChannelTransform(const ColorTransform& t) {
-    ChannelTransform c;
-    c.redMultiplier = t.redMultiplier;
-    c.greenMultiplier = t.greenMultiplier;
-    c.blueMultiplier = t.blueMultiplier;
-    c.alphaMultiplier = t.alphaMultiplier;
-    c.redOffset = t.redOffset;
-    c.greenOffset = t.greenOffset;
-    c.blueOffset = t.blueOffset;
-    c.alphaOffset = t.alphaOffset;
-    return c;
-}
-
-QColor transformColor(const QColor& color, const ColorTransform& t) {
+QColor transformColor(const QColor& color, const ChannelTransform& t) {
     if (t.isIdentity()) return color;
     const QRgb rgba = color.rgba();
     return QColor(transformChannel(qRed(rgba), t.redMultiplier, t.redOffset),
@@ -52,7 +39,7 @@ QColor transformColor(const QColor& color, const ColorTransform& t) {
                   transformChannel(qAlpha(rgba), t.alphaMultiplier, t.alphaOffset));
 }
 
-QBrush transformBrush(const QBrush& brush, const ColorTransform& t) {
+QBrush transformBrush(const QBrush& brush, const ChannelTransform& t) {
     if (t.isIdentity()) return brush;
     if (brush.style() == Qt::SolidPattern) {
         QBrush result(brush);
@@ -71,7 +58,7 @@ QBrush transformBrush(const QBrush& brush, const ColorTransform& t) {
     return result;
 }
 
-QPen transformPen(const QPen& pen, const ColorTransform& t) {
+QPen transformPen(const QPen& pen, const ChannelTransform& t) {
     if (t.isIdentity()) return pen;
     QPen result(pen);
     result.setBrush(transformBrush(pen.brush(), t));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/display/ColorTransform.h"
 #include "platform/raster/ChannelTransform.h"
 
 #include <QBrush>
@@ -14,26 +13,23 @@ namespace platform {
 // multiplier off keeps a fading object from recolouring its pixels every frame;
 // it is only possible while the alpha offset is 0.
 struct SplitColorTransform {
-    ColorTransform colors;
+    ChannelTransform colors;
     double opacity = 1;
 
     // Whether `colors` changes nothing, so the drawing needs only the opacity.
     bool opacityOnly() const { return colors.isIdentity(); }
 };
 
-SplitColorTransform splitOpacity(const ColorTransform& transform);
+SplitColorTransform splitOpacity(const ChannelTransform& transform);
 
 // Whether anything drawn through `transform` is certain to be fully transparent.
-bool hidesEverything(const ColorTransform& transform);
-
-// The same eight numbers in the raster module's form.
-ChannelTransform toChannelTransform(const ColorTransform& transform);
+bool hidesEverything(const ChannelTransform& transform);
 
 // `color` (any spec, read as unpremultiplied 0..255 channels) through `transform`.
-QColor transformColor(const QColor& color, const ColorTransform& transform);
+QColor transformColor(const QColor& color, const ChannelTransform& transform);
 // A solid or gradient brush with each of its colours transformed; its
 // transform is kept. Other brushes are returned unchanged.
-QBrush transformBrush(const QBrush& brush, const ColorTransform& transform);
-QPen transformPen(const QPen& pen, const ColorTransform& transform);
+QBrush transformBrush(const QBrush& brush, const ChannelTransform& transform);
+QPen transformPen(const QPen& pen, const ChannelTransform& transform);
 
 } // namespace platform

@@ -2,20 +2,30 @@
 
 namespace platform {
 
-QPainter::CompositionMode compositionModeFor(BlendMode mode) {
+QPainter::CompositionMode compositionModeFor(CompositeMode mode) {
     switch (mode) {
-    case BlendMode::Normal:
-    case BlendMode::Layer:
+    case CompositeMode::Normal:
+    case CompositeMode::Layer:
         return QPainter::CompositionMode_SourceOver;
-    case BlendMode::Multiply:
+    case CompositeMode::Multiply:
         return QPainter::CompositionMode_Multiply;
-    case BlendMode::Screen:
+    case CompositeMode::Screen:
         return QPainter::CompositionMode_Screen;
-    case BlendMode::Overlay:
+    case CompositeMode::Overlay:
         return QPainter::CompositionMode_Overlay;
-    case BlendMode::Alpha:
+    case CompositeMode::Lighten:
+        return QPainter::CompositionMode_Lighten;
+    case CompositeMode::Darken:
+        return QPainter::CompositionMode_Darken;
+    case CompositeMode::Difference:
+        return QPainter::CompositionMode_Difference;
+    case CompositeMode::Add:
+        return QPainter::CompositionMode_Plus;
+    case CompositeMode::HardLight:
+        return QPainter::CompositionMode_HardLight;
+    case CompositeMode::Alpha:
         return QPainter::CompositionMode_DestinationIn;
-    case BlendMode::Erase:
+    case CompositeMode::Erase:
         return QPainter::CompositionMode_DestinationOut;
     }
     return QPainter::CompositionMode_SourceOver;

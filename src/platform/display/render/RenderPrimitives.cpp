@@ -112,7 +112,7 @@ bool drawsOnePrimitive(const DisplayObject& object) {
     return graphics && graphics->items().size() <= 1;
 }
 
-void drawOwnContent(QPainter& painter, const DisplayObject& object, const ColorTransform& colors,
+void drawOwnContent(QPainter& painter, const DisplayObject& object, const ChannelTransform& colors,
                     bool smoothing, RenderCache& cache, const PaintBands& bands) {
     const SplitColorTransform split = splitOpacity(colors);
     if (object.opaqueBackground()) drawOpaqueBackground(painter, object, split);

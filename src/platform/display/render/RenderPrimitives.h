@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/display/ColorTransform.h"
 #include "platform/display/render/BandedPaint.h"
+#include "platform/raster/ChannelTransform.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ bool drawsOnePrimitive(const DisplayObject& object);
 // set here. Bitmap views are smoothed when they ask for it and `smoothing`
 // allows it. Recoloured bitmaps are kept in `cache`.
 // Large bitmaps are drawn in `bands`.
-void drawOwnContent(QPainter& painter, const DisplayObject& object, const ColorTransform& colors,
+void drawOwnContent(QPainter& painter, const DisplayObject& object, const ChannelTransform& colors,
                     bool smoothing, RenderCache& cache, const PaintBands& bands);
 
 } // namespace platform

@@ -49,8 +49,8 @@ QRectF reachingInto(const QRect& visible, const QMargins& reach) {
     return QRectF(visible).adjusted(-reach.right(), -reach.bottom(), reach.left(), reach.top());
 }
 
-ColorTransform ownColors(const DisplayObject& object) {
-    ColorTransform opacity;
+ChannelTransform ownColors(const DisplayObject& object) {
+    ChannelTransform opacity;
     opacity.alphaMultiplier = object.alpha();
     return opacity.concat(object.colorTransform());
 }
@@ -109,14 +109,14 @@ private:
     };
 
     void drawChild(const DisplayObject& child, const QTransform& parentToDevice,
-                   const ColorTransform& parentColors, Target& target);
-    void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ColorTransform& colors,
-                    BlendMode blend, Role role, Target& target);
-    void drawContent(const DisplayObject& object, const QTransform& toDevice, const ColorTransform& colors,
+                   const ChannelTransform& parentColors, Target& target);
+    void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
+                    CompositeMode blend, Role role, Target& target);
+    void drawContent(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
                      Target& target);
 
     std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
-                                        const ColorTransform& colors, bool masked, const QRect& visible);
+                                        const ChannelTransform& colors, bool masked, const QRect& visible);
     // How a cached picture is drawn: through which matrix, and when a
     // picture drawn through another one still serves.
     struct CachePlacement {
@@ -128,13 +128,13 @@ private:
     // again unless it is current. Null when none is kept: `tooLarge` then
     // says that the object is to be drawn afresh instead; otherwise the
     // memory could not be had.
-    CachedSubtree* currentCache(const DisplayObject& object, const ColorTransform& colors,
+    CachedSubtree* currentCache(const DisplayObject& object, const ChannelTransform& colors,
                                 const CachePlacement& placement, bool& tooLarge);
     std::optional<Picture> alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
-                                               const ColorTransform& colors, bool masked,
+                                               const ChannelTransform& colors, bool masked,
                                                const QRect& visible);
     std::optional<Picture> ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
-                                                 const ColorTransform& colors, bool masked,
+                                                 const ChannelTransform& colors, bool masked,
                                                  const QRect& visible);
 
     // The pixels of `space` (the object's content mapped by `toSpace`) that
@@ -147,7 +147,7 @@ private:
     void refuseLargePicture(const DisplayObject& object, const QTransform& toDevice);
     // The object's content and filters drawn over `area` of `space`; null
     // when the memory cannot be had.
-    QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ColorTransform& colors,
+    QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ChannelTransform& colors,
                        const QRect& area, QImage reuse = {});
     // Mask content coordinates to the pixels of a picture of `masked` drawn
     // through `toPicture`; none when the masked object has no size.
@@ -159,7 +159,7 @@ private:
     // false when the mask is not of that kind.
     bool applySampledMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
                           QImage& out);
-    void putDown(Target& target, const Picture& picture, double opacity, BlendMode blend);
+    void putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend);
 
     RenderCache& _cache;
     RenderStats& _stats;
@@ -180,12 +180,12 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optio
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
     prepare(painter);
     Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
-    drawPlaced(root, _options.matrix, ColorTransform{}, BlendMode::Normal, Role::Root, target);
+    drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
     painter.restore();
 }
 
 void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
-                               const ColorTransform& parentColors, Target& target) {
+                               const ChannelTransform& parentColors, Target& target) {
     // A mask is never drawn as itself, and a masked object does not count
     // towards its own mask (when the mask holds it).
     if (!child.visible() || child.maskedObject()) return;
@@ -195,16 +195,17 @@ void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& par
         assert(!"a mask holds the object it masks");
         return;
     }
-    const ColorTransform colors = parentColors.concat(ownColors(child));
+    const ChannelTransform colors = parentColors.concat(ownColors(child));
     if (hidesEverything(colors)) return;
     drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
 }
 
 void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
-                                const ColorTransform& colors, BlendMode blend, Role role, Target& target) {
+                                const ChannelTransform& colors, CompositeMode blend, Role role,
+                                Target& target) {
     const bool masked = role == Role::Child && object.mask();
     const bool cached = role == Role::Child && _options.useCaches && object.isCached();
-    const bool grouped = blend != BlendMode::Normal && !drawsOnePrimitive(object);
+    const bool grouped = blend != CompositeMode::Normal && !drawsOnePrimitive(object);
     if (!masked && !cached && !grouped && object.filters().empty()) {
         target.painter.setCompositionMode(compositionModeFor(blend));
         drawContent(object, toDevice, colors, target);
@@ -234,7 +235,7 @@ void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& t
 }
 
 void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& toDevice,
-                                 const ColorTransform& colors, Target& target) {
+                                 const ChannelTransform& colors, Target& target) {
     QPainter& painter = target.painter;
     const auto scroll = object.scrollRect();
     const QRect visibleBefore = target.visible;
@@ -286,7 +287,7 @@ void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTran
 }
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
-                                   const ColorTransform& colors, const QRect& area, QImage reuse) {
+                                   const ChannelTransform& colors, const QRect& area, QImage reuse) {
     QImage picture = transparentPicture(area.size(), std::move(reuse));
     if (picture.isNull()) {
         qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
@@ -349,10 +350,10 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
         Target target{painter, coverage.rect(), {coverage.rect(), _threads}};
         // The mask's own opacity and colour transform count; whether it is
         // visible does not, as it is never drawn as itself anyway.
-        const ColorTransform colors = ownColors(mask);
+        const ChannelTransform colors = ownColors(mask);
         if (!hidesEverything(colors)) {
             _drawingMasksOf.push_back(mask.maskedObject());
-            drawPlaced(mask, maskToPicture, colors, BlendMode::Normal, Role::Mask, target);
+            drawPlaced(mask, maskToPicture, colors, CompositeMode::Normal, Role::Mask, target);
             _drawingMasksOf.pop_back();
         }
     }
@@ -362,8 +363,8 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
                                                                     const QTransform& toDevice,
-                                                                    const ColorTransform& colors, bool masked,
-                                                                    const QRect& visible) {
+                                                                    const ChannelTransform& colors,
+                                                                    bool masked, const QRect& visible) {
     // Content just outside the visible area still reaches into it through a
     // blur or a shadow.
     const std::optional<QRect> fitting =
@@ -385,7 +386,7 @@ std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const Displa
     return Picture{std::move(picture), QTransform::fromTranslate(area.left(), area.top())};
 }
 
-CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const ColorTransform& colors,
+CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const ChannelTransform& colors,
                                             const CachePlacement& placement, bool& tooLarge) {
     tooLarge = false;
     CachedSubtree& entry = _cache.subtree(object);
@@ -423,7 +424,7 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
 
 std::optional<Renderer::Pass::Picture>
 Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
-                                    const ColorTransform& colors, bool masked, const QRect& visible) {
+                                    const ChannelTransform& colors, bool masked, const QRect& visible) {
     // The picture is drawn with the matrix's scale, turn and sub-pixel offset
     // and moved by whole pixels after that.
     const QPointF wholePixels(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
@@ -470,7 +471,7 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
 
 std::optional<Renderer::Pass::Picture>
 Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
-                                      const ColorTransform& colors, bool masked, const QRect& visible) {
+                                      const ChannelTransform& colors, bool masked, const QRect& visible) {
     const QTransform& own = *object.cacheAsBitmapMatrix();
     bool invertible = false;
     const QTransform ownToContent = own.inverted(&invertible);
@@ -509,7 +510,7 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
     return Picture{std::move(shown), QTransform::fromTranslate(area.left(), area.top())};
 }
 
-void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, BlendMode blend) {
+void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend) {
     QPainter& painter = target.painter;
     painter.setTransform(picture.toDevice);
     painter.setOpacity(opacity);

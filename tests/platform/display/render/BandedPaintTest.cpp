@@ -50,7 +50,7 @@ struct LargeStage {
         turned->setRotation(17);
         turned->setScale(4.3);
         turned->setPosition(300.25, 100.5);
-        turned->setBlendMode(BlendMode::Multiply);
+        turned->setBlendMode(CompositeMode::Multiply);
         Stage& stage = headless.stage();
         stage.addChild(photo);
         stage.addChild(colour);

@@ -193,7 +193,7 @@ TEST(OwnMatrixCache, IsDrawnAgainWhenItsContentChanges) {
     root.addChild(cached);
     Canvas first(8, 8);
     first.render(renderer, root);
-    square->setColorTransform(ColorTransform::tint(0x00FF00));
+    square->setColorTransform(ChannelTransform::tint(0x00FF00));
     Canvas second(8, 8);
     second.render(renderer, root);
     EXPECT_EQ(renderer.stats().cacheRenders, 2);

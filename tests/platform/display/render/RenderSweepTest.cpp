@@ -94,8 +94,8 @@ private:
     // out: a cached container is one picture, so (by design) its children
     // then neither show through each other nor blend with what lies under it.
     void dressUp(Sprite& sprite) {
-        if (chance(0.15)) sprite.setColorTransform(ColorTransform::tint(colour()));
-        if (chance(0.15)) sprite.setBlendMode(BlendMode::Layer);
+        if (chance(0.15)) sprite.setColorTransform(ChannelTransform::tint(colour()));
+        if (chance(0.15)) sprite.setBlendMode(CompositeMode::Layer);
         if (chance(0.15)) {
             GlowFilter glow;
             glow.color = colour();

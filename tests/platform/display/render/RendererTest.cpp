@@ -168,7 +168,7 @@ TEST(Mask, SampledAndDrawnMasksAgree) {
         mask->setScaleX(40.0 / 7);
         mask->setScaleY(30.0 / 5);
         mask->setPosition(0.3, 0.2);
-        if (recolour) mask->setColorTransform(ColorTransform::tint(0x00FF00));
+        if (recolour) mask->setColorTransform(ChannelTransform::tint(0x00FF00));
         root.addChild(content);
         root.addChild(mask);
         content->setMask(mask);
@@ -200,22 +200,22 @@ std::uint32_t perChannel(std::uint32_t top, std::uint32_t back, int (*f)(int, in
 
 struct BlendCase {
     const char* name;
-    BlendMode mode;
+    CompositeMode mode;
     std::uint32_t top; // the drawn colour, 0xAARRGGBB
     std::uint32_t expected;
 };
 
 std::vector<BlendCase> blendCases() {
     return {
-        {"Normal", BlendMode::Normal, 0xFFC08040u, 0xFFC08040u},
-        {"NormalHalf", BlendMode::Normal, 0x80FFFFFFu, 0xFFA0B0C0u},
-        {"Erase", BlendMode::Erase, 0xFFC08040u, 0x00000000u},
-        {"EraseHalf", BlendMode::Erase, 0x80C08040u, 0x7F406080u},
-        {"Alpha", BlendMode::Alpha, 0x80C08040u, 0x80406080u},
-        {"Overlay", BlendMode::Overlay, 0xFFC08040u, perChannel(0xFFC08040u, kBackdrop, overlayChannel)},
-        {"Multiply", BlendMode::Multiply, 0xFFC08040u,
+        {"Normal", CompositeMode::Normal, 0xFFC08040u, 0xFFC08040u},
+        {"NormalHalf", CompositeMode::Normal, 0x80FFFFFFu, 0xFFA0B0C0u},
+        {"Erase", CompositeMode::Erase, 0xFFC08040u, 0x00000000u},
+        {"EraseHalf", CompositeMode::Erase, 0x80C08040u, 0x7F406080u},
+        {"Alpha", CompositeMode::Alpha, 0x80C08040u, 0x80406080u},
+        {"Overlay", CompositeMode::Overlay, 0xFFC08040u, perChannel(0xFFC08040u, kBackdrop, overlayChannel)},
+        {"Multiply", CompositeMode::Multiply, 0xFFC08040u,
          perChannel(0xFFC08040u, kBackdrop, [](int s, int d) { return (s * d + 127) / 255; })},
-        {"Screen", BlendMode::Screen, 0xFFC08040u,
+        {"Screen", CompositeMode::Screen, 0xFFC08040u,
          perChannel(0xFFC08040u, kBackdrop, [](int s, int d) { return s + d - (s * d + 127) / 255; })},
     };
 }
@@ -268,10 +268,10 @@ TEST(BlendLayer, KeepsAChildsEraseInsideTheGroup) {
     // Erase inside a Layer group removes the group's own pixels, not the backdrop.
     Sprite root;
     auto group = std::make_shared<Sprite>();
-    group->setBlendMode(BlendMode::Layer);
+    group->setBlendMode(CompositeMode::Layer);
     group->addChild(filledRect(0, 0, 10, 10, 0xFF0000));
     auto hole = filledRect(0, 0, 5, 10, 0);
-    hole->setBlendMode(BlendMode::Erase);
+    hole->setBlendMode(CompositeMode::Erase);
     group->addChild(hole);
     root.addChild(group);
 
@@ -314,7 +314,7 @@ TEST(Opacity, ZeroDrawsNothing) {
 TEST(ColorTransformTint, ReplacesColoursAndKeepsAlphaOnBitmaps) {
     Sprite root;
     auto view = std::make_shared<BitmapView>(bitmapOf(3, 1, {0xFFFF0000u, 0x800000FFu, 0x20FFFFFFu}));
-    view->setColorTransform(ColorTransform::tint(0x00FF00));
+    view->setColorTransform(ChannelTransform::tint(0x00FF00));
     root.addChild(view);
 
     Canvas canvas(3, 1);
@@ -328,7 +328,7 @@ TEST(ColorTransformTint, PassesDownToVectorChildrenAndCombinesWithOpacity) {
     Sprite root;
     auto group = std::make_shared<Sprite>();
     group->addChild(filledRect(0, 0, 4, 4, 0xFF0000, 0.5));
-    group->setColorTransform(ColorTransform::tint(0x0000FF));
+    group->setColorTransform(ChannelTransform::tint(0x0000FF));
     group->setAlpha(0.5);
     root.addChild(group);
 
@@ -340,7 +340,7 @@ TEST(ColorTransformTint, PassesDownToVectorChildrenAndCombinesWithOpacity) {
 TEST(ColorTransformMultipliers, ScaleAndOffsetEachChannel) {
     Sprite root;
     auto view = std::make_shared<BitmapView>(solidBitmap(2, 2, 0xFF804020u));
-    ColorTransform t;
+    ChannelTransform t;
     t.redMultiplier = 0.5;
     t.greenOffset = 100;
     t.blueMultiplier = 2;

@@ -1,4 +1,4 @@
-#include "platform/display/ColorTransform.h"
+#include "platform/raster/ChannelTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ double apply(double value, double multiplier, double offset) {
 
 } // namespace
 
-TEST(ColorTransform, TintReplacesColourAndKeepsAlpha) {
-    const ColorTransform t = ColorTransform::tint(0x639AD2);
+TEST(ChannelTransform, TintReplacesColourAndKeepsAlpha) {
+    const ChannelTransform t = ChannelTransform::tint(0x639AD2);
     for (const double in : {0.0, 77.0, 255.0}) {
         EXPECT_EQ(apply(in, t.redMultiplier, t.redOffset), 0x63);
         EXPECT_EQ(apply(in, t.greenMultiplier, t.greenOffset), 0x9A);
@@ -22,22 +22,22 @@ TEST(ColorTransform, TintReplacesColourAndKeepsAlpha) {
         EXPECT_EQ(apply(in, t.alphaMultiplier, t.alphaOffset), in);
     }
     EXPECT_FALSE(t.isIdentity());
-    EXPECT_TRUE(ColorTransform{}.isIdentity());
+    EXPECT_TRUE(ChannelTransform{}.isIdentity());
 }
 
-TEST(ColorTransform, ConcatAppliesTheInnerFirst) {
-    ColorTransform inner;
+TEST(ChannelTransform, ConcatAppliesTheInnerFirst) {
+    ChannelTransform inner;
     inner.redMultiplier = 0.5;
     inner.redOffset = 10;
-    ColorTransform outer;
+    ChannelTransform outer;
     outer.redMultiplier = 2;
     outer.redOffset = -5;
-    const ColorTransform both = outer.concat(inner);
+    const ChannelTransform both = outer.concat(inner);
     for (const double in : {0.0, 40.0, 100.0}) {
         const double stepwise = apply(apply(in, 0.5, 10), 2, -5);
         EXPECT_DOUBLE_EQ(apply(in, both.redMultiplier, both.redOffset), stepwise);
     }
     // A tint over anything is that tint.
-    const ColorTransform tinted = ColorTransform::tint(0xFFFFFF).concat(inner);
+    const ChannelTransform tinted = ChannelTransform::tint(0xFFFFFF).concat(inner);
     EXPECT_EQ(apply(33, tinted.redMultiplier, tinted.redOffset), 255);
 }
