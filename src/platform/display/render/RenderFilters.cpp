@@ -3,8 +3,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/render/RenderTree.h"
 #include "platform/raster/BoxBlur.h"
-#include "platform/raster/DropShadow.h"
-#include "platform/raster/Glow.h"
+#include "platform/raster/Shadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +11,6 @@
 namespace platform {
 namespace {
 
-// Passes beyond this add nothing visible and only cost time.
-constexpr int kMaxQuality = 15;
 // Blur amounts are cut here when reckoning how far a blur reaches, as the
 // raster's glows and shadows cut theirs; no picture is ever that large.
 constexpr double kMaxReckonedAmount = 1.0e6;
@@ -29,46 +26,12 @@ QMargins cappedSum(const QMargins& a, const QMargins& b) {
             cappedSum(a.bottom(), b.bottom())};
 }
 
-int passesOf(int quality) {
-    return std::clamp(quality, 1, kMaxQuality);
-}
-
-double widenedAmount(double amount, int quality) {
-    return amount * std::sqrt(static_cast<double>(passesOf(quality)));
-}
-
-GlowParams glowParams(const GlowFilter& f) {
-    GlowParams p;
-    p.color = f.color;
-    p.alpha = f.alpha;
-    p.blurX = widenedAmount(f.blurX, f.quality);
-    p.blurY = widenedAmount(f.blurY, f.quality);
-    p.strength = f.strength;
-    p.inner = f.inner;
-    p.knockout = f.knockout;
-    return p;
-}
-
-DropShadowParams shadowParams(const DropShadowFilter& f) {
-    DropShadowParams p;
-    p.distance = f.distance;
-    p.angle = f.angle;
-    p.color = f.color;
-    p.alpha = f.alpha;
-    p.blurX = widenedAmount(f.blurX, f.quality);
-    p.blurY = widenedAmount(f.blurY, f.quality);
-    p.strength = f.strength;
-    p.inner = f.inner;
-    p.knockout = f.knockout;
-    p.hideObject = f.hideObject;
-    return p;
-}
-
 QMargins blurExtent(const BlurFilter& f) {
     // Each pass reaches half its window (rounded up) beyond the last.
     auto reach = [&](double amount) {
         if (!(amount >= 1)) return 0;
-        return passesOf(f.quality) * static_cast<int>(std::ceil(std::min(amount, kMaxReckonedAmount) / 2));
+        return blurPassesOf(f.quality) *
+               static_cast<int>(std::ceil(std::min(amount, kMaxReckonedAmount) / 2));
     };
     const int x = reach(f.blurX);
     const int y = reach(f.blurY);
@@ -77,21 +40,16 @@ QMargins blurExtent(const BlurFilter& f) {
 
 struct ExtentOf {
     QMargins operator()(const BlurFilter& f) const { return blurExtent(f); }
-    QMargins operator()(const GlowFilter& f) const { return glowParams(f).extent(); }
-    QMargins operator()(const DropShadowFilter& f) const { return shadowParams(f).extent(); }
+    QMargins operator()(const Shadow& f) const { return f.extent(); }
 };
 
 // An inner glow or shadow grows nothing, but reaches inwards as far as the
 // outer one would reach outwards: that far from an edge, pixels feel it.
 struct InfluenceOf {
     QMargins operator()(const BlurFilter& f) const { return blurExtent(f); }
-    QMargins operator()(GlowFilter f) const {
+    QMargins operator()(Shadow f) const {
         f.inner = false;
-        return glowParams(f).extent();
-    }
-    QMargins operator()(DropShadowFilter f) const {
-        f.inner = false;
-        return shadowParams(f).extent();
+        return f.extent();
     }
 };
 
@@ -121,17 +79,14 @@ struct Apply {
     Bitmap& pixels;
 
     Status operator()(const BlurFilter& f) const {
-        for (int pass = 0; pass < passesOf(f.quality); ++pass) {
+        for (int pass = 0; pass < blurPassesOf(f.quality); ++pass) {
             Status blurred = applyBoxBlur(pixels, static_cast<float>(f.blurX), static_cast<float>(f.blurY));
             if (!blurred) return blurred;
         }
         return {};
     }
-    Status operator()(const GlowFilter& f) const {
-        return applyGlow(pixels, pixels.rect(), pixels, QPoint(0, 0), glowParams(f));
-    }
-    Status operator()(const DropShadowFilter& f) const {
-        return applyDropShadow(pixels, pixels.rect(), pixels, QPoint(0, 0), shadowParams(f));
+    Status operator()(const Shadow& f) const {
+        return applyShadow(pixels, pixels.rect(), pixels, QPoint(0, 0), f);
     }
 };
 

@@ -29,9 +29,9 @@ QMargins subtreeFilterInfluence(const DisplayObject& object);
 
 // Runs `filters` in list order over `picture`, an object's drawn pixels
 // (premultiplied ARGB), in place. Amounts are in the picture's pixels. A
-// filter's quality (its number of blur passes) is honoured by the blur
-// itself; glows and shadows take one pass as wide as `quality` passes would
-// spread (a box of width a run q times spreads like one of width a·√q).
+// filter's quality means one thing for all of them, how smooth the blur is:
+// it spreads as that many box-blur passes would (a blur runs them; a shadow
+// runs one as wide, see Shadow).
 // Fails, leaving the picture as it is, when working memory cannot be had.
 Status applyFilters(QImage& picture, const FilterList& filters);
 

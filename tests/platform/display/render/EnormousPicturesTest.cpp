@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnormousCase{"ShadowCastFarAway",
                                    [](Sprite& s) {
                                        s.addChild(redSquare(10));
-                                       DropShadowFilter shadow;
+                                       Shadow shadow;
                                        shadow.distance = 1e9;
                                        s.setFilters({shadow});
                                    },
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnormousCase{"GlowOfAMillionPixels",
                                    [](Sprite& s) {
                                        s.addChild(redSquare(10));
-                                       GlowFilter glow;
+                                       Shadow glow = Shadow::glow();
                                        glow.blurX = glow.blurY = 1e6;
                                        s.setFilters({glow});
                                    },
@@ -173,7 +173,7 @@ TEST(FilterReach, AShadowFromAnObjectOutsideTheViewFallsIntoIt) {
     auto object = std::make_shared<Sprite>();
     object->addChild(filledRect(0, 0, 10, 10, 0xFF0000));
     object->setX(-50);
-    DropShadowFilter shadow;
+    Shadow shadow;
     shadow.distance = 60;
     shadow.angle = 0;
     shadow.blurX = shadow.blurY = 0;
@@ -191,7 +191,7 @@ TEST(FilterReach, AShadowFromAnObjectBelowTheViewRisesIntoIt) {
     auto object = std::make_shared<Sprite>();
     object->addChild(filledRect(0, 0, 10, 10, 0xFF0000));
     object->setY(120);
-    DropShadowFilter shadow;
+    Shadow shadow;
     shadow.distance = 100;
     shadow.angle = -90; // straight up
     shadow.blurX = shadow.blurY = 0;
@@ -229,11 +229,11 @@ TEST(DrawIntoBitmapEnormous, AnObjectFarLargerThanTheTargetFillsIt) {
 }
 
 TEST(FilterReach, InnerEffectsOfAnObjectCutByTheViewDoNotLineTheViewsEdge) {
-    GlowFilter innerGlow;
+    Shadow innerGlow = Shadow::glow();
     innerGlow.color = 0x00FF00;
     innerGlow.blurX = innerGlow.blurY = 8;
     innerGlow.inner = true;
-    DropShadowFilter innerShadow;
+    Shadow innerShadow;
     innerShadow.color = 0x00FF00;
     innerShadow.distance = 4;
     innerShadow.angle = 225; // up and left: the lit edges are the bottom and right ones

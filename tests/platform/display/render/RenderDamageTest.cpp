@@ -154,7 +154,7 @@ const DamageCase kCases[] = {
          rig.stage().addChild(filledRect(0, 0, 200, 150, 0xE0E0E0));
          auto caster = filledRect(0, 0, 20, 20, 0xC02020);
          caster->setPosition(30, 30);
-         DropShadowFilter shadow;
+         Shadow shadow;
          shadow.distance = 12;
          shadow.blurX = shadow.blurY = 6;
          caster->setFilters({shadow});

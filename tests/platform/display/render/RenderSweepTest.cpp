@@ -97,7 +97,7 @@ private:
         if (chance(0.15)) sprite.setColorTransform(ChannelTransform::tint(colour()));
         if (chance(0.15)) sprite.setBlendMode(CompositeMode::Layer);
         if (chance(0.15)) {
-            GlowFilter glow;
+            Shadow glow = Shadow::glow();
             glow.color = colour();
             glow.blurX = glow.blurY = real(1, 8);
             glow.inner = chance(0.5);
@@ -105,7 +105,7 @@ private:
         } else if (chance(0.1)) {
             sprite.setFilters({BlurFilter{real(1, 6), real(1, 6), between(1, 3)}});
         } else if (chance(0.1)) {
-            DropShadowFilter shadow;
+            Shadow shadow;
             shadow.distance = real(1, 6);
             shadow.angle = real(0, 360);
             sprite.setFilters({shadow});

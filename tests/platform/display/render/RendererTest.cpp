@@ -383,16 +383,34 @@ TEST_P(Filters, ChangePixelsOutsideTheShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Filters,
-    ::testing::Values(FilterCase{"Glow", GlowFilter{0xFF0000, 1, 8, 8, 2, 1, false, false}, {17, 25}, {5, 5}},
-                      FilterCase{
-                          "DropShadow", DropShadowFilter{6, 45, 0x000000, 1, 4, 4, 1, 1}, {33, 33}, {17, 17}},
+    ::testing::Values(FilterCase{"Glow",
+                                 Shadow{.distance = 0,
+                                        .color = 0xFF0000,
+                                        .alpha = 1,
+                                        .blurX = 8,
+                                        .blurY = 8,
+                                        .strength = 2,
+                                        .quality = 1,
+                                        .inner = false,
+                                        .knockout = false},
+                                 {17, 25},
+                                 {5, 5}},
+                      FilterCase{"DropShadow", Shadow{6, 45, 0x000000, 1, 4, 4, 1, 1}, {33, 33}, {17, 17}},
                       FilterCase{"Blur", BlurFilter{6, 6, 1}, {18, 25}, {5, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Filters, GlowTakesItsColour) {
     Sprite root;
     auto square = filledRect(20, 20, 10, 10, 0xFFFFFF);
-    square->setFilters({GlowFilter{0x00FF00, 1, 8, 8, 2, 1, false, false}});
+    square->setFilters({Shadow{.distance = 0,
+                               .color = 0x00FF00,
+                               .alpha = 1,
+                               .blurX = 8,
+                               .blurY = 8,
+                               .strength = 2,
+                               .quality = 1,
+                               .inner = false,
+                               .knockout = false}});
     root.addChild(square);
     Canvas canvas(50, 50);
     canvas.render(root);
@@ -404,7 +422,15 @@ TEST(Filters, GlowTakesItsColour) {
 TEST(Filters, InnerGlowColoursTheInsideEdgeOnly) {
     Sprite root;
     auto square = filledRect(10, 10, 20, 20, 0xFFFFFF);
-    square->setFilters({GlowFilter{0xFF0000, 1, 6, 6, 2, 1, true, false}});
+    square->setFilters({Shadow{.distance = 0,
+                               .color = 0xFF0000,
+                               .alpha = 1,
+                               .blurX = 6,
+                               .blurY = 6,
+                               .strength = 2,
+                               .quality = 1,
+                               .inner = true,
+                               .knockout = false}});
     root.addChild(square);
     Canvas canvas(40, 40);
     canvas.render(root);

@@ -1,4 +1,4 @@
-#include "platform/raster/detail/Shadow.h"
+#include "platform/raster/Shadow.h"
 
 #include "platform/raster/CopyRegion.h"
 #include "platform/raster/detail/PlaneBlur.h"
@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
-namespace platform::detail {
+namespace platform {
 namespace {
+
+using detail::BlurWindow;
+using detail::forcedAlpha;
+using detail::PlaneBlur;
 
 // Amounts beyond twice the picture only ever see the constant outside; cutting
 // them there bounds the padded plane.
@@ -33,8 +38,8 @@ struct CoveragePlane {
     const std::uint8_t* row(int y) const { return values.data() + static_cast<std::size_t>(y) * width; }
 };
 
-CoveragePlane coveragePlane(const Bitmap& source, QRect picture, const ShadowSpec& spec, float amountX,
-                            float amountY) {
+CoveragePlane coveragePlane(const Bitmap& source, QRect picture, const Shadow& spec, QPoint offset,
+                            float amountX, float amountY) {
     CoveragePlane plane;
     plane.padX = reachOf(amountX);
     plane.padY = reachOf(amountY);
@@ -46,14 +51,14 @@ CoveragePlane coveragePlane(const Bitmap& source, QRect picture, const ShadowSpe
     const std::uint8_t flip = spec.inner ? 255 : 0;
     // Picture pixel (x, y) casts onto (x + offset); only casts that land inside
     // the picture matter.
-    const QRect cast = picture.translated(spec.offset) & picture;
+    const QRect cast = picture.translated(offset) & picture;
     for (int y = cast.top(); y <= cast.bottom(); ++y) {
-        const std::uint32_t* in = source.scanLine(y - spec.offset.y());
+        const std::uint32_t* in = source.scanLine(y - offset.y());
         std::uint8_t* out =
             plane.values.data() + static_cast<std::size_t>(y - picture.top() + plane.padY) * plane.width;
         for (int x = cast.left(); x <= cast.right(); ++x)
             out[x - picture.left() + plane.padX] =
-                static_cast<std::uint8_t>(((in[x - spec.offset.x()] | readAlpha) >> 24) ^ flip);
+                static_cast<std::uint8_t>(((in[x - offset.x()] | readAlpha) >> 24) ^ flip);
     }
     return plane;
 }
@@ -64,8 +69,7 @@ struct Colour {
 
 // One pixel of the result from the object's unpremultiplied pixel and the
 // effect's coverage g (0..1, strength and alpha applied), premultiplied out.
-std::uint32_t compose(std::uint32_t object, float g, Colour c, const ShadowSpec& spec,
-                      std::uint32_t alphaBits) {
+std::uint32_t compose(std::uint32_t object, float g, Colour c, const Shadow& spec, std::uint32_t alphaBits) {
     const float sa = (object >> 24) * (1.0f / 255);
     const float sr = ((object >> 16) & 0xFF) * (1.0f / 255) * sa;
     const float sg = ((object >> 8) & 0xFF) * (1.0f / 255) * sa;
@@ -95,9 +99,9 @@ std::uint32_t compose(std::uint32_t object, float g, Colour c, const ShadowSpec&
 // Blurs the coverage and writes the composed result for `region`.
 HUVELA_VECTOR_CLONES void blurAndCompose(const CoveragePlane& plane, float amountX, float amountY,
                                          const Bitmap& object, QRect picture, const CopyRegion& region,
-                                         Bitmap& target, const ShadowSpec& spec) {
-    const Colour colour{((spec.rgb >> 16) & 0xFF) / 255.0f, ((spec.rgb >> 8) & 0xFF) / 255.0f,
-                        (spec.rgb & 0xFF) / 255.0f};
+                                         Bitmap& target, const Shadow& spec) {
+    const Colour colour{((spec.color >> 16) & 0xFF) / 255.0f, ((spec.color >> 8) & 0xFF) / 255.0f,
+                        (spec.color & 0xFF) / 255.0f};
     const float gain = static_cast<float>(std::max(0.0, std::isnan(spec.strength) ? 0.0 : spec.strength));
     const float alpha = static_cast<float>(std::clamp(std::isnan(spec.alpha) ? 0.0 : spec.alpha, 0.0, 1.0));
     const std::uint32_t readAlpha = forcedAlpha(object);
@@ -128,23 +132,58 @@ HUVELA_VECTOR_CLONES void blurAndCompose(const CoveragePlane& plane, float amoun
 
 } // namespace
 
-QMargins ShadowSpec::extent() const {
+int blurPassesOf(int quality) {
+    return std::clamp(quality, 1, Shadow::kMaxQuality);
+}
+
+Shadow Shadow::glow() {
+    Shadow glow;
+    glow.distance = 0;
+    glow.color = 0xFF0000;
+    glow.blurX = glow.blurY = 6;
+    glow.strength = 2;
+    return glow;
+}
+
+QPoint Shadow::offset() const {
+    const double radians = angle * std::numbers::pi / 180;
+    const double dx = distance * std::cos(radians), dy = distance * std::sin(radians);
+    // A distance beyond any bitmap moves the shadow out of every picture.
+    constexpr double kFar = 1 << 20;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return {};
+    return {static_cast<int>(std::lround(std::clamp(dx, -kFar, kFar))),
+            static_cast<int>(std::lround(std::clamp(dy, -kFar, kFar)))};
+}
+
+// Passes of a box blur compound like variances: q passes of width a spread
+// as one of width a·√q.
+double Shadow::spreadX() const {
+    return blurX * std::sqrt(static_cast<double>(blurPassesOf(quality)));
+}
+
+double Shadow::spreadY() const {
+    return blurY * std::sqrt(static_cast<double>(blurPassesOf(quality)));
+}
+
+QMargins Shadow::extent() const {
     if (inner) return {};
-    const int rx = reachOf(blurX >= 1 ? static_cast<float>(std::min(blurX, 1.0e6)) : 0.0f);
-    const int ry = reachOf(blurY >= 1 ? static_cast<float>(std::min(blurY, 1.0e6)) : 0.0f);
-    return {rx + std::max(0, -offset.x()), ry + std::max(0, -offset.y()), rx + std::max(0, offset.x()),
-            ry + std::max(0, offset.y())};
+    const double x = spreadX(), y = spreadY();
+    const int rx = reachOf(x >= 1 ? static_cast<float>(std::min(x, 1.0e6)) : 0.0f);
+    const int ry = reachOf(y >= 1 ? static_cast<float>(std::min(y, 1.0e6)) : 0.0f);
+    const QPoint moved = offset();
+    return {rx + std::max(0, -moved.x()), ry + std::max(0, -moved.y()), rx + std::max(0, moved.x()),
+            ry + std::max(0, moved.y())};
 }
 
 Status applyShadow(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoint targetPoint,
-                   const ShadowSpec& spec) {
+                   const Shadow& spec) {
     const QRect picture = sourceRect.isEmpty() ? QRect() : sourceRect & source.rect();
     const CopyRegion region = CopyRegion::clip(source.rect(), sourceRect, target.rect(), targetPoint);
     if (picture.isEmpty() || region.isEmpty()) return {};
     try {
-        const float amountX = usableAmount(spec.blurX, picture.width());
-        const float amountY = usableAmount(spec.blurY, picture.height());
-        const CoveragePlane plane = coveragePlane(source, picture, spec, amountX, amountY);
+        const float amountX = usableAmount(spec.spreadX(), picture.width());
+        const float amountY = usableAmount(spec.spreadY(), picture.height());
+        const CoveragePlane plane = coveragePlane(source, picture, spec, spec.offset(), amountX, amountY);
         // The object's pixels, copied when the target is the same bitmap.
         if (&source == &target) {
             const Bitmap objectCopy = source.clone();
@@ -160,4 +199,4 @@ Status applyShadow(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoin
     return {};
 }
 
-} // namespace platform::detail
+} // namespace platform
