@@ -250,6 +250,24 @@ void BM_Slider(benchmark::State& state) {
 void BM_Stroke(benchmark::State& state) {
     runFrames(state, strokeChange);
 }
+// The whole-stage frames again with every drawing on one core: what the
+// bands over the cores gain.
+template <typename Change>
+void runFramesOnOneCore(benchmark::State& state, Change change) {
+    Renderer& renderer = editor().renderer;
+    const int threads = renderer.threads();
+    renderer.setThreads(1);
+    runFrames(state, change);
+    renderer.setThreads(threads);
+    state.counters["cores"] = 1;
+}
+void BM_SliderOneCore(benchmark::State& state) {
+    runFramesOnOneCore(state, sliderChange);
+}
+void BM_RepaintOneCore(benchmark::State& state) {
+    runFramesOnOneCore(state, repaintChange);
+}
+
 void BM_Stamp(benchmark::State& state) {
     runFrames(state, stampChange);
 }
@@ -321,6 +339,8 @@ FRAME_BENCHMARK(BM_Cold);
 FRAME_BENCHMARK(BM_Slider);
 FRAME_BENCHMARK(BM_Stroke);
 FRAME_BENCHMARK(BM_Repaint);
+FRAME_BENCHMARK(BM_SliderOneCore);
+FRAME_BENCHMARK(BM_RepaintOneCore);
 FRAME_BENCHMARK(BM_Stamp);
 FRAME_BENCHMARK(BM_Toast);
 BENCHMARK(BM_Unchanged)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);

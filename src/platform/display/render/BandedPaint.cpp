@@ -1,10 +1,11 @@
 #include "platform/display/render/BandedPaint.h"
 
 #include <QImage>
+#include <QThreadPool>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
+#include <atomic>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -65,13 +66,30 @@ void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area
         part.setBrush(brush);
         draw(part);
     };
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(static_cast<std::size_t>(count - 1));
-        for (int band = 1; band < count; ++band)
-            workers.emplace_back(paintBand, band);
-        paintBand(0);
-    }
+    // Bands go to whoever asks first: the pool's threads and this one. A
+    // busy machine that starts no thread in time leaves them all to this one,
+    // which then waits only for bands a thread has begun.
+    struct Bands {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        int count = 0;
+        std::function<void(int)> paint;
+    };
+    auto shared = std::make_shared<Bands>();
+    shared->count = count;
+    shared->paint = paintBand;
+    const auto work = [](Bands& bands) {
+        for (int band; (band = bands.next.fetch_add(1)) < bands.count;) {
+            bands.paint(band);
+            bands.done.fetch_add(1);
+            bands.done.notify_all();
+        }
+    };
+    for (int helper = 1; helper < count; ++helper)
+        QThreadPool::globalInstance()->start([shared, work] { work(*shared); });
+    work(*shared);
+    for (int done; (done = shared->done.load()) != count;)
+        shared->done.wait(done);
 }
 
 } // namespace platform
