@@ -47,9 +47,15 @@ void HostWindow::syncStageSize() {
 
 void HostWindow::requestPaintIfChanged() {
     if (!isExposed()) return; // the next expose paints anyway
-    // Qt folds repeated requests into one paint of their union.
-    if (_renderer.needsPaint(_stage) || _picture.size() != QSize(_stage.stageWidth(), _stage.stageHeight()))
-        update(toWindow(_renderer.pendingDamage(_stage, _picture)));
+    if (!_renderer.needsPaint(_stage) && _picture.size() == QSize(_stage.stageWidth(), _stage.stageHeight()))
+        return;
+    const QRegion damage = _renderer.pendingDamage(_stage, _picture);
+    // A change that shows nowhere is only taken as painted, so that the
+    // stage stops asking.
+    if (damage.isEmpty())
+        _renderer.paintStage(_stage, _picture);
+    else
+        update(toWindow(damage)); // Qt folds repeated requests into one paint of their union
 }
 
 QRegion HostWindow::toWindow(const QRegion& stagePixels) const {
