@@ -30,7 +30,8 @@ std::uint64_t DisplayObject::nextVersion() {
 DisplayObject::DisplayObject()
     : _contentVersion(nextVersion())
     , _placementVersion(_contentVersion)
-    , _ownContentVersion(_contentVersion) {
+    , _ownContentVersion(_contentVersion)
+    , _looksVersion(_contentVersion) {
     _previousLive = g_lastLive;
     if (g_lastLive)
         g_lastLive->_nextLive = this;
@@ -396,6 +397,7 @@ void DisplayObject::invalidateShownPixels() {
 void DisplayObject::invalidatePlacement() {
     const std::uint64_t version = nextVersion();
     _placementVersion = version;
+    _looksVersion = version;
     propagateChangeUp(version);
 }
 

@@ -161,8 +161,10 @@ public:
     // ---- Change tracking ------------------------------------------------------
     std::uint64_t contentVersion() const { return _contentVersion; }
     std::uint64_t version() const { return std::max(_contentVersion, _placementVersion); }
-    // The last change of the object's own placement or looks (or of its mask).
+    // The last change of the object's own placement or looks, or of its mask.
     std::uint64_t placementVersion() const { return _placementVersion; }
+    // The last change of the object's own placement or looks alone.
+    std::uint64_t looksVersion() const { return _looksVersion; }
     // The last change of what the object itself draws, or of which children
     // it has, leaving out changes within its children and pixels drawn into
     // a bitmap it shows.
@@ -250,6 +252,7 @@ private:
     std::uint64_t _contentVersion;
     std::uint64_t _placementVersion;
     std::uint64_t _ownContentVersion;
+    std::uint64_t _looksVersion;
 
     // Links of the registry of all display objects (creation order).
     DisplayObject* _previousLive = nullptr;

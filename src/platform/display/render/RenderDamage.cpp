@@ -61,6 +61,7 @@ QRegion RenderDamage::preview(const DisplayObject& root, const QTransform& toDev
 }
 
 QRegion RenderDamage::damageOf(const DisplayObject& root, const QTransform& toDevice, const QRect& frame) {
+    _rootToDevice = toDevice;
     if (_footprints.empty()) {
         if (_recording) {
             QRegion ignored;
@@ -84,51 +85,61 @@ QRegion RenderDamage::reachingTurnedPictures(const QRegion& damage) const {
 
 QRect RenderDamage::walk(const DisplayObject& object, const QTransform& toDevice, Walk mode,
                          QRegion& damage) {
-    auto found = _footprints.find(&object);
+    const auto found = _footprints.find(&object);
     const std::weak_ptr<const DisplayObject> self = object.weak_from_this();
     const bool owned = !self.expired();
-    const bool known = found != _footprints.end() && found->second.owned == owned &&
-                       (!owned || found->second.object.lock().get() == &object);
-    if (known && found->second.version == object.version() && nearlyEqual(found->second.toDevice, toDevice))
-        return found->second.covered;
+    // Held by pointer: footprints made further down move no others.
+    Footprint* const before = found != _footprints.end() && found->second.owned == owned &&
+                                      (!owned || found->second.object.lock().get() == &object)
+                                  ? &found->second
+                                  : nullptr;
+    if (before && before->version == object.version() && nearlyEqual(before->toDevice, toDevice))
+        return before->covered;
 
     // Filters spread every change of what lies under them.
-    const bool whole = !known || found->second.placementVersion != object.placementVersion() ||
-                       found->second.ownContentVersion != object.ownContentVersion() ||
-                       !nearlyEqual(found->second.toDevice, toDevice) || !object.filters().empty();
+    const bool whole = !before || before->looksVersion != object.looksVersion() ||
+                       before->ownContentVersion != object.ownContentVersion() ||
+                       before->mask != object.mask().get() || !nearlyEqual(before->toDevice, toDevice) ||
+                       !object.filters().empty();
     const Walk inner = mode == Walk::Refresh || whole ? Walk::Refresh : Walk::Collect;
 
+    // A mask counts whether or not it is visible itself.
+    const bool drawnMask = !_walkingMasksOf.empty() && _walkingMasksOf.back()->mask().get() == &object;
     QRect covered;
-    if (object.visible()) {
+    if (object.visible() || drawnMask) {
         if (const auto own = object.ownBounds(true)) covered = onDevice(toDevice.mapRect(*own));
         if (object.opaqueBackground()) covered |= onDevice(toDevice.mapRect(object.getRect(&object)));
         forEachDrawnChild(object, [&](const DisplayObject& child) {
-            // A mask is drawn only as part of what it masks.
+            // A mask is drawn only as part of what it masks, and never with it.
             if (child.maskedObject()) return;
+            if (std::find(_walkingMasksOf.begin(), _walkingMasksOf.end(), &child) != _walkingMasksOf.end())
+                return;
             covered |= walk(child, child.contentMatrix() * toDevice, inner, damage);
         });
         if (const auto& scroll = object.scrollRect()) covered &= onDevice(toDevice.mapRect(*scroll));
         covered = grownBy(covered, filterExtent(object.filters()), cachePixelSize(object, toDevice));
     }
+    if (object.mask()) walkMask(object, inner, covered | (before ? before->covered : QRect()), damage);
 
     if (mode == Walk::Collect) {
         if (whole) {
-            if (known) damage |= found->second.covered;
+            if (before) damage |= before->covered;
             damage |= covered;
-        } else if (const auto pixels = changedPixels(object, found->second, toDevice)) {
+        } else if (const auto pixels = changedPixels(object, *before, toDevice)) {
             damage |= *pixels & covered;
         } else {
-            damage |= found->second.covered;
+            damage |= before->covered;
             damage |= covered;
         }
     }
 
     if (!_recording) return covered;
-    Footprint& footprint = known ? found->second : _footprints[&object];
+    Footprint& footprint = before ? *before : _footprints[&object];
     footprint.object = self;
     footprint.owned = owned;
     footprint.version = object.version();
-    footprint.placementVersion = object.placementVersion();
+    footprint.looksVersion = object.looksVersion();
+    footprint.mask = object.mask().get();
     footprint.ownContentVersion = object.ownContentVersion();
     footprint.toDevice = toDevice;
     footprint.covered = covered;
@@ -152,6 +163,18 @@ std::optional<QRect> RenderDamage::changedPixels(const DisplayObject& object, co
     if (changed.isEmpty()) return QRect();
     // A smoothed pixel blends with its neighbours.
     return onDevice(toDevice.mapRect(QRectF(changed.adjusted(-1, -1, 1, 1))));
+}
+
+void RenderDamage::walkMask(const DisplayObject& object, Walk mode, const QRect& within, QRegion& damage) {
+    // Where the mask draws nothing it hides the object before and after:
+    // only the mask's own changes count.
+    const DisplayObject& mask = *object.mask();
+    if (std::find(_walkingMasksOf.begin(), _walkingMasksOf.end(), &object) != _walkingMasksOf.end()) return;
+    _walkingMasksOf.push_back(&object);
+    QRegion changed;
+    walk(mask, object.maskConcatenatedMatrix() * _rootToDevice, mode, changed);
+    _walkingMasksOf.pop_back();
+    damage |= changed & within;
 }
 
 void RenderDamage::dropVanished() {

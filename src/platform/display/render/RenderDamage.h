@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -21,9 +22,10 @@ class DisplayObject;
 // An object whose placement, looks, own drawing, children or filters changed
 // damages all it covered before and all it covers now (filters reaching
 // beyond what it draws included); a bitmap view whose bitmap was drawn into
-// damages what the changed pixels cover; inside an object whose content
-// changed only further down, the walk goes on to the children. Subtrees that
-// did not change are not walked at all.
+// damages what the changed pixels cover; a masked object whose mask changed
+// damages what the mask's change covers, within the object; inside an object
+// whose content changed only further down, the walk goes on to the children.
+// Subtrees that did not change are not walked at all.
 class RenderDamage {
 public:
     // The pixels of `frame` where the tree under `root`, drawn through
@@ -44,8 +46,9 @@ private:
         std::weak_ptr<const DisplayObject> object;
         bool owned = false;
         std::uint64_t version = 0;
-        std::uint64_t placementVersion = 0;
+        std::uint64_t looksVersion = 0;
         std::uint64_t ownContentVersion = 0;
+        const DisplayObject* mask = nullptr;
         QTransform toDevice;
         // Every device pixel the object's subtree can touch.
         QRect covered;
@@ -73,12 +76,20 @@ private:
     // clip cuts it, a level off here and there: damage over such a picture
     // takes in all of it.
     QRegion reachingTurnedPictures(const QRegion& damage) const;
+    // The damage a change of `object`'s mask makes, within `within`; walks
+    // the mask (drawn where it lies on the device) to record it.
+    void walkMask(const DisplayObject& object, Walk mode, const QRect& within, QRegion& damage);
     void dropVanished();
 
     std::unordered_map<const DisplayObject*, Footprint> _footprints;
     std::size_t _sizeAfterSweep = 0;
     // Off while previewing: the walk then keeps the footprints as they are.
     bool _recording = true;
+    // The root's content to the device, for placing masks.
+    QTransform _rootToDevice;
+    // The objects whose masks are being walked, innermost last: a mask that
+    // holds what it masks is walked without it, as it is drawn.
+    std::vector<const DisplayObject*> _walkingMasksOf;
 };
 
 } // namespace platform

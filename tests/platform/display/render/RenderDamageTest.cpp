@@ -177,7 +177,20 @@ const DamageCase kCases[] = {
              x += 10;
          };
      },
-     qint64{200 * 150}},
+     // 6 × 6 mask pixels (and one around them) at 4 pixels each, with a pixel of edge.
+     qint64{34 * 34}},
+    {"AMovingMaskRepaintsWhereItWasAndWhereItIs",
+     [](DamageRig& rig) {
+         auto colour = gradientView(100, 75, true);
+         colour->setScale(2);
+         colour->setCacheAsBitmap(true);
+         auto mask = filledRect(0, 0, 20, 20, 0xFFFFFF, 0.7);
+         mask->setPosition(30, 30);
+         rig.stage().addChild(colour);
+         colour->setMask(mask); // without a parent: placed as a child of the stage
+         return [mask] { mask->setX(mask->x() + 17.5); };
+     },
+     qint64{2 * 23 * 23}},
     // QPainter samples a turned picture cut by a clip in another way: all of it is painted again.
     {"AStampOverATurnedSmoothedPictureRepaintsThePicture",
      [](DamageRig& rig) {
