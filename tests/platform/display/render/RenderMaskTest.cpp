@@ -1,4 +1,4 @@
-#include "platform/display/RenderMask.h"
+#include "platform/display/render/RenderMask.h"
 
 #include <gtest/gtest.h>
 
