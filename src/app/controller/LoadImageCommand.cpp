@@ -6,6 +6,7 @@
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
+#include "platform/core/AssetFolder.h"
 #include "platform/display/Runtime.h"
 #include "platform/framework/Injector.h"
 #include "platform/raster/Resample.h"
@@ -37,8 +38,9 @@ void LoadImageCommand::inject(platform::Injector& injector) {
 }
 
 QString LoadImageCommand::sampleFile(int index) {
-    const QDir install(device().folder(platform::DeviceFolder::Install));
-    return install.filePath(QStringLiteral("assets/screens/") + SAMPLE_FILES.value(index));
+    // The app's own files (the install folder's "screens/"), wherever the
+    // build tree or the installed share folder keeps them.
+    return platform::AssetFolder::file(QStringLiteral("screens/") + SAMPLE_FILES.value(index));
 }
 
 QSize LoadImageCommand::scaledSize(int width, int height) {
