@@ -12,7 +12,6 @@
 #include "platform/raster/Resample.h"
 
 #include <QDebug>
-#include <QDir>
 
 #include <algorithm>
 #include <cstdint>
