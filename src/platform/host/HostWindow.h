@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/Renderer.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
 
@@ -69,6 +70,8 @@ private:
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;
     static bool fromTouchScreen(const QMouseEvent& event);
+    // The modifier keys held with a mouse report.
+    static KeyModifiers heldModifiers(const QMouseEvent& event);
 
     Runtime& _runtime;
     Stage& _stage;
