@@ -7,6 +7,8 @@
 //
 //   Stamp            one pointer report of a stroke in progress: one stamp
 //                    into the stroke layer, then the repaint;
+//   SmartStamp       the same with the smart brush on (colour tolerance 0.5):
+//                    the stamp weighed by the photo's colours; goal 2 × Stamp;
 //   StrokeCommit     the release: merge into the mask, softening, the history
 //                    copy and the settings save that follows 1 ms later;
 //   Contrast         one contrast change (with and without a blur set);
@@ -128,9 +130,10 @@ EditorRig& rig() {
 
 // Moves of 10 pixels, under half the brush's width: one stamp each, going to
 // and fro along a line.
-void BM_Stamp(benchmark::State& state) {
+void stampReports(benchmark::State& state, double tolerance) {
     EditorRig& r = rig();
     const bool repaint = state.range(0) == 1;
+    r.model->setCurrentTolerance(tolerance);
     r.startStroke(300, 384);
     double x = 330;
     double step = 10;
@@ -143,10 +146,28 @@ void BM_Stamp(benchmark::State& state) {
     r.stage().pointerUp(x, 384);
     r.advance(5);
     r.repaint();
+    r.model->setCurrentTolerance(0);
     state.counters["maskWidth"] = r.canvas->maskData()->width();
     state.counters["maskHeight"] = r.canvas->maskData()->height();
 }
+
+void BM_Stamp(benchmark::State& state) {
+    stampReports(state, 0);
+}
 BENCHMARK(BM_Stamp)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The photo's Lab colours are made at the first smart press on the photo,
+// before the timed reports.
+void BM_SmartStamp(benchmark::State& state) {
+    stampReports(state, 0.5);
+}
+BENCHMARK(BM_SmartStamp)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("repaint")
