@@ -55,7 +55,8 @@ float ColourSimilarity::weight(float distance, float threshold) {
 }
 
 float ColourSimilarity::thresholdFor(double tolerance) {
-    return kWidestDeltaE * static_cast<float>(std::clamp(tolerance, 0.0, 1.0));
+    const auto share = static_cast<float>(std::clamp(tolerance, 0.0, 1.0));
+    return kWidestDeltaE * share * share;
 }
 
 void ColourSimilarity::setPicture(platform::BitmapPtr workingCopy, QSize maskSize) {

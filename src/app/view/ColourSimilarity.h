@@ -25,7 +25,10 @@ namespace app {
 // stroke, and sampled onto the mask's pixel grid; a stamp then only reads them.
 class ColourSimilarity {
 public:
-    // A tolerance of 1 is this far in ΔE, the widest the slider reaches.
+    // A tolerance of 1 is this far in ΔE, the widest the slider reaches. The
+    // threshold grows with the square of the tolerance, which gives the
+    // slider's first half, where edges in photos are told apart (ΔE 5 to 15),
+    // as much room as the wide rest.
     static constexpr float kWidestDeltaE = 60;
     // The soft band, as a share of the threshold.
     static constexpr float kSoftnessShare = 0.5f;

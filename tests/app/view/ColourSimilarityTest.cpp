@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WeightCase{"zeroThresholdDropsTheRest", 0.01f, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SimilarityWeightTest, TheWidestToleranceIsTheWidestThreshold) {
+TEST(SimilarityWeightTest, TheThresholdGrowsWithTheSquareOfTheTolerance) {
     EXPECT_FLOAT_EQ(ColourSimilarity::thresholdFor(1), ColourSimilarity::kWidestDeltaE);
-    EXPECT_FLOAT_EQ(ColourSimilarity::thresholdFor(0.5), ColourSimilarity::kWidestDeltaE / 2);
+    EXPECT_FLOAT_EQ(ColourSimilarity::thresholdFor(0.5), ColourSimilarity::kWidestDeltaE / 4);
     EXPECT_FLOAT_EQ(ColourSimilarity::thresholdFor(0), 0);
     EXPECT_FLOAT_EQ(ColourSimilarity::thresholdFor(7), ColourSimilarity::kWidestDeltaE) << "cut to 1";
 }
@@ -124,7 +125,7 @@ TEST_F(ColourSimilarityTest, PixelsInTheSoftBandKeepPartOfTheStamp) {
     ColourSimilarity local;
     local.setPicture(picture, QSize(2, 1));
     // A threshold 80 % of the distance: the second pixel lies inside the band.
-    const double tolerance = distance / 1.2 / ColourSimilarity::kWidestDeltaE;
+    const double tolerance = std::sqrt(distance / 1.2 / ColourSimilarity::kWidestDeltaE);
     ASSERT_TRUE(local.begin(QPointF(0.5, 0.5), 1, tolerance).ok());
     const auto stamp = opaqueStamp(QSize(2, 1));
     local.weigh(*stamp, QRect(0, 0, 2, 1));

@@ -144,19 +144,19 @@ TEST_F(SmartBrushTest, AltHeldAtThePressMakesASmartStrokeWhileTheSliderIsAtZero)
 }
 
 TEST_F(SmartBrushTest, TheToleranceDecidesHowUnlikeAColourMayBe) {
-    // The fixture's colours lie 82 ΔE apart: beyond the band at 0.5 (30 to
-    // 45), within it at 1 (60 to 90), where overlapping stamps add up.
+    // The fixture's colours lie 82 ΔE apart: beyond the band at 0.5 (15 to
+    // 22.5), within it at 1 (60 to 90), where overlapping stamps add up.
     canvas->setColourTolerance(1);
     strokeAlongRow(kInDisc, kInField);
     EXPECT_GT(highestAlpha(false), 100) << "the widest tolerance reaches the field";
-    // A field 23 ΔE from the disc's red is within the threshold at 0.5.
+    // A field 23 ΔE from the disc's red: within the threshold at 0.7 (29.4).
     auto close = TwoColourFixture::make();
     for (int y = 0; y < close->height(); ++y) {
         std::uint32_t* row = close->scanLine(y);
         std::replace(row, row + close->width(), TwoColourFixture::kField, 0xFFB43C3Cu);
     }
     loadPhotoAndWait(close);
-    canvas->setColourTolerance(0.5);
+    canvas->setColourTolerance(0.7);
     strokeAlongRow(kInDisc, kInField);
     EXPECT_GE(lowestAlongRow(kInDisc + 40, kInField - 40), 250);
 }
