@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -17,22 +18,87 @@ struct LabPlanes {
     const float* b;
 };
 
+// x cut to 0..1 without a branch: a branch on floats keeps the compiler from
+// vectorising the float work around it.
+inline float unitClamp(float x) {
+    return 0.5f * (std::abs(x) - std::abs(x - 1.0f) + 1.0f);
+}
+
+// √x for x ≥ 0 without std::sqrt, whose error path (errno) keeps the loop
+// from vectorising: the inverse root guessed from the float's bits, two
+// Newton steps (within 5e-6), times x. Below 1e-12 x is raised (to a root
+// of 1e-6), which keeps the steps finite.
+inline float squareRoot(float x) {
+    // For floats of one sign the bits order as the values do.
+    const std::int32_t bits = std::max(std::bit_cast<std::int32_t>(x), std::bit_cast<std::int32_t>(1e-12f));
+    const float v = std::bit_cast<float>(bits);
+    float y = std::bit_cast<float>(0x5F3759DF - (bits >> 1));
+    y = y * (1.5f - 0.5f * v * y * y);
+    y = y * (1.5f - 0.5f * v * y * y);
+    return v * y;
+}
+
 // 1 − smoothstep over the soft band, from the band's start and the inverse of its width.
 inline float bandWeight(float distance, float threshold, float inverseSoftness) {
-    const float x = std::clamp((distance - threshold) * inverseSoftness, 0.0f, 1.0f);
+    const float x = unitClamp((distance - threshold) * inverseSoftness);
     return 1.0f - x * x * (3.0f - 2.0f * x);
 }
 
-HUVELA_VECTOR_CLONES void weighRow(std::uint32_t* pixels, int count, LabPlanes colours,
-                                   platform::LabColour reference, float threshold, float inverseSoftness) {
-    for (int i = 0; i < count; ++i) {
+// Pixels per inner loop: a fixed count, so that the loop vectorises without a tail.
+constexpr int kChunk = 64;
+
+inline float channel(std::uint32_t pixel, int shift) {
+    return static_cast<float>(static_cast<std::int32_t>((pixel >> shift) & 0xFFu));
+}
+
+inline std::uint32_t rounded(float value) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value + 0.5f));
+}
+
+// One chunk of a stamp row laid over the stroke, each stamp alpha weighed
+// first, composited source-over on unpremultiplied values. The stroke's
+// pixels are read from and written to local arrays, which the compiler knows
+// to be apart from the stamp and the colours.
+inline void layOverChunk(const std::uint32_t* stamp, const std::uint32_t* under, std::uint32_t* out,
+                         LabPlanes colours, platform::LabColour reference, float threshold,
+                         float inverseSoftness) {
+    for (int i = 0; i < kChunk; ++i) {
         const float dL = colours.L[i] - reference.L;
         const float da = colours.a[i] - reference.a;
         const float db = colours.b[i] - reference.b;
-        const float w = bandWeight(std::sqrt(dL * dL + da * da + db * db), threshold, inverseSoftness);
-        const std::uint32_t p = pixels[i];
-        const auto alpha = static_cast<std::uint32_t>(static_cast<float>(p >> 24) * w + 0.5f);
-        pixels[i] = (p & 0x00FFFFFFu) | (alpha << 24);
+        const float distance = squareRoot(dL * dL + da * da + db * db);
+        const float w = bandWeight(distance, threshold, inverseSoftness);
+        const std::uint32_t s = stamp[i];
+        const std::uint32_t d = under[i];
+        const float sourceAlpha = channel(s, 24) * (1.0f / 255.0f) * w;
+        const float kept = channel(d, 24) * (1.0f / 255.0f) * (1.0f - sourceAlpha);
+        const float alpha = sourceAlpha + kept;
+        // Where nothing is left the colour channels come out as 0, like a clear pixel.
+        const float inverse = 1.0f / (alpha + 1e-9f);
+        const float r = (channel(s, 16) * sourceAlpha + channel(d, 16) * kept) * inverse;
+        const float g = (channel(s, 8) * sourceAlpha + channel(d, 8) * kept) * inverse;
+        const float b = (channel(s, 0) * sourceAlpha + channel(d, 0) * kept) * inverse;
+        out[i] = rounded(alpha * 255.0f) << 24 | rounded(r) << 16 | rounded(g) << 8 | rounded(b);
+    }
+}
+
+HUVELA_VECTOR_CLONES void layOverRow(const std::uint32_t* stamp, std::uint32_t* stroke, int count,
+                                     LabPlanes colours, platform::LabColour reference, float threshold,
+                                     float inverseSoftness) {
+    std::uint32_t stampPart[kChunk];
+    std::uint32_t under[kChunk];
+    std::uint32_t out[kChunk];
+    float L[kChunk], a[kChunk], b[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = std::min(kChunk, count - start);
+        // A short last chunk is padded with clear pixels.
+        std::fill(std::copy_n(stamp + start, n, stampPart), stampPart + kChunk, 0u);
+        std::fill(std::copy_n(stroke + start, n, under), under + kChunk, 0u);
+        std::fill(std::copy_n(colours.L + start, n, L), L + kChunk, 0.0f);
+        std::fill(std::copy_n(colours.a + start, n, a), a + kChunk, 0.0f);
+        std::fill(std::copy_n(colours.b + start, n, b), b + kChunk, 0.0f);
+        layOverChunk(stampPart, under, out, {L, a, b}, reference, threshold, inverseSoftness);
+        std::copy_n(out, n, stroke + start);
     }
 }
 
@@ -146,18 +212,19 @@ platform::LabColour ColourSimilarity::meanColour(QPointF photoPoint, double radi
     return platform::toLab(0xFF000000u | (channel(red) << 16) | (channel(green) << 8) | channel(blue));
 }
 
-void ColourSimilarity::weigh(platform::Bitmap& stamp, QRect area) const {
+void ColourSimilarity::layOver(const platform::Bitmap& stamp, platform::Bitmap& stroke, QRect area) const {
     if (!_reference || _L.empty()) return;
     const QRect mask(QPoint(0, 0), _maskSize);
-    const QRect covered = area & mask & stamp.rect().translated(area.topLeft());
+    const QRect covered = area & mask & stroke.rect() & stamp.rect().translated(area.topLeft());
     if (covered.isEmpty()) return;
     const float inverseSoftness = 1.0f / (kSoftnessShare * _threshold);
     for (int y = covered.top(); y <= covered.bottom(); ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(_maskSize.width()) +
                                   static_cast<std::size_t>(covered.left());
-        std::uint32_t* row = stamp.scanLine(y - area.y()) + (covered.left() - area.x());
-        weighRow(row, covered.width(), {_L.data() + start, _a.data() + start, _b.data() + start}, *_reference,
-                 _threshold, inverseSoftness);
+        const std::uint32_t* from = stamp.scanLine(y - area.y()) + (covered.left() - area.x());
+        layOverRow(from, stroke.scanLine(y) + covered.left(), covered.width(),
+                   {_L.data() + start, _a.data() + start, _b.data() + start}, *_reference, _threshold,
+                   inverseSoftness);
     }
 }
 

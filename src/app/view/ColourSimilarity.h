@@ -52,11 +52,12 @@ public:
     bool active() const { return _reference.has_value(); }
     const std::optional<platform::LabColour>& reference() const { return _reference; }
 
-    // Multiplies the alpha of `stamp`'s pixels by the weight of the mask
-    // pixel each lies on: stamp pixel (x, y) lies on mask pixel
-    // (area.x() + x, area.y() + y). Only `area` within the mask grid and the
+    // Lays `stamp` over `stroke` (source over, unpremultiplied), each stamp
+    // pixel's alpha first multiplied by the weight of the mask pixel it lands
+    // on: stamp pixel (x, y) lands on mask and stroke pixel (area.x() + x,
+    // area.y() + y). Only `area` within the mask grid, the stroke and the
     // stamp is touched. Does nothing while no stroke is active.
-    void weigh(platform::Bitmap& stamp, QRect area) const;
+    void layOver(const platform::Bitmap& stamp, platform::Bitmap& stroke, QRect area) const;
 
 private:
     [[nodiscard]] platform::Status sampleColours();

@@ -132,11 +132,7 @@ platform::Status EditViewMask::stampWeighed(platform::DisplayObject& artwork, co
     options.smoothing = true;
     options.clip = local;
     if (const platform::Status drawn = platform::draw(artwork, *_stampScratch, options); !drawn) return drawn;
-    similarity.weigh(*_stampScratch, area);
-    platform::DrawOptions over;
-    over.transform = QTransform::fromTranslate(area.x(), area.y());
-    over.clip = area;
-    platform::draw(*_stampScratch, *_strokeData, over);
+    similarity.layOver(*_stampScratch, *_strokeData, area);
     return {};
 }
 

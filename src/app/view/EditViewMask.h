@@ -63,7 +63,7 @@ public:
     QRect commitStroke(bool erase);
 
 private:
-    // A smart stamp: drawn apart, weighed, then laid over the stroke.
+    // A smart stamp: drawn apart, then laid over the stroke weighed.
     [[nodiscard]] platform::Status stampWeighed(platform::DisplayObject& artwork, const QTransform& transform,
                                                 QRect area, const ColourSimilarity& similarity);
 

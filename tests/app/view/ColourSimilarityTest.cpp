@@ -55,6 +55,10 @@ protected:
     static std::shared_ptr<platform::Bitmap> opaqueStamp(QSize size) {
         return platform::Bitmap::createShared(size.width(), size.height(), true, 0xFFFF1E1Eu).value();
     }
+    // A clear stroke layer over a mask grid of `size`.
+    static std::shared_ptr<platform::Bitmap> clearStroke(QSize size = kMask) {
+        return platform::Bitmap::createShared(size.width(), size.height(), true, 0).value();
+    }
     ColourSimilarity similarity;
 };
 
@@ -64,9 +68,9 @@ TEST_F(ColourSimilarityTest, NothingIsWeighedWithoutAPhotoOrWithTheToleranceOff)
     EXPECT_FALSE(empty.active());
     EXPECT_FALSE(similarity.begin(QPointF(150, 112), 20, 0).ok());
     EXPECT_FALSE(similarity.active());
-    const auto stamp = opaqueStamp(QSize(20, 20));
-    similarity.weigh(*stamp, QRect(140, 100, 20, 20));
-    EXPECT_EQ(stamp->getPixel32(5, 5), 0xFFFF1E1Eu) << "an inactive weighing leaves the stamp alone";
+    const auto stroke = clearStroke();
+    similarity.layOver(*opaqueStamp(QSize(20, 20)), *stroke, QRect(140, 100, 20, 20));
+    EXPECT_EQ(stroke->getPixel32(145, 105), 0u) << "an inactive weighing lays nothing";
 }
 
 TEST_F(ColourSimilarityTest, TheReferenceIsTheMeanUnderTheInnerThirdOfTheBrush) {
@@ -95,13 +99,13 @@ TEST_F(ColourSimilarityTest, AStampKeepsItsAlphaOnTheReferenceColourAndLosesItBe
     for (const bool startOnDisc : {true, false}) {
         SCOPED_TRACE(startOnDisc ? "on the disc" : "on the field");
         ASSERT_TRUE(similarity.begin(startOnDisc ? QPointF(150, 112) : QPointF(260, 112), 20, 0.5).ok());
-        const auto stamp = opaqueStamp(area.size());
-        similarity.weigh(*stamp, area);
+        const auto stroke = clearStroke();
+        similarity.layOver(*opaqueStamp(area.size()), *stroke, area);
         int kept = 0;
         for (int y = 0; y < area.height(); ++y)
             for (int x = 0; x < area.width(); ++x) {
-                const std::uint32_t pixel = stamp->getPixel32(x, y);
-                EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF1E1Eu) << "colour untouched";
+                const std::uint32_t pixel = stroke->getPixel32(area.x() + x, area.y() + y);
+                if (pixel >> 24) EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF1E1Eu) << "the stamp's colour";
                 // The photo pixel this mask pixel reads: the centre of its 2 × 2.
                 const bool disc = TwoColourFixture::inDisc((area.x() + x) * 2 + 1, (area.y() + y) * 2 + 1);
                 const int alpha = static_cast<int>(pixel >> 24);
@@ -127,22 +131,48 @@ TEST_F(ColourSimilarityTest, PixelsInTheSoftBandKeepPartOfTheStamp) {
     // A threshold 80 % of the distance: the second pixel lies inside the band.
     const double tolerance = std::sqrt(distance / 1.2 / ColourSimilarity::kWidestDeltaE);
     ASSERT_TRUE(local.begin(QPointF(0.5, 0.5), 1, tolerance).ok());
-    const auto stamp = opaqueStamp(QSize(2, 1));
-    local.weigh(*stamp, QRect(0, 0, 2, 1));
-    EXPECT_EQ(stamp->getPixel32(0, 0) >> 24, 255u);
+    const auto stroke = clearStroke(QSize(2, 1));
+    local.layOver(*opaqueStamp(QSize(2, 1)), *stroke, QRect(0, 0, 2, 1));
+    EXPECT_EQ(stroke->getPixel32(0, 0) >> 24, 255u);
     const float w = ColourSimilarity::weight(distance, ColourSimilarity::thresholdFor(tolerance));
     ASSERT_GT(w, 0.05f);
     ASSERT_LT(w, 0.95f);
-    EXPECT_NEAR(static_cast<double>(stamp->getPixel32(1, 0) >> 24), 255.0 * w, 1.0);
+    EXPECT_NEAR(static_cast<double>(stroke->getPixel32(1, 0) >> 24), 255.0 * w, 1.0);
 }
 
-TEST_F(ColourSimilarityTest, OnlyTheMaskGridIsWeighed) {
+TEST_F(ColourSimilarityTest, AWeighedStampAddsUpOverTheStrokeAsSourceOver) {
     ASSERT_TRUE(similarity.begin(QPointF(260, 112), 20, 0.5).ok());
-    const auto stamp = opaqueStamp(QSize(40, 40));
-    // The stamp hangs over the mask's right and bottom edges.
-    similarity.weigh(*stamp, QRect(kMask.width() - 20, kMask.height() - 20, 40, 40));
-    EXPECT_EQ(stamp->getPixel32(5, 5) >> 24, 255u) << "field, like the reference";
-    EXPECT_EQ(stamp->getPixel32(30, 30) >> 24, 255u) << "outside the grid: untouched";
+    // Over a half-covered stroke: a = a_stamp + a_stroke × (1 − a_stamp), the
+    // colours mixed by those shares.
+    const auto stroke =
+        platform::Bitmap::createShared(kMask.width(), kMask.height(), true, 0x800000FFu).value();
+    const auto stamp = platform::Bitmap::createShared(8, 8, true, 0x80FF0000u).value();
+    similarity.layOver(*stamp, *stroke, QRect(250, 110, 8, 8));
+    const std::uint32_t mixed = stroke->getPixel32(252, 112); // field, like the reference: w = 1
+    EXPECT_NEAR(static_cast<int>(mixed >> 24), 192, 1);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 170, 1);
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 85, 1);
+    EXPECT_EQ(stroke->getPixel32(249, 112), 0x800000FFu) << "outside the area";
+    // Over the disc (w = 0) the stroke stays as it was.
+    ASSERT_TRUE(similarity.begin(QPointF(150, 112), 20, 0.5).ok());
+    const auto second =
+        platform::Bitmap::createShared(kMask.width(), kMask.height(), true, 0x800000FFu).value();
+    similarity.layOver(*stamp, *second, QRect(250, 110, 8, 8));
+    EXPECT_EQ(second->getPixel32(252, 112), 0x800000FFu);
+}
+
+TEST_F(ColourSimilarityTest, OnlyTheMaskGridIsTouched) {
+    ASSERT_TRUE(similarity.begin(QPointF(260, 112), 20, 0.5).ok());
+    // The stamp hangs over the mask's right and bottom edges; the stroke is
+    // larger than the grid (it never is in the canvas), so that a write
+    // beyond the grid would show.
+    const auto stroke = clearStroke(QSize(kMask.width() + 40, kMask.height() + 40));
+    similarity.layOver(*opaqueStamp(QSize(40, 40)), *stroke,
+                       QRect(kMask.width() - 20, kMask.height() - 20, 40, 40));
+    EXPECT_EQ(stroke->getPixel32(kMask.width() - 15, kMask.height() - 15) >> 24, 255u)
+        << "field, like the reference";
+    EXPECT_EQ(stroke->getPixel32(kMask.width() + 10, kMask.height() + 10), 0u)
+        << "beyond the grid: untouched";
 }
 
 } // namespace
