@@ -138,9 +138,9 @@ Result<LabImage> LabImage::fromBitmap(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) return image;
     const auto count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
     try {
-        image._L.resize(count);
-        image._a.resize(count);
-        image._b.resize(count);
+        image._L = std::make_unique_for_overwrite<float[]>(count);
+        image._a = std::make_unique_for_overwrite<float[]>(count);
+        image._b = std::make_unique_for_overwrite<float[]>(count);
     } catch (const std::bad_alloc&) {
         return Result<LabImage>::failure(
             QStringLiteral("no memory for a %1 × %2 Lab image").arg(bitmap.width()).arg(bitmap.height()));
@@ -151,7 +151,7 @@ Result<LabImage> LabImage::fromBitmap(const Bitmap& bitmap) {
     for (int y = 0; y < image._height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(image._width);
         convertRow(bitmap.scanLine(y), image._width, linear,
-                   {image._L.data() + start, image._a.data() + start, image._b.data() + start});
+                   {image._L.get() + start, image._a.get() + start, image._b.get() + start});
     }
     return image;
 }

@@ -4,7 +4,7 @@
 #include "platform/raster/Bitmap.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -35,17 +35,18 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     bool isEmpty() const { return _width == 0 || _height == 0; }
-    const float* L() const { return _L.data(); }
-    const float* a() const { return _a.data(); }
-    const float* b() const { return _b.data(); }
+    const float* L() const { return _L.get(); }
+    const float* a() const { return _a.get(); }
+    const float* b() const { return _b.get(); }
     LabColour at(int x, int y) const;
 
 private:
     int _width = 0;
     int _height = 0;
-    std::vector<float> _L;
-    std::vector<float> _a;
-    std::vector<float> _b;
+    // Made without zeroing: every value is written before it is read.
+    std::unique_ptr<float[]> _L;
+    std::unique_ptr<float[]> _a;
+    std::unique_ptr<float[]> _b;
 };
 
 } // namespace platform
