@@ -10,6 +10,8 @@
 //
 //   Stamp            one pointer report of a stroke in progress: one stamp
 //                    into the stroke layer, then the repaint;
+//   SmartStamp       the same with the smart brush on (colour tolerance 0.5):
+//                    the stamp weighed by the photo's colours; goal 2 × Stamp;
 //   StrokeCommit     the release: merge into the mask, softening, the history
 //                    copy and the settings save that follows 1 ms later;
 //   Contrast         one contrast change (with and without a blur set);
@@ -160,10 +162,11 @@ void windowSizes(benchmark::internal::Benchmark* bench, std::vector<std::vector<
 
 // Moves of 10 pixels, under half the brush's width: one stamp each, going to
 // and fro along a line.
-void BM_Stamp(benchmark::State& state) {
+void stampReports(benchmark::State& state, double tolerance) {
     EditorRig& r = rig(state);
     const bool repaint = state.range(2) == 1;
     const double y = r.height / 2.0;
+    r.model->setCurrentTolerance(tolerance);
     r.startStroke(300, y);
     double x = 330;
     double step = 10;
@@ -176,10 +179,22 @@ void BM_Stamp(benchmark::State& state) {
     r.stage().pointerUp(x, y);
     r.advance(5);
     r.repaint();
+    r.model->setCurrentTolerance(0);
     state.counters["maskWidth"] = r.canvas->maskData()->width();
     state.counters["maskHeight"] = r.canvas->maskData()->height();
 }
+
+void BM_Stamp(benchmark::State& state) {
+    stampReports(state, 0);
+}
 BENCHMARK(BM_Stamp)->Apply([](auto* b) { windowSizes(b, {{1}, {0}}, {"repaint"}); });
+
+// The photo's Lab colours are made at the first smart press on the photo,
+// before the timed reports.
+void BM_SmartStamp(benchmark::State& state) {
+    stampReports(state, 0.5);
+}
+BENCHMARK(BM_SmartStamp)->Apply([](auto* b) { windowSizes(b, {{1}, {0}}, {"repaint"}); });
 
 // The release of a stroke and the save 1 ms later; drawing the stroke itself
 // is not timed. Without the save is how iOS runs it (strokes are not saved

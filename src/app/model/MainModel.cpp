@@ -127,6 +127,11 @@ void MainModel::setCurrentBrushSize(double value) {
     announce(ModelEvent::BRUSH_SIZE_CHANGED);
 }
 
+void MainModel::setCurrentTolerance(double value) {
+    _currentTolerance = value;
+    announce(ModelEvent::TOLERANCE_CHANGED);
+}
+
 void MainModel::setCurrentBrush(std::shared_ptr<Brush> brush) {
     _currentBrush = std::move(brush);
     announce(ModelEvent::BRUSH_CHANGED);

@@ -76,6 +76,10 @@ public:
     void setCurrentBrushSize(double value);
     const std::shared_ptr<Brush>& currentBrush() const { return _currentBrush; }
     void setCurrentBrush(std::shared_ptr<Brush> brush);
+    // The smart brush's colour tolerance, 0 (off) to 1. Kept across photos
+    // and never written to the settings file.
+    double currentTolerance() const { return _currentTolerance; }
+    void setCurrentTolerance(double value);
     // A tool name (ToolTypes); null for none.
     const QString& currentTool() const { return _currentTool; }
     void setCurrentTool(const QString& tool);
@@ -160,6 +164,7 @@ private:
     double _currentHardness = 0;
     double _currentBrushSize = 0.5;
     std::shared_ptr<Brush> _currentBrush;
+    double _currentTolerance = 0;
     QString _currentTool = ToolTypes::COLOR;
     bool _redMode = false;
 

@@ -50,12 +50,16 @@ OptionsPanel::OptionsPanel()
 
     Header brush = makeHeader(kBrushHeaderAsset);
     Header image = makeHeader(kImageHeaderAsset);
+    Header smart = makeHeader(kSmartHeaderAsset);
     _brushHeader = brush.root;
     _brushHeaderBg = brush.bg;
     _brushHeaderBgWidth = positive(_brushHeaderBg->width());
     _imageHeader = image.root;
     _imageHeaderBg = image.bg;
     _imageHeaderBgWidth = positive(_imageHeaderBg->width());
+    _smartHeader = smart.root;
+    _smartHeaderBg = smart.bg;
+    _smartHeaderBgWidth = positive(_smartHeaderBg->width());
 
     _sizeSlider = makeSlider(kSizeLabel);
     _hardnessSlider = makeSlider(kHardnessLabel);
@@ -63,6 +67,7 @@ OptionsPanel::OptionsPanel()
     _tintSlider = makeSlider(kTintLabel);
     _contrastSlider = makeSlider(kContrastLabel);
     _blurSlider = makeSlider(kBlurLabel);
+    _toleranceSlider = makeSlider(kToleranceLabel);
 
     _content->addChild(_brushHeader);
     _content->addChild(_imageHeader);
@@ -70,6 +75,8 @@ OptionsPanel::OptionsPanel()
     _content->addChild(_filterSelector);
     for (const auto& slider : sliders())
         _content->addChild(slider);
+    _content->addChild(_smartHeader);
+    _content->addChild(_toleranceSlider);
 
     // Each control is drawn once and then reused while another one changes:
     // a slider's drag repaints the whole screen every frame, with the canvas
@@ -86,7 +93,7 @@ OptionsPanel::OptionsPanel()
 
     _listeners.push_back(connect(platform::MouseEvent::MOUSE_DOWN, stopPress));
     _listeners.push_back(_filterSelector->connect(platform::MouseEvent::MOUSE_DOWN, stopPress));
-    for (const auto& slider : sliders())
+    for (const auto& slider : columnSliders())
         _listeners.push_back(slider->connect(platform::MouseEvent::MOUSE_DOWN,
                                              [this](platform::Event& press) { sliderPressed(press); }));
     // Made before any mediator listens, so the indicator follows first.
@@ -110,6 +117,11 @@ std::array<std::shared_ptr<Slider>, 6> OptionsPanel::sliders() const {
     return {_sizeSlider, _hardnessSlider, _colorSlider, _tintSlider, _contrastSlider, _blurSlider};
 }
 
+std::array<std::shared_ptr<Slider>, 7> OptionsPanel::columnSliders() const {
+    return {_sizeSlider,     _hardnessSlider, _colorSlider,    _tintSlider,
+            _contrastSlider, _blurSlider,     _toleranceSlider};
+}
+
 void OptionsPanel::buildColumn() {
     double offset = _brushHeader->height() + GAP;
     const auto place = [&offset](platform::DisplayObject& control) {
@@ -127,6 +139,10 @@ void OptionsPanel::buildColumn() {
     place(*_tintSlider);
     place(*_contrastSlider);
     place(*_blurSlider);
+    // The smart brush section, spaced like the image section.
+    _smartHeader->setY(offset + 2 * GAP);
+    offset += _smartHeader->height() + 3 * GAP;
+    place(*_toleranceSlider);
 }
 
 void OptionsPanel::drawIndicator() {
@@ -163,6 +179,7 @@ void OptionsPanel::updateLayout() {
     _bg->setScaleY(viewHeight() / _bgArtworkSize.height());
     _brushHeaderBg->setScaleX(w / _brushHeaderBgWidth);
     _imageHeaderBg->setScaleX(w / _imageHeaderBgWidth);
+    _smartHeaderBg->setScaleX(w / _smartHeaderBgWidth);
     _scrollPane->setSize(w, viewHeight());
 
     platform::Graphics& g = _content->graphics();
@@ -174,7 +191,7 @@ void OptionsPanel::updateLayout() {
 
     _filterSelector->setSize(static_cast<int>(w - kStripInset), viewHeight());
     _filterSelector->setX(kControlX);
-    for (const auto& slider : sliders()) {
+    for (const auto& slider : columnSliders()) {
         slider->setWidth(w - kSliderInset);
         slider->setX(kControlX);
         // The slider's own caption box is narrower than the longer labels.

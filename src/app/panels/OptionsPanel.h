@@ -26,7 +26,8 @@ class Slider;
 // The side panel in which the brush and the look of the picture are set: one
 // column that scrolls up and down, with the brush section (brush selector,
 // brush size, edge softening) and the image section (filter strip, colour
-// enhancement, colour shift, background contrast, background blur).
+// enhancement, colour shift, background contrast, background blur), then the
+// smart brush section (colour tolerance).
 //
 // Presses stop at the panel; presses on the strip and the sliders stop there,
 // so that only the column's empty places start a scroll of the column. While
@@ -40,6 +41,7 @@ public:
     static inline const QString kAsset = QStringLiteral("ui/OptionsPanelAssets");
     static inline const QString kBrushHeaderAsset = QStringLiteral("ui/OptionsPanelBrushHeaderAssets");
     static inline const QString kImageHeaderAsset = QStringLiteral("ui/OptionsPanelImageHeaderAssets");
+    static inline const QString kSmartHeaderAsset = QStringLiteral("ui/OptionsPanelSmartHeaderAssets");
 
     static inline const QString kSizeLabel = QStringLiteral("Brush Size");
     static inline const QString kHardnessLabel = QStringLiteral("Brush Edge Softening");
@@ -47,6 +49,7 @@ public:
     static inline const QString kTintLabel = QStringLiteral("Color Shift");
     static inline const QString kContrastLabel = QStringLiteral("Background Contrast");
     static inline const QString kBlurLabel = QStringLiteral("Background Blur");
+    static inline const QString kToleranceLabel = QStringLiteral("Colour Tolerance");
 
     // The column's spacing unit.
     static constexpr double GAP = 10;
@@ -86,6 +89,7 @@ public:
     const std::shared_ptr<Slider>& tintSlider() const { return _tintSlider; }
     const std::shared_ptr<Slider>& contrastSlider() const { return _contrastSlider; }
     const std::shared_ptr<Slider>& blurSlider() const { return _blurSlider; }
+    const std::shared_ptr<Slider>& toleranceSlider() const { return _toleranceSlider; }
     // Top to bottom: size, hardness, colour, tint, contrast, blur.
     std::array<std::shared_ptr<Slider>, 6> sliders() const;
 
@@ -93,11 +97,14 @@ public:
     const std::shared_ptr<platform::Sprite>& content() const { return _content; }
     const std::shared_ptr<platform::Sprite>& brushHeader() const { return _brushHeader; }
     const std::shared_ptr<platform::Sprite>& imageHeader() const { return _imageHeader; }
+    const std::shared_ptr<platform::Sprite>& smartHeader() const { return _smartHeader; }
     platform::TouchScrollPane& scrollPane() { return *_scrollPane; }
     const std::shared_ptr<platform::Sprite>& sizeIndicator() const { return _sizeIndicator; }
 
 private:
     std::shared_ptr<Slider> makeSlider(const QString& label);
+    // The six above and the tolerance slider, top to bottom.
+    std::array<std::shared_ptr<Slider>, 7> columnSliders() const;
     void buildColumn();
     void drawIndicator();
     void sizeChanged(double value);
@@ -112,11 +119,14 @@ private:
     std::shared_ptr<platform::Sprite> _imageHeader;
     std::shared_ptr<platform::DisplayObject> _brushHeaderBg;
     std::shared_ptr<platform::DisplayObject> _imageHeaderBg;
+    std::shared_ptr<platform::Sprite> _smartHeader;
+    std::shared_ptr<platform::DisplayObject> _smartHeaderBg;
     // The artwork's own sizes: stretching goes through the scale, which,
     // unlike a width, comes back from 0.
     QSizeF _bgArtworkSize;
     double _brushHeaderBgWidth = 1;
     double _imageHeaderBgWidth = 1;
+    double _smartHeaderBgWidth = 1;
     std::shared_ptr<BrushSelector> _brushSelector;
     std::shared_ptr<FilterStrip> _filterSelector;
     std::shared_ptr<Slider> _sizeSlider;
@@ -125,6 +135,7 @@ private:
     std::shared_ptr<Slider> _tintSlider;
     std::shared_ptr<Slider> _contrastSlider;
     std::shared_ptr<Slider> _blurSlider;
+    std::shared_ptr<Slider> _toleranceSlider;
     std::shared_ptr<platform::TouchScrollPane> _scrollPane;
     std::shared_ptr<platform::Sprite> _sizeIndicator;
 

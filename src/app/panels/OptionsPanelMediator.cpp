@@ -55,6 +55,13 @@ void OptionsPanelMediator::onRegister() {
     bindSlider(*panel.contrastSlider(), model.currentContrast(), &MainModel::setCurrentContrast);
     bindSlider(*panel.colorSlider(), model.currentColor(), &MainModel::setCurrentColor);
     bindSlider(*panel.tintSlider(), model.currentTint(), &MainModel::setCurrentTint);
+    // The tolerance is not in the settings file: its change asks for no save.
+    Slider& tolerance = *panel.toleranceSlider();
+    _controlListeners.push_back(
+        tolerance.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent& changed) {
+            _model->setCurrentTolerance(changed.newValue.toDouble());
+        }));
+    tolerance.setPosition(model.currentTolerance());
 
     // 4. A brush the selector does not hold makes it choose round, and that
     //    choice comes back into the model through the listener.

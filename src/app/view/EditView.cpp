@@ -74,6 +74,7 @@ EditView::~EditView() = default;
 void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     _pictures.setSource(std::move(workingCopy));
     if (!_pictures.source()) {
+        _similarity.setPicture(nullptr, {});
         _image->setBitmapData(nullptr);
         _greyImage->setBitmapData(nullptr);
         resetScrollpane();
@@ -105,6 +106,7 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     inner->setCacheAsBitmap(true);
     cacheGreyLayer(true);
     _eraseBitmap->setBitmapData(_mask.strokeData());
+    _similarity.setPicture(_pictures.source(), _mask.maskData() ? _mask.maskData()->rect().size() : QSize());
 
     // Place the mask, show the whole picture at zoom 1, let it scroll both ways and fade to grey.
     positionMask();
@@ -250,6 +252,7 @@ void EditView::pressed(platform::MouseEvent& event) {
     _isMouseDown = true;
     _prevMouse = QPointF(event.stageX, event.stageY);
     _paintTriggered = false;
+    startSmartStroke(event);
     // 4. The stroke follows the finger wherever it goes on the app surface.
     _stageListeners.clear();
     listenOnStage(platform::MouseEvent::MOUSE_MOVE, &EditView::pointerMoved);
@@ -299,11 +302,25 @@ void EditView::stamp(const std::vector<QPointF>& screenPoints) {
     for (const QPointF& point : screenPoints) {
         const QTransform transform = EditViewStroke::stampTransform(
             artwork->scaleX(), artwork->scaleY(), scale, zoom(), _eraseBitmap->globalToLocal(point));
-        if (const platform::Status drawn = _mask.stamp(*artwork, transform); !drawn) {
+        if (const platform::Status drawn = _mask.stamp(*artwork, transform, &_similarity); !drawn) {
             qWarning().noquote() << "[EditView] A stamp could not be drawn:" << drawn.error();
             return;
         }
     }
+}
+
+void EditView::startSmartStroke(const platform::MouseEvent& press) {
+    _similarity.end();
+    const double tolerance = _colourTolerance > 0 ? _colourTolerance : press.altKey ? kAltTolerance : 0;
+    if (!(tolerance > 0) || !_currentBrush || !_currentBrush->sprite()) return;
+    const platform::DisplayObject& artwork = *_currentBrush->sprite();
+    const QPointF at = _eraseBitmap->globalToLocal(QPointF(press.stageX, press.stageY));
+    const QTransform transform = EditViewStroke::stampTransform(
+        artwork.scaleX(), artwork.scaleY(), EditViewStroke::stampScale(_currentBrushSize), zoom(), at);
+    const QRectF footprint = transform.mapRect(artwork.getBounds(&artwork));
+    const double radius = std::min(footprint.width(), footprint.height()) / 2;
+    if (const platform::Status started = _similarity.begin(at, radius, tolerance); !started)
+        qWarning().noquote() << "[EditView] The stroke paints without colour weighting:" << started.error();
 }
 
 void EditView::released(platform::MouseEvent&) {
@@ -311,6 +328,7 @@ void EditView::released(platform::MouseEvent&) {
     _stageListeners.clear();
     _isMouseDown = false;
     _prevMouse.reset();
+    _similarity.end();
     // A stroke that painted merges into the mask, softened where it went.
     if (_paintTriggered) _mask.soften(commitStroke());
     // Back to the idle frame rate for the next stroke.

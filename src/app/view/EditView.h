@@ -3,6 +3,7 @@
 #include "app/assets/Brush.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/view/SizableView.h"
+#include "app/view/ColourSimilarity.h"
 #include "app/view/EditViewMask.h"
 #include "app/view/EditViewPictures.h"
 #include "app/view/EditViewStroke.h"
@@ -68,6 +69,9 @@ public:
     // the model's default brush size.
     static constexpr int kInitialBrushSize = 5;
     static constexpr double kInitialStampSize = 0.35;
+    // The colour tolerance of a stroke started with Alt held while the
+    // option is off.
+    static constexpr double kAltTolerance = 0.5;
 
     EditView();
     ~EditView() override;
@@ -122,6 +126,11 @@ public:
     // the zoomed content independently of its transform; every other tool
     // puts the scratch layer on top.
     void setCurrentTool(const QString& tool);
+    // From 0 (off: every stroke reveals wherever it passes) to 1: how unlike
+    // the colour under the press a pixel may be and still be painted (see
+    // ColourSimilarity). A change counts from the next press.
+    double colourTolerance() const { return _colourTolerance; }
+    void setColourTolerance(double tolerance) { _colourTolerance = tolerance; }
 
     // ---- Pan and zoom -------------------------------------------------------------
     double zoom() const { return _moveContainer->scaleX(); }
@@ -162,6 +171,8 @@ private:
     void released(platform::MouseEvent& event);
     void listenOnStage(const QString& type, void (EditView::*handler)(platform::MouseEvent&));
     void stamp(const std::vector<QPointF>& screenPoints);
+    // Takes the reference colour of a smart stroke, when this press starts one.
+    void startSmartStroke(const platform::MouseEvent& press);
     // Merges the stroke, announces it, and gives the mask area it changed.
     QRect commitStroke();
 
@@ -193,6 +204,8 @@ private:
     std::shared_ptr<Brush> _currentBrush;
     double _currentBrushSize = kInitialStampSize;
     QString _currentTool;
+    double _colourTolerance = 0;
+    ColourSimilarity _similarity;
 
     bool _isMouseDown = false;
     bool _paintTriggered = false;

@@ -1,5 +1,7 @@
 #include "app/view/EditViewMask.h"
 
+#include "app/view/ColourSimilarity.h"
+
 #include "platform/display/DisplayObject.h"
 #include "platform/display/render/BitmapDraw.h"
 #include "platform/raster/BitmapDraw.h"
@@ -94,19 +96,44 @@ void EditViewMask::soften(QRect changed) {
     platform::copyPixels(*part, output.translated(-input.topLeft()), *_softened, output.topLeft());
 }
 
-platform::Status EditViewMask::stamp(platform::DisplayObject& artwork, const QTransform& transform) {
+platform::Status EditViewMask::stamp(platform::DisplayObject& artwork, const QTransform& transform,
+                                     const ColourSimilarity* similarity) {
     if (!_strokeData) return {};
-    platform::DrawOptions options;
-    options.transform = transform;
-    options.smoothing = true;
-    const platform::Status drawn = platform::draw(artwork, *_strokeData, options);
-    if (drawn) {
-        // A pixel more on each side than the artwork's bounds, for anti-aliasing.
-        const QRect area =
-            transform.mapRect(artwork.getBounds(&artwork)).toAlignedRect().adjusted(-2, -2, 2, 2);
-        _strokeArea |= area & _strokeData->rect();
+    // A pixel more on each side than the artwork's bounds, for anti-aliasing.
+    const QRect area = transform.mapRect(artwork.getBounds(&artwork)).toAlignedRect().adjusted(-2, -2, 2, 2) &
+                       _strokeData->rect();
+    platform::Status drawn;
+    if (similarity && similarity->active()) {
+        if (area.isEmpty()) return {};
+        drawn = stampWeighed(artwork, transform, area, *similarity);
+    } else {
+        platform::DrawOptions options;
+        options.transform = transform;
+        options.smoothing = true;
+        drawn = platform::draw(artwork, *_strokeData, options);
     }
+    if (drawn) _strokeArea |= area;
     return drawn;
+}
+
+platform::Status EditViewMask::stampWeighed(platform::DisplayObject& artwork, const QTransform& transform,
+                                            QRect area, const ColourSimilarity& similarity) {
+    if (!_stampScratch || _stampScratch->width() < area.width() || _stampScratch->height() < area.height()) {
+        const int width = std::max(area.width(), _stampScratch ? _stampScratch->width() : 0);
+        const int height = std::max(area.height(), _stampScratch ? _stampScratch->height() : 0);
+        auto scratch = platform::Bitmap::createShared(width, height, true, kTransparent);
+        if (!scratch) return platform::Status::failure(scratch.error());
+        _stampScratch = std::move(*scratch);
+    }
+    const QRect local(QPoint(0, 0), area.size());
+    platform::fillRect(*_stampScratch, local, kTransparent);
+    platform::DrawOptions options;
+    options.transform = transform * QTransform::fromTranslate(-area.x(), -area.y());
+    options.smoothing = true;
+    options.clip = local;
+    if (const platform::Status drawn = platform::draw(artwork, *_stampScratch, options); !drawn) return drawn;
+    similarity.layOver(*_stampScratch, *_strokeData, area);
+    return {};
 }
 
 QRect EditViewMask::commitStroke(bool erase) {

@@ -13,6 +13,8 @@ class DisplayObject;
 
 namespace app {
 
+class ColourSimilarity;
+
 // The canvas's three mask bitmaps: the mask itself (alpha 255 shows the
 // colour layer, 0 the grey one), its softened copy that the screen shows, and
 // the stroke in progress. All three are made together at one size, a quarter
@@ -48,7 +50,10 @@ public:
 
     // Draws one stamp of `artwork` (its content, without its own placement)
     // into the stroke through `transform`, composited over what is there.
-    [[nodiscard]] platform::Status stamp(platform::DisplayObject& artwork, const QTransform& transform);
+    // With `similarity`, the stamp's alpha at each pixel is first weighed by
+    // how like the stroke's reference colour the photo is there.
+    [[nodiscard]] platform::Status stamp(platform::DisplayObject& artwork, const QTransform& transform,
+                                         const ColourSimilarity* similarity = nullptr);
 
     // Merges the stroke into the mask, pixel for pixel: erasing multiplies
     // each mask alpha by 1 − the stroke's alpha, otherwise the stroke is laid
@@ -58,10 +63,16 @@ public:
     QRect commitStroke(bool erase);
 
 private:
+    // A smart stamp: drawn apart, then laid over the stroke weighed.
+    [[nodiscard]] platform::Status stampWeighed(platform::DisplayObject& artwork, const QTransform& transform,
+                                                QRect area, const ColourSimilarity& similarity);
+
     platform::BitmapPtr _maskData;
     platform::BitmapPtr _softened;
     platform::BitmapPtr _strokeData;
     int _hardness = 0;
+    // Where a smart stamp is drawn before it is weighed; grows as needed.
+    platform::BitmapPtr _stampScratch;
     // Where the stroke in progress has been stamped, in mask pixels.
     QRect _strokeArea;
 };

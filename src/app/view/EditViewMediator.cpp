@@ -55,6 +55,8 @@ void EditViewMediator::onRegister() {
     onModel(ModelEvent::BRUSH_CHANGED, [&canvas, &model] { canvas.setCurrentBrush(model.currentBrush()); });
     onModel(ModelEvent::BRUSH_SIZE_CHANGED,
             [&canvas, &model] { canvas.setCurrentBrushSize(model.currentBrushSize()); });
+    onModel(ModelEvent::TOLERANCE_CHANGED,
+            [&canvas, &model] { canvas.setColourTolerance(model.currentTolerance()); });
 
     addViewListener<EditViewEvent>(EditViewEvent::MASK_CHANGED,
                                    [this](EditViewEvent&) { strokeCommitted(); });

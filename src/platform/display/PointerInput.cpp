@@ -73,6 +73,9 @@ void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type,
     event.buttonDown = _down;
     event.delta = delta;
     event.deltaX = deltaX;
+    event.ctrlKey = _modifiers.ctrlKey;
+    event.shiftKey = _modifiers.shiftKey;
+    event.altKey = _modifiers.altKey;
     target.dispatchEvent(event);
 }
 
@@ -121,8 +124,9 @@ void PointerInput::setPressed(const std::shared_ptr<InteractiveObject>& target) 
     if (target) target->pointerPressChanged(true);
 }
 
-void PointerInput::down(QPointF stagePoint) {
+void PointerInput::down(QPointF stagePoint, const KeyModifiers& modifiers) {
     _position = stagePoint;
+    _modifiers = modifiers;
     _down = true;
     const auto target = targetAt(stagePoint);
     updateHover(target);
@@ -133,15 +137,17 @@ void PointerInput::down(QPointF stagePoint) {
     dispatchMouse(*target, MouseEvent::MOUSE_DOWN);
 }
 
-void PointerInput::move(QPointF stagePoint) {
+void PointerInput::move(QPointF stagePoint, const KeyModifiers& modifiers) {
     _position = stagePoint;
+    _modifiers = modifiers;
     const auto target = targetAt(stagePoint);
     updateHover(target);
     dispatchMouse(*target, MouseEvent::MOUSE_MOVE);
 }
 
-void PointerInput::up(QPointF stagePoint) {
+void PointerInput::up(QPointF stagePoint, const KeyModifiers& modifiers) {
     _position = stagePoint;
+    _modifiers = modifiers;
     _down = false;
     const auto target = targetAt(stagePoint);
     updateHover(target);

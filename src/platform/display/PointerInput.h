@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/events/KeyboardEvent.h"
 #include "platform/events/TransformGestureEvent.h"
 
 #include <QPointF>
@@ -21,9 +22,11 @@ public:
     explicit PointerInput(Stage& stage)
         : _stage(stage) {}
 
-    void down(QPointF stagePoint);
-    void move(QPointF stagePoint);
-    void up(QPointF stagePoint);
+    // Each report carries the modifier keys held with it, which its mouse
+    // events pass on.
+    void down(QPointF stagePoint, const KeyModifiers& modifiers = {});
+    void move(QPointF stagePoint, const KeyModifiers& modifiers = {});
+    void up(QPointF stagePoint, const KeyModifiers& modifiers = {});
     void wheel(QPointF stagePoint, int delta, int deltaX = 0);
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 
@@ -44,6 +47,7 @@ private:
     Stage& _stage;
     QPointF _position;
     bool _down = false;
+    KeyModifiers _modifiers; // those of the latest report
     std::weak_ptr<InteractiveObject> _pressed;
     std::weak_ptr<InteractiveObject> _hoverTarget;
     std::vector<std::weak_ptr<InteractiveObject>> _hoverChain; // target first

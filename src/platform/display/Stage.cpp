@@ -123,16 +123,16 @@ void Stage::setFocus(InteractiveObject* object) {
 
 // ---- Input ------------------------------------------------------------------------------
 
-void Stage::pointerDown(double stageX, double stageY) {
-    _pointer->down({stageX, stageY});
+void Stage::pointerDown(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->down({stageX, stageY}, modifiers);
 }
 
-void Stage::pointerMove(double stageX, double stageY) {
-    _pointer->move({stageX, stageY});
+void Stage::pointerMove(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->move({stageX, stageY}, modifiers);
 }
 
-void Stage::pointerUp(double stageX, double stageY) {
-    _pointer->up({stageX, stageY});
+void Stage::pointerUp(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->up({stageX, stageY}, modifiers);
 }
 
 void Stage::wheel(double stageX, double stageY, int delta, int deltaX) {

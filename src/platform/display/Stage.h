@@ -55,9 +55,10 @@ public:
     void setFocus(InteractiveObject* object);
 
     // ---- Input entry points -----------------------------------------------------
-    void pointerDown(double stageX, double stageY);
-    void pointerMove(double stageX, double stageY);
-    void pointerUp(double stageX, double stageY);
+    // With the modifier keys held, which the mouse events carry.
+    void pointerDown(double stageX, double stageY, const KeyModifiers& modifiers = {});
+    void pointerMove(double stageX, double stageY, const KeyModifiers& modifiers = {});
+    void pointerUp(double stageX, double stageY, const KeyModifiers& modifiers = {});
     // Lines turned: `delta` up and down, `deltaX` sideways (a touchpad).
     void wheel(double stageX, double stageY, int delta, int deltaX = 0);
     // One report of a two-finger zoom gesture centred at the point, with the

@@ -140,6 +140,15 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
 
 // ---- Pointer ---------------------------------------------------------------------
 
+KeyModifiers HostWindow::heldModifiers(const QMouseEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers();
+    KeyModifiers modifiers;
+    modifiers.ctrlKey = held.testFlag(Qt::ControlModifier);
+    modifiers.shiftKey = held.testFlag(Qt::ShiftModifier);
+    modifiers.altKey = held.testFlag(Qt::AltModifier);
+    return modifiers;
+}
+
 bool HostWindow::fromTouchScreen(const QMouseEvent& event) {
     // Touches arrive as touch events; the mouse events made from them are left out.
     return event.deviceType() == QInputDevice::DeviceType::TouchScreen;
@@ -148,21 +157,21 @@ bool HostWindow::fromTouchScreen(const QMouseEvent& event) {
 void HostWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
     const QPointF at = toStage(event->position());
-    _stage.pointerDown(at.x(), at.y());
+    _stage.pointerDown(at.x(), at.y(), heldModifiers(*event));
     requestPaintIfChanged();
 }
 
 void HostWindow::mouseMoveEvent(QMouseEvent* event) {
     if (fromTouchScreen(*event)) return;
     const QPointF at = toStage(event->position());
-    _stage.pointerMove(at.x(), at.y());
+    _stage.pointerMove(at.x(), at.y(), heldModifiers(*event));
     requestPaintIfChanged();
 }
 
 void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
     const QPointF at = toStage(event->position());
-    _stage.pointerUp(at.x(), at.y());
+    _stage.pointerUp(at.x(), at.y(), heldModifiers(*event));
     requestPaintIfChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/render/Renderer.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
 
@@ -72,6 +73,8 @@ private:
     // Stage pixels to the window pixels that show them.
     QRegion toWindow(const QRegion& stagePixels) const;
     static bool fromTouchScreen(const QMouseEvent& event);
+    // The modifier keys held with a mouse report.
+    static KeyModifiers heldModifiers(const QMouseEvent& event);
 
     Runtime& _runtime;
     Stage& _stage;

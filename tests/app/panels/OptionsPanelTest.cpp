@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, OptionsPanelWidthTest,
 TEST_F(OptionsPanelTest, TheColumnScrolls25BeyondItsLastControlWhateverTheLayouts) {
     for (int i = 0; i < 3; ++i) {
         layOut(1.0, 800, 300);
-        const double last = panel->blurSlider()->getBounds(panel->content().get()).bottom();
+        const double last = panel->toleranceSlider()->getBounds(panel->content().get()).bottom();
         EXPECT_DOUBLE_EQ(panel->content()->getBounds(panel->content().get()).bottom(), last + 25);
         EXPECT_DOUBLE_EQ(panel->scrollPane().maxVerticalScrollPosition(), last + 25 - 300);
     }
