@@ -215,7 +215,7 @@ void SaveImageCommand::execute() {
     }
     _sizedColorData = std::move(rendered).value();
 
-    // 15.
+    // 15. Memory reclaimed half a second on, the picture written a second on.
     platform::Scheduler& timers = scheduler();
     _collectTimer =
         platform::ScopedTimer(timers, timers.setTimeout(

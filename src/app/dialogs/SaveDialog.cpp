@@ -68,7 +68,7 @@ SaveDialog::SaveDialog(int width, int height) {
     _widthText = parts.textField(QStringLiteral("widthText"));
     _heightText = parts.textField(QStringLiteral("heightText"));
 
-    // 1.
+    // 1. The fixed texts, and the parts in their drawing order.
     _title->setSelectable(false);
     _message->setSelectable(false);
     _message->setText(QStringLiteral("Maximum image size: %1 x %2").arg(maxWidth).arg(maxHeight));
@@ -76,7 +76,7 @@ SaveDialog::SaveDialog(int width, int height) {
     addChild(_title);
     addChild(_message);
 
-    // 2.
+    // 2. The lock starts open, its icon deaf to presses.
     _lockIcon->gotoAndStop(1);
     // Presses on the icon belong to the lock button under it.
     _lockIcon->setMouseEnabled(false);
@@ -87,14 +87,14 @@ SaveDialog::SaveDialog(int width, int height) {
         entry->setMaxChars(kEntryChars);
     }
 
-    // 3.–5.
+    // 3.–5. The entries filled, the ratio taken from them, both checked.
     setValue(Axis::Width, width);
     setValue(Axis::Height, height);
     takeRatio();
     check(Axis::Width);
     check(Axis::Height);
 
-    // 6.–7.
+    // 6.–7. The buttons, on a background without the unused option row.
     setButtons({CANCEL_LABEL, SAVE_LABEL});
     _bg->setHeight(_bg->height() - kUnusedRowHeight);
     positionButtons();

@@ -38,7 +38,7 @@ void OptionsPanelMediator::onRegister() {
     // 1. Thumbnails from the working copy as it is now.
     panel.setSourceData(model.workingData.get());
 
-    // 2.
+    // 2. The filter strip: its listener, the model's filter, the strip scrolled to it.
     FilterStrip& strip = *panel.filterSelector();
     _controlListeners.push_back(
         strip.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent& changed) {
@@ -74,7 +74,7 @@ void OptionsPanelMediator::onRegister() {
 
     _registering = false;
 
-    // 5.
+    // 5. The options as the panel opens, for the log.
     qDebug().noquote() << kInitialOptions + model.currentFilter();
 }
 

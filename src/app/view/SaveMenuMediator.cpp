@@ -59,7 +59,7 @@ void SaveMenuMediator::onRegister() {
     onButton(SaveMenuEvent::UNDO_CLICKED, &SaveMenuMediator::onUndoClicked);
     // 3. The states as the model has them now.
     updateButtonStates();
-    // 4.
+    // 4. The page view of the home screen.
     if (_tracker) _tracker->pageView(kPageView);
 
     if (platform::Stage* stage = view().stage()) {
