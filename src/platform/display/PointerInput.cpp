@@ -73,6 +73,12 @@ void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type,
     event.buttonDown = _down;
     event.delta = delta;
     event.deltaX = deltaX;
+    event.source = _source;
+    if (type == MouseEvent::MOUSE_WHEEL) {
+        event.ctrlKey = _wheelModifiers.ctrlKey;
+        event.shiftKey = _wheelModifiers.shiftKey;
+        event.altKey = _wheelModifiers.altKey;
+    }
     target.dispatchEvent(event);
 }
 
@@ -121,8 +127,9 @@ void PointerInput::setPressed(const std::shared_ptr<InteractiveObject>& target) 
     if (target) target->pointerPressChanged(true);
 }
 
-void PointerInput::down(QPointF stagePoint) {
+void PointerInput::down(QPointF stagePoint, PointerSource source) {
     _position = stagePoint;
+    _source = source;
     _down = true;
     const auto target = targetAt(stagePoint);
     updateHover(target);
@@ -133,15 +140,17 @@ void PointerInput::down(QPointF stagePoint) {
     dispatchMouse(*target, MouseEvent::MOUSE_DOWN);
 }
 
-void PointerInput::move(QPointF stagePoint) {
+void PointerInput::move(QPointF stagePoint, PointerSource source) {
     _position = stagePoint;
+    _source = source;
     const auto target = targetAt(stagePoint);
     updateHover(target);
     dispatchMouse(*target, MouseEvent::MOUSE_MOVE);
 }
 
-void PointerInput::up(QPointF stagePoint) {
+void PointerInput::up(QPointF stagePoint, PointerSource source) {
     _position = stagePoint;
+    _source = source;
     _down = false;
     const auto target = targetAt(stagePoint);
     updateHover(target);
@@ -151,11 +160,14 @@ void PointerInput::up(QPointF stagePoint) {
     if (pressed && pressed == target) dispatchMouse(*target, MouseEvent::CLICK);
 }
 
-void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX) {
+void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX, const KeyModifiers& modifiers) {
     _position = stagePoint;
+    _source = PointerSource::Mouse;
     const auto target = targetAt(stagePoint);
     updateHover(target);
+    _wheelModifiers = modifiers;
     dispatchMouse(*target, MouseEvent::MOUSE_WHEEL, delta, deltaX);
+    _wheelModifiers = {};
 }
 
 void PointerInput::gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY) {

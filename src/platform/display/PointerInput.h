@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/events/TransformGestureEvent.h"
 
 #include <QPointF>
@@ -21,14 +23,16 @@ public:
     explicit PointerInput(Stage& stage)
         : _stage(stage) {}
 
-    void down(QPointF stagePoint);
-    void move(QPointF stagePoint);
-    void up(QPointF stagePoint);
-    void wheel(QPointF stagePoint, int delta, int deltaX = 0);
+    void down(QPointF stagePoint, PointerSource source = PointerSource::Mouse);
+    void move(QPointF stagePoint, PointerSource source = PointerSource::Mouse);
+    void up(QPointF stagePoint, PointerSource source = PointerSource::Mouse);
+    void wheel(QPointF stagePoint, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 
     QPointF position() const { return _position; }
     bool isDown() const { return _down; }
+    // What made the latest pointer report (a wheel report counts as the mouse).
+    PointerSource source() const { return _source; }
 
     std::shared_ptr<InteractiveObject> targetAt(QPointF stagePoint) const;
 
@@ -44,6 +48,8 @@ private:
     Stage& _stage;
     QPointF _position;
     bool _down = false;
+    PointerSource _source = PointerSource::Mouse;
+    KeyModifiers _wheelModifiers; // of the wheel report being dispatched
     std::weak_ptr<InteractiveObject> _pressed;
     std::weak_ptr<InteractiveObject> _hoverTarget;
     std::vector<std::weak_ptr<InteractiveObject>> _hoverChain; // target first

@@ -111,20 +111,20 @@ void Stage::setFocus(InteractiveObject* object) {
 
 // ---- Input ------------------------------------------------------------------------------
 
-void Stage::pointerDown(double stageX, double stageY) {
-    _pointer->down({stageX, stageY});
+void Stage::pointerDown(double stageX, double stageY, PointerSource source) {
+    _pointer->down({stageX, stageY}, source);
 }
 
-void Stage::pointerMove(double stageX, double stageY) {
-    _pointer->move({stageX, stageY});
+void Stage::pointerMove(double stageX, double stageY, PointerSource source) {
+    _pointer->move({stageX, stageY}, source);
 }
 
-void Stage::pointerUp(double stageX, double stageY) {
-    _pointer->up({stageX, stageY});
+void Stage::pointerUp(double stageX, double stageY, PointerSource source) {
+    _pointer->up({stageX, stageY}, source);
 }
 
-void Stage::wheel(double stageX, double stageY, int delta, int deltaX) {
-    _pointer->wheel({stageX, stageY}, delta, deltaX);
+void Stage::wheel(double stageX, double stageY, int delta, int deltaX, const KeyModifiers& modifiers) {
+    _pointer->wheel({stageX, stageY}, delta, deltaX, modifiers);
 }
 
 void Stage::gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY) {
@@ -137,6 +137,10 @@ QPointF Stage::pointerPosition() const {
 
 bool Stage::isPointerDown() const {
     return _pointer->isDown();
+}
+
+PointerSource Stage::pointerSource() const {
+    return _pointer->source();
 }
 
 std::shared_ptr<InteractiveObject> Stage::targetAt(double stageX, double stageY) {

@@ -2,6 +2,7 @@
 
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/events/CursorEvent.h"
 #include "platform/events/FileDropEvent.h"
 #include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
@@ -30,6 +31,8 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
     // The stage's own frame listener came first, so this one sees the frame's changes.
     _frameListener = _runtime.frameTicker().addListener([this] { requestPaintIfChanged(); });
     connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
+    _cursorRequests = _stage.connect<CursorEvent>(
+        CursorEvent::CURSOR_REQUEST, [this](CursorEvent& request) { showCursor(request.shape); });
     syncStageSize();
 }
 
@@ -151,6 +154,17 @@ void HostWindow::pointerLeft() {
     requestPaintIfChanged();
 }
 
+void HostWindow::showCursor(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Arrow:
+        unsetCursor();
+        break;
+    case CursorShape::OpenHand:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    }
+}
+
 void HostWindow::wheelEvent(QWheelEvent* event) {
     _wheelRemainder += event->angleDelta().y();
     _wheelRemainderX += event->angleDelta().x();
@@ -160,7 +174,11 @@ void HostWindow::wheelEvent(QWheelEvent* event) {
     _wheelRemainder -= lines * kWheelUnitsPerLine;
     _wheelRemainderX -= linesX * kWheelUnitsPerLine;
     const QPointF at = toStage(event->position());
-    _stage.wheel(at.x(), at.y(), lines, linesX);
+    KeyModifiers held;
+    held.ctrlKey = event->modifiers().testFlag(Qt::ControlModifier);
+    held.shiftKey = event->modifiers().testFlag(Qt::ShiftModifier);
+    held.altKey = event->modifiers().testFlag(Qt::AltModifier);
+    _stage.wheel(at.x(), at.y(), lines, linesX, held);
     requestPaintIfChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/Renderer.h"
+#include "platform/events/EventDispatcher.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
 
@@ -14,6 +15,7 @@ namespace platform {
 
 class Runtime;
 class Stage;
+enum class CursorShape;
 
 // The program's window: it shows the runtime's stage and turns Qt's input into
 // the stage's input.
@@ -30,8 +32,10 @@ class Stage;
 // Input: the left mouse button and single touches are the pointer; the wheel
 // reports whole lines (three a notch, finer wheels summed up until a line is
 // full); two fingers on a touch screen and the touchpad's pinch are zoom
-// gestures; keys go to the stage (see HostKeys); files dropped from the
-// system's file manager reach the stage as one FileDropEvent (see HostDrops).
+// gestures; keys go to the stage (see HostKeys), and wheel reports carry the
+// modifiers held; files dropped from the system's file manager reach the
+// stage as one FileDropEvent (see HostDrops). The pointer takes the shapes
+// the app asks for with a CursorEvent on the stage.
 class HostWindow final : public QRasterWindow {
 public:
     static constexpr int kWidth = 1024;
@@ -66,6 +70,7 @@ private:
     void dragOver(QDropEvent* event);
     void drop(QDropEvent* event);
     void pointerLeft();
+    void showCursor(CursorShape shape);
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;
     static bool fromTouchScreen(const QMouseEvent& event);
@@ -80,6 +85,7 @@ private:
     int _wheelRemainder = 0;
     int _wheelRemainderX = 0;
     bool _nativeZoom = false;
+    ListenerConnection _cursorRequests;
 };
 
 } // namespace platform
