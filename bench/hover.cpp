@@ -1,5 +1,5 @@
 // The brush outline under the mouse, in the whole app on a 1024 × 768 window
-// with the sample photo in, faded and the bars shown (the view as a user sees
+// with the sample photo in (see AppRig.h), faded and the bars shown (the view as a user sees
 // it while painting with the mouse). Frames, each one pointer report and the
 // stage's paint after it:
 //
@@ -13,76 +13,22 @@
 //                 leaves the paint out).
 //
 // A hover frame's goal is under 1 ms. Medians over repetitions.
-#include "app/HuvelaLite.h"
-#include "app/lib/dialogs/DialogManager.h"
-#include "app/lib/utils/Devices.h"
-#include "app/panels/BrushSelector.h"
+#include "AppRig.h"
 #include "app/view/EditView.h"
-#include "app/view/MainView.h"
-#include "platform/core/AssetFolder.h"
-#include "platform/device/FakeDeviceServices.h"
-#include "platform/display/Renderer.h"
-#include "platform/display/Runtime.h"
-#include "platform/time/Clock.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
-
-using namespace app;
 
 namespace {
 
-constexpr int kStageWidth = 1024;
-constexpr int kStageHeight = 768;
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-struct AppRig {
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    platform::Runtime runtime{clock, kStageWidth, kStageHeight};
-    QTemporaryDir storage;
-    platform::FakeDeviceServices device{&runtime.scheduler()};
-    std::unique_ptr<HuvelaLite> huvela;
-    platform::Renderer renderer;
-    QImage frame;
-
-    AppRig() {
-        runtime.makeCurrent();
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.answers.decodeFiles = true;
-        device.makeCurrent();
-        huvela = std::make_unique<HuvelaLite>(runtime);
-        advance(HuvelaLite::kAttachDelayMs);
-        // The first-run help: a tap on it loads the sample photo.
-        if (DialogManager::isShowing()) {
-            const QPointF help = DialogManager::dialog()->getBounds(nullptr).center();
-            stage().pointerDown(help.x(), help.y());
-            stage().pointerUp(help.x(), help.y());
-        }
-        advance(3000);
-        if (!canvas().sourceData() || canvas().isFading())
-            std::fprintf(stderr, "the sample photo did not come in\n");
-        repaint();
-    }
-    ~AppRig() {
-        huvela.reset();
-        Devices::forgetDetectedName();
-    }
-
-    void advance(double ms) { runtime.scheduler().advance(ms); }
-    void repaint() { renderer.paintStage(runtime.stage(), frame); }
-    platform::Stage& stage() { return runtime.stage(); }
-    EditView& canvas() { return *huvela->view()->editView(); }
-};
+using bench_app::AppRig;
 
 std::unique_ptr<AppRig> theRig;
+
+app::EditView& canvas() {
+    return *theRig->view().editView();
+}
 
 // To and fro along a line across the middle of the canvas, 7 pixels a report.
 class Sweep {
@@ -106,7 +52,7 @@ void BM_HoverFrame(benchmark::State& state) {
         r.stage().pointerMove(sweep.next(), 384);
         if (paint) r.repaint();
     }
-    state.counters["outlineShown"] = r.canvas().hover().outline()->visible() ? 1 : 0;
+    state.counters["outlineShown"] = canvas().hover().outline()->visible() ? 1 : 0;
     r.stage().pointerMove(-1, -1);
     r.repaint();
 }
@@ -120,16 +66,16 @@ BENCHMARK(BM_HoverFrame)
 
 void BM_WholeRepaint(benchmark::State& state) {
     AppRig& r = *theRig;
-    r.canvas().setZoom(2);
+    canvas().setZoom(2);
     r.repaint();
-    const auto& pane = r.canvas().scrollPane();
+    const auto& pane = canvas().scrollPane();
     double shift = 1;
     for (auto _ : state) {
         pane->setHorizontalScrollPosition(pane->horizontalScrollPosition() + shift);
         shift = -shift;
         r.repaint();
     }
-    r.canvas().resetScrollpane();
+    canvas().resetScrollpane();
     r.repaint();
 }
 BENCHMARK(BM_WholeRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -145,7 +91,7 @@ void BM_LoupeFrame(benchmark::State& state) {
         r.stage().pointerMove(sweep.next(), 384, touch);
         if (paint) r.repaint();
     }
-    state.counters["loupeShown"] = r.canvas().loupe()->showing() ? 1 : 0;
+    state.counters["loupeShown"] = canvas().loupe()->showing() ? 1 : 0;
     r.stage().pointerUp(250, 384, touch);
     r.advance(5);
     r.repaint();
@@ -161,14 +107,5 @@ BENCHMARK(BM_LoupeFrame)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
-    qInstallMessageHandler(quiet);
-    benchmark::Initialize(&argc, argv);
-    theRig = std::make_unique<AppRig>();
-    benchmark::RunSpecifiedBenchmarks();
-    theRig.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench_app::run(argc, argv, theRig);
 }

@@ -1,107 +1,63 @@
-#include "app/HuvelaLite.h"
-#include "app/MainContext.h"
-#include "app/controller/LoadImageCommand.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/data/ToolTypes.h"
 #include "app/lib/components/Slider.h"
 #include "app/lib/dialogs/DialogManager.h"
-#include "app/lib/utils/Devices.h"
-#include "app/model/MainModel.h"
-#include "app/panels/BrushSelector.h"
 #include "app/panels/OptionsPanel.h"
-#include "app/view/EditView.h"
-#include "app/view/MainView.h"
 #include "app/view/TopMenu.h"
-#include "platform/device/FakeDeviceServices.h"
 #include "platform/events/CursorEvent.h"
-#include "platform/events/FileDropEvent.h"
 #include "platform/events/Keyboard.h"
-#include "support/HeadlessStage.h"
+#include "support/EditorTestSupport.h"
+#include "support/SaveAppTestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 using platform::Keyboard;
 
-// How far a screen colour is from grey.
-int greySpread(QRgb pixel) {
-    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-    return std::max({r, g, b}) - std::min({r, g, b});
-}
+using editor_test::greySpread;
 
 int channelDistance(QRgb a, QRgb b) {
     return std::max(
         {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The whole app on a headless stage with a photo of our own dropped in:
-// saturated colours everywhere (so every painted pixel shows), or grey waves
-// whose value changes quickly across the screen (so a picture shifted or
-// scaled the wrong way shows too).
-class PaintingAidsTest : public testing::Test {
+// The whole app on a headless stage with a photo of our own: saturated
+// colours everywhere (so every painted pixel shows), or grey waves whose value
+// changes quickly across the screen (so a picture shifted or scaled the wrong
+// way shows too).
+class PaintingAidsTest : public save_test::SaveAppTest {
 protected:
     enum class Photo { Colourful, Waves };
 
-    PaintingAidsTest()
-        : device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.answers.decodeFiles = true;
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-    }
-    ~PaintingAidsTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
-    }
-
-    std::shared_ptr<app::MainModel> model() {
-        return huvela->context().injector().getInstance<app::MainModel>();
-    }
     app::MainView& mainView() { return *huvela->view(); }
-    app::EditView& canvas() { return *mainView().editView(); }
 
-    // The help closed, our photo in and grey with sharp stroke edges, the bars in.
+    // Our photo in and grey, with sharp stroke edges, the bars in.
     void startEditing(Photo kind = Photo::Colourful) {
-        ASSERT_TRUE(app::DialogManager::isShowing());
-        const QPointF help = app::DialogManager::dialog()->getBounds(nullptr).center();
-        stage.tap(help.x(), help.y());
-        stage.advance(2500);
-        const QString path = storage.filePath(QStringLiteral("photo.png"));
-        ASSERT_TRUE(makePhoto(kind).save(path));
-        platform::FileDropEvent dropped({path});
-        stage.stage().dispatchEvent(dropped);
-        stage.advance(app::LoadImageCommand::kDecodeDelayMs + 100);
-        stage.advance(2500);
+        loadPhoto(makePhoto(kind));
+        stage.advance(500);
         ASSERT_TRUE(model()->sourceData());
         ASSERT_FALSE(canvas().isFading());
+        ASSERT_TRUE(mainView().isMenuOpen());
         model()->setCurrentHardness(0);
     }
-    static QImage makePhoto(Photo kind) {
-        QImage photo(400, 300, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x) {
-                if (kind == Photo::Colourful) {
-                    photo.setPixel(x, y, qRgb(230 - x / 4, 30 + y / 3, 40));
-                } else {
-                    const int v = static_cast<int>(128 + 100 * std::sin(x / 5.0) * std::cos(y / 6.0));
-                    photo.setPixel(x, y, qRgb(v, v, v));
-                }
+    static platform::BitmapPtr makePhoto(Photo kind) {
+        if (kind == Photo::Colourful) return save_test::makePhoto(400, 300);
+        auto made = platform::Bitmap::createShared(400, 300, true, 0xFF000000u);
+        EXPECT_TRUE(made.ok());
+        platform::BitmapPtr photo = std::move(made.value());
+        for (int y = 0; y < photo->height(); ++y)
+            for (int x = 0; x < photo->width(); ++x) {
+                const auto v = static_cast<std::uint32_t>(128 + 100 * std::sin(x / 5.0) * std::cos(y / 6.0));
+                photo->setPixel32(x, y, 0xFF000000u | v << 16 | v << 8 | v);
             }
         return photo;
     }
@@ -142,12 +98,6 @@ protected:
             if (greySpread(shown.pixel(x, y)) > 40) ++width;
         return width;
     }
-
-    QTemporaryDir storage;
-    support::HeadlessStage stage{1024, 768};
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
-    std::shared_ptr<app::BrushSelector> selector;
 };
 
 // ---- Brush outline -------------------------------------------------------------------------
@@ -240,7 +190,7 @@ TEST_F(PaintingAidsTest, BackslashHeldShowsTheColourPhotoAndTheEditAfterWithoutH
     pointerOff();
     const QImage edit = render();
     const auto history = model()->historyList().size();
-    QFile settings(QDir(storage.path()).filePath(app::SettingsCommand::FILE_NAME));
+    QFile settings(app::SettingsCommand::filePath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray saved = settings.readAll();
     settings.close();

@@ -89,7 +89,6 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
         _image->setBitmapData(nullptr);
         _greyImage->setBitmapData(nullptr);
         resetScrollpane();
-        refreshAids();
         return;
     }
     // 1.–3. The colour layer shows the working copy as it came; the grey layer
@@ -124,7 +123,6 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     resetScrollpane();
     _scrollPane->setScrollDirection(platform::ScrollDirection::Both);
     startFade();
-    refreshAids();
 }
 
 void EditView::startFade() {
