@@ -15,6 +15,7 @@
 //
 // Each runs at up to the frame rate while a finger or a slider moves; the goal
 // is a median under 4 ms for every one. Medians over repetitions.
+#include "AppRig.h"
 #include "app/assets/Brushes.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/events/SettingsEvent.h"
@@ -40,7 +41,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 using namespace app;
@@ -52,18 +52,7 @@ constexpr int kStageHeight = 768;
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-platform::BitmapPtr samplePhoto() {
-    QImage image(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"));
-    if (image.isNull()) {
-        std::fprintf(stderr, "sample photo missing; using a gradient\n");
-        image = QImage(800, 600, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
-    }
-    image = image.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image).value()));
-}
+using bench_app::samplePhoto;
 
 class EditorContext : public platform::Context {
 public:
