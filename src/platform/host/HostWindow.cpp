@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -73,6 +74,9 @@ bool HostWindow::event(QEvent* event) {
         return true;
     case QEvent::Leave:
         pointerLeft();
+        break;
+    case QEvent::FocusOut:
+        releaseHeldKeys();
         break;
     default:
         break;
@@ -227,6 +231,7 @@ void HostWindow::nativeGestureEvent(QNativeGestureEvent* event) {
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
     if (const auto key = HostKeys::fromQt(*event)) {
+        _keysDown.insert(key->keyCode);
         _stage.keyDown(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
@@ -235,9 +240,18 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 void HostWindow::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     if (const auto key = HostKeys::fromQt(*event)) {
+        _keysDown.erase(key->keyCode);
         _stage.keyUp(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
+}
+
+void HostWindow::releaseHeldKeys() {
+    // The window will not hear these keys come up: they come up now, so that
+    // nothing stays held (a key held while another window takes the keys).
+    for (const std::uint32_t keyCode : std::exchange(_keysDown, {}))
+        _stage.keyUp(keyCode);
+    requestPaintIfChanged();
 }
 
 } // namespace platform

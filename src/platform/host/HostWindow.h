@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QRasterWindow>
 
+#include <cstdint>
+#include <set>
+
 class QDropEvent;
 class QNativeGestureEvent;
 
@@ -34,7 +37,8 @@ enum class CursorShape;
 // full); two fingers on a touch screen and the touchpad's pinch are zoom
 // gestures; keys go to the stage (see HostKeys), and wheel reports carry the
 // modifiers held; files dropped from the system's file manager reach the
-// stage as one FileDropEvent (see HostDrops). The pointer takes the shapes
+// stage as one FileDropEvent (see HostDrops); keys held when the window loses
+// the keys come up there and then. The pointer takes the shapes
 // the app asks for with a CursorEvent on the stage.
 class HostWindow final : public QRasterWindow {
 public:
@@ -71,6 +75,7 @@ private:
     void drop(QDropEvent* event);
     void pointerLeft();
     void showCursor(CursorShape shape);
+    void releaseHeldKeys();
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;
     static bool fromTouchScreen(const QMouseEvent& event);
@@ -86,6 +91,7 @@ private:
     int _wheelRemainderX = 0;
     bool _nativeZoom = false;
     ListenerConnection _cursorRequests;
+    std::set<std::uint32_t> _keysDown; // stage key codes, pressed and not yet released
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/host/HostWindow.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -158,6 +159,23 @@ TEST_F(HostWindowInputTest, PointerReportsTellAFingerFromTheMouse) {
     send(touch);
     EXPECT_EQ(seen, (std::vector{PointerSource::Mouse, PointerSource::Touch}));
     EXPECT_EQ(headless.stage().pointerSource(), PointerSource::Touch);
+}
+
+TEST_F(HostWindowInputTest, KeysHeldWhenTheWindowLosesTheKeysComeUp) {
+    std::vector<std::uint32_t> ups;
+    const auto listener = headless.stage().connect<KeyboardEvent>(
+        KeyboardEvent::KEY_UP, [&ups](KeyboardEvent& key) { ups.push_back(key.keyCode); });
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    send(space);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    send(e);
+    QKeyEvent eUp(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    send(eUp);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    send(away);
+    EXPECT_EQ(ups, (std::vector<std::uint32_t>{'E', Keyboard::SPACE}));
+    send(away);
+    EXPECT_EQ(ups.size(), 2u) << "each key comes up once";
 }
 
 TEST_F(HostWindowInputTest, TheAppsCursorRequestsShapeThePointer) {
