@@ -72,6 +72,8 @@ BENCHMARK(BM_Announcement)->Arg(1)->Arg(4)->Arg(16);
 } // namespace
 
 int main(int argc, char** argv) {
+    // Like the tests: no display needed, so the benchmark loop runs on a headless machine.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,16 +1,21 @@
 // The raster hot paths beside their peers, in one run: the colour matrix and the
 // box blur against OpenCV (cv::transform with a 4 × 5 matrix, cv::blur with the
 // same taps and replicated borders), a plain memcpy of the same bytes, and a
-// scaled smooth draw and an overlaid grain against QPainter. Ours and OpenCV run single-threaded
-// (QPainter may use Qt's own worker threads). After the runs a table gives each
-// operation's best time and its multiple of the peers'.
+// scaled smooth draw, an overlaid grain and the vintage vignette against
+// QPainter. OpenCV runs single-threaded; QPainter may use Qt's own worker
+// threads; ours spreads pictures above 2 megapixels over the cores the process
+// may use, so `taskset -c 0` gives single-thread figures and `taskset -c 0,1`
+// two-core ones. After the runs a table gives each operation's best time and
+// its multiple of the peers'.
 
 #include "platform/raster/BitmapDraw.h"
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/ColorMatrix.h"
+#include "platform/raster/GradientFill.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include "PeerTable.h"
 
@@ -185,33 +190,62 @@ Bitmap grainPicture() {
     return b;
 }
 
-void drawOverlay(benchmark::State& state) {
+void drawOverlay(benchmark::State& state, Size size) {
     const Bitmap grain = grainPicture();
-    Bitmap target = picture({1600, 1200});
+    Bitmap target = picture(size);
+    const double k = std::max(size.width / 512.0, size.height / 512.0);
     DrawOptions o;
-    o.transform = QTransform::fromScale(1600.0 / 512, 1600.0 / 512);
+    o.transform = QTransform::fromScale(k, k);
     o.mode = CompositeMode::Overlay;
     o.colorTransform = ChannelTransform::opacity(0.45);
     for (auto _ : state) {
         draw(grain, target, o);
         benchmark::ClobberMemory();
     }
-    setPixels(state, {1600, 1200});
+    setPixels(state, size);
 }
 
-void drawOverlayQPainter(benchmark::State& state) {
+void drawOverlayQPainter(benchmark::State& state, Size size) {
     const QImage grain = grainPicture().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage target = picture({1600, 1200}).image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage target = picture(size).image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double k = std::max(size.width / 512.0, size.height / 512.0);
     for (auto _ : state) {
         QPainter p(&target);
         p.setCompositionMode(QPainter::CompositionMode_Overlay);
         p.setOpacity(0.45);
-        p.setTransform(QTransform::fromScale(1600.0 / 512, 1600.0 / 512));
+        p.setTransform(QTransform::fromScale(k, k));
         p.drawImage(0, 0, grain);
         p.end();
         benchmark::ClobberMemory();
     }
-    setPixels(state, {1600, 1200});
+    setPixels(state, size);
+}
+
+// The vintage vignette: black from 0 to 25 % opacity between ratios 92 and
+// 135 of a circle of 819.2 pixels, drawn over an opaque picture.
+void vignette(benchmark::State& state, Size size) {
+    Bitmap target = picture(size);
+    const RadialGradient gradient = RadialGradient::circle({size.width / 2.0, size.height / 2.0}, 819.2,
+                                                           {{0x000000, 0, 92}, {0x000000, 0.25, 135}});
+    for (auto _ : state) {
+        drawRadialGradient(target, target.rect(), gradient);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
+}
+
+void vignetteQPainter(benchmark::State& state, Size size) {
+    QImage target = picture(size).image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRadialGradient gradient(QPointF(size.width / 2.0, size.height / 2.0), 819.2);
+    gradient.setColorAt(92 / 255.0, QColor(0, 0, 0, 0));
+    gradient.setColorAt(135 / 255.0, QColor(0, 0, 0, 64));
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.fillRect(target.rect(), gradient);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, size);
 }
 
 #ifdef HUVELA_HAVE_OPENCV
@@ -239,9 +273,15 @@ void colourMatrixOpenCv(benchmark::State& state, Size size, ColorMatrixValues m)
     setPixels(state, size);
 }
 
-void boxBlurOpenCv(benchmark::State& state, Size size, int amount) {
-    const Bitmap sourceBitmap = picture(size);
-    const cv::Mat source = matOf(sourceBitmap).clone();
+// A translucent picture is blurred premultiplied, as ours blurs it inside.
+void boxBlurOpenCv(benchmark::State& state, Size size, int amount, bool translucent = false) {
+    const QImage image = (translucent ? translucentPicture(size) : picture(size))
+                             .image()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const cv::Mat source =
+        cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                static_cast<std::size_t>(image.bytesPerLine()))
+            .clone();
     cv::Mat target(size.height, size.width, CV_8UC4);
     // An amount a reaches a/2 on each side: a + 1 taps for even a (half-weight
     // ends), a taps for odd a.
@@ -283,20 +323,25 @@ void registerAll() {
         }
     }
     // Translucent pictures take the premultiplied 16-bit path; OpenCV blurs the
-    // same bytes without premultiplying, so it does less.
+    // premultiplied 8-bit picture (and leaves dividing alpha out to the caller).
     add("ours/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
         boxBlur(st, {1600, 1200}, 8, true);
     });
 #ifdef HUVELA_HAVE_OPENCV
     add("peer/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
-        boxBlurOpenCv(st, {1600, 1200}, 8);
+        boxBlurOpenCv(st, {1600, 1200}, 8, true);
     });
 #endif
     add("ours/drawSmooth1.8x/2880x2160", drawScaled);
     add("peer/drawSmooth1.8x/2880x2160", drawScaledQPainter);
     add("memcpy/2880x2160", [](benchmark::State& st) { memcpyPeer(st, {2880, 2160}); });
-    add("ours/drawOverlayGrain/1600x1200", drawOverlay);
-    add("peer/drawOverlayGrain/1600x1200", drawOverlayQPainter);
+    for (const Size& size : {Size{1600, 1200}, Size{2880, 2160}}) {
+        const std::string s = size.name();
+        add("ours/drawOverlayGrain/" + s, [size](benchmark::State& st) { drawOverlay(st, size); });
+        add("peer/drawOverlayGrain/" + s, [size](benchmark::State& st) { drawOverlayQPainter(st, size); });
+        add("ours/vignette/" + s, [size](benchmark::State& st) { vignette(st, size); });
+        add("peer/vignette/" + s, [size](benchmark::State& st) { vignetteQPainter(st, size); });
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
-# huvela_module(NAME PUBLIC_DEPS ...)
-# Builds src/platform/NAME/*.cpp into the static library huvela_NAME. A folder
-# that holds only headers becomes an interface library.
+# huvela_module(NAME PUBLIC_DEPS ... [EXCLUDE regex ...])
+# Builds src/platform/NAME/*.cpp into the static library huvela_NAME, leaving
+# out the files whose paths match an EXCLUDE pattern (built into a library of
+# their own). A folder that holds only headers becomes an interface library.
 function(huvela_module name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/platform/${name}/*.cpp)
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(sources)
     add_library(huvela_${name} STATIC ${sources})
     target_include_directories(huvela_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

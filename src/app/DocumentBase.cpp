@@ -10,9 +10,9 @@ DocumentBase::DocumentBase(platform::Runtime& runtime)
     // 1, 2. The host anchors the stage at the window's top-left corner and
     // never scales it; 3. over black.
     stage().setOpaqueBackground(0x000000);
-    // 4.
+    // 4. The one tracker of the run, reporting against this stage.
     _tracker = std::make_unique<AnalyticsTracker>(&stage());
-    // 5.
+    // 5. Errors nothing else caught go to the tracker, and the program goes on.
     platform::UncaughtErrors::setHandler([tracker = _tracker.get()](const platform::UncaughtError& error) {
         tracker->error(UNCAUGHT_ERROR, uncaughtMessage(error));
     });

@@ -19,7 +19,7 @@ HuvelaLite::HuvelaLite(platform::Runtime& runtime)
     _view = std::make_shared<MainView>();
     // 2. The context starts when the root view enters the stage.
     _context = std::make_unique<MainContext>(_view);
-    // 3.
+    // 3. The root view goes on the stage a moment later, from the timer.
     platform::Scheduler& scheduler = runtime.scheduler();
     _attach = platform::ScopedTimer(scheduler, scheduler.setTimeout(
                                                    [this] {

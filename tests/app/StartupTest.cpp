@@ -16,6 +16,7 @@
 #include "app/view/WelcomeView.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
+#include "support/SettingsFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@
 using namespace app;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The whole app on a headless stage, with fake device services whose private
 // storage is a fresh folder and whose install folder is the source tree.
@@ -127,7 +123,7 @@ TEST_F(StartupTest, FirstRunShowsTheHelpWritesTheCountAndLoadsTheSampleWhenTheHe
 TEST_F(StartupTest, LaterRunsShowTheWelcomeViewASecondLaterAndNoHelp) {
     start().reset(); // the first run writes the file with a count of 1
     DialogManager::reset();
-    const QByteArray written = fileBytes(settingsFile());
+    const QByteArray written = support::fileBytes(settingsFile());
     ASSERT_FALSE(written.isEmpty());
 
     support::LogCapture log;
@@ -142,7 +138,8 @@ TEST_F(StartupTest, LaterRunsShowTheWelcomeViewASecondLaterAndNoHelp) {
     EXPECT_EQ(welcome->stage(), nullptr);
     stage.advance(2);
     EXPECT_NE(welcome->stage(), nullptr) << "shown 1000 ms after start-up";
-    EXPECT_EQ(fileBytes(settingsFile()), written) << "the raised count waits for the next settings save";
+    EXPECT_EQ(support::fileBytes(settingsFile()), written)
+        << "the raised count waits for the next settings save";
 }
 
 TEST_F(StartupTest, TheSettingsLoadAtStartUpNeverGoesOnTheBus) {

@@ -2,6 +2,7 @@
 #include "app/MainContext.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/data/SaveData.h"
+#include "app/lib/components/Toaster.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
@@ -9,7 +10,9 @@
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "platform/display/Stage.h"
 #include "support/HeadlessStage.h"
+#include "support/SettingsFileSupport.h"
 
 #include <QColor>
 #include <QFile>
@@ -56,12 +59,7 @@ protected:
     app::EditView& canvas() { return *huvela->view()->editView(); }
 
     platform::Result<app::SaveData> settingsFile() {
-        QFile file(app::SettingsCommand::filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return platform::Result<app::SaveData>::failure(file.errorString());
-        platform::AmfClassRegistry classes;
-        app::SaveData::registerClassAliases(classes);
-        return app::SaveData::fromFileContents(file.readAll(), classes);
+        return support::readSettingsFile(app::SettingsCommand::filePath());
     }
 
     QTemporaryDir storage;
@@ -139,6 +137,37 @@ TEST_F(EditorStrokeTest, AFingerPaintsTheSamplePhotosColourBackAndTheSessionIsSa
     EXPECT_EQ((*pixels)->getPixel32(static_cast<int>(onStroke.x()), static_cast<int>(onStroke.y())) >> 24,
               255u)
         << "the saved mask holds the stroke";
+}
+
+TEST_F(EditorStrokeTest, ADoubleTapOnThePhotoHidesTheBarsAndLocksTheOrientation) {
+    const QPointF help = app::DialogManager::dialog()->getBounds(nullptr).center();
+    stage.tap(help.x(), help.y());
+    stage.advance(2200); // the photo fades to grey; the bars have slid in
+    const auto& view = *huvela->view();
+    ASSERT_TRUE(view.isMenuOpen());
+    ASSERT_TRUE(stage.stage().deviceRotated(platform::StageOrientation::RotatedLeft));
+    stage.stage().setOrientation(platform::StageOrientation::Default);
+
+    // Two taps 100 ms apart on the photo, through the canvas and both mediators.
+    stage.tap(500, 400);
+    stage.advance(100);
+    stage.tap(500, 400);
+    EXPECT_FALSE(view.isMenuOpen());
+    stage.advance(300);
+    EXPECT_EQ(view.toaster()->messageText()->text(), QStringLiteral("Orientation Lock: ON"));
+    EXPECT_EQ(view.toaster()->toastMessage()->parent(), view.toaster().get());
+    EXPECT_DOUBLE_EQ(view.toaster()->toastMessage()->alpha(), 1);
+    EXPECT_FALSE(stage.stage().deviceRotated(platform::StageOrientation::RotatedLeft)) << "refused";
+    EXPECT_EQ(stage.stage().orientation(), platform::StageOrientation::Default);
+    EXPECT_EQ(model()->historyList().size(), 1u) << "taps paint nothing";
+
+    // The next double tap brings the bars back and lifts the lock.
+    stage.advance(500);
+    stage.tap(500, 400);
+    stage.advance(100);
+    stage.tap(500, 400);
+    EXPECT_TRUE(view.isMenuOpen());
+    EXPECT_TRUE(stage.stage().deviceRotated(platform::StageOrientation::RotatedLeft));
 }
 
 } // namespace

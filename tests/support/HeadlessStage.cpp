@@ -64,10 +64,12 @@ void HeadlessStage::frames(int n) {
     const std::uint64_t target = ticker().frameCount() + static_cast<std::uint64_t>(std::max(n, 0));
     // Step from one due timer to the next so that the clock lands exactly on
     // frame times and every timer in between fires at its own time.
+    // A sleeping ticker has no timer set; its frame times still pass.
     while (ticker().frameCount() < target) {
-        const auto due = scheduler().nextDue();
-        if (!due) break;
-        advance(std::max(0.0, *due - clock().now()));
+        scheduler().runWaitChecks();
+        const double frame = ticker().nextFrameTime();
+        const double due = std::min(scheduler().nextDue().value_or(frame), frame);
+        advance(std::max(0.0, due - clock().now()));
     }
 }
 

@@ -8,12 +8,13 @@
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
 #include "platform/framework/Injector.h"
+#include "platform/raster/Resample.h"
 
 #include <QDebug>
 #include <QDir>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace app {
 namespace {
@@ -41,28 +42,27 @@ QString LoadImageCommand::sampleFile(int index) {
 }
 
 QSize LoadImageCommand::scaledSize(int width, int height) {
-    const double f =
-        std::min(1.0, std::max(double(kMaxShorterSide) / width, double(kMaxShorterSide) / height));
-    return {static_cast<int>(width * f), static_cast<int>(height * f)};
+    // In integers: the shorter side comes out at exactly 1200, where a
+    // floating-point factor times a side can truncate to 1199.
+    const std::int64_t shorter = std::min(width, height);
+    if (shorter <= kMaxShorterSide) return {width, height};
+    return {static_cast<int>(width * std::int64_t{kMaxShorterSide} / shorter),
+            static_cast<int>(height * std::int64_t{kMaxShorterSide} / shorter)};
 }
 
 platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture) {
+    return scaledCopy(picture, QSize(picture.width(), picture.height()));
+}
+
+platform::Result<platform::BitmapPtr> LoadImageCommand::scaledCopy(const platform::Bitmap& picture,
+                                                                   QSize size) {
     using Made = platform::Result<platform::BitmapPtr>;
     if (picture.isEmpty()) return Made::failure(QStringLiteral("empty picture"));
-    const QSize size = scaledSize(picture.width(), picture.height());
-    if (size.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
-    if (size == QSize(picture.width(), picture.height())) {
-        auto copy = platform::Bitmap::fromImage(picture.image(), true);
-        if (!copy) return Made::failure(copy.error());
-        return std::make_shared<platform::Bitmap>(std::move(copy).value());
-    }
-    // Qt's smooth scaling averages every source pixel that a target pixel
-    // covers when it shrinks, which a bilinear draw would not.
-    const QImage scaled =
-        picture.premultiplied().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto made = platform::Bitmap::fromImage(scaled, true);
-    if (!made) return Made::failure(made.error());
-    return std::make_shared<platform::Bitmap>(std::move(made).value());
+    QSize target = scaledSize(size.width(), size.height());
+    if (target.width() > picture.width() || target.height() > picture.height())
+        target = scaledSize(picture.width(), picture.height());
+    if (target.isEmpty()) return Made::failure(QStringLiteral("picture too small to scale"));
+    return platform::resample(picture, target);
 }
 
 void LoadImageCommand::execute() {
@@ -72,7 +72,7 @@ void LoadImageCommand::execute() {
 
     if (const platform::BitmapPtr& carried = event().bitmapData) {
         _model->addHistory(nullptr);
-        process(*carried);
+        process(*carried, QSize(carried->width(), carried->height()));
         return;
     }
     openPicker(event().type() == LoadImageEvent::CAMERA && device().cameraCaptureSupported());
@@ -122,17 +122,18 @@ void LoadImageCommand::decode() {
     const platform::MediaPromise& promise = *_model->currentPromise;
     qDebug().noquote() << "Opening Promise: " + promise.file;
     auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
-    device().decode(promise, [self](platform::DecodeResult result) {
+    // The decoder may skip detail the shrink below would average away anyway.
+    device().decode(promise, kMaxShorterSide, [self](platform::DecodeResult result) {
         if (result.ok())
-            self->process(*result.bitmap);
+            self->process(*result.bitmap, result.size);
         else
             self->fail(result.error);
     });
 }
 
-void LoadImageCommand::process(const platform::Bitmap& picture) {
+void LoadImageCommand::process(const platform::Bitmap& picture, QSize size) {
     _model->clearHistory();
-    auto scaled = scaledCopy(picture);
+    auto scaled = scaledCopy(picture, size);
     if (!scaled) {
         fail({0, scaled.error(), QStringLiteral("Unable to scale the picture: ") + scaled.error()});
         return;

@@ -42,6 +42,10 @@ public:
     // The picture scaled to scaledSize(), with an alpha channel. Downscaling
     // averages the area each new pixel covers, so fine detail does not alias.
     static platform::Result<platform::BitmapPtr> scaledCopy(const platform::Bitmap& picture);
+    // The same for a picture that the decoder delivered scaled down from its
+    // own `size`: the copy takes the size scaledSize() gives for `size`,
+    // unless the picture is smaller than that (a panorama fitted to a bitmap).
+    static platform::Result<platform::BitmapPtr> scaledCopy(const platform::Bitmap& picture, QSize size);
     // Where sample file `index` lies.
     static QString sampleFile(int index);
 
@@ -53,7 +57,7 @@ private:
     void openPicker(bool camera);
     void onPicture(std::optional<platform::MediaPromise> picture);
     void decode();
-    void process(const platform::Bitmap& picture);
+    void process(const platform::Bitmap& picture, QSize size);
     void fail(const platform::DeviceError& error);
     void showFailureDialog();
     // Takes the overlay down and lets the command map drop this command. Touch

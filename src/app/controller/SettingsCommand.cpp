@@ -3,6 +3,7 @@
 #include "app/data/SaveData.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
+#include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/core/UncaughtErrors.h"
 #include "platform/device/DeviceServices.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -103,11 +103,8 @@ void SettingsCommand::save(const QString& path) {
     if (!contents) return saveFailed(contents.error());
     qDebug().noquote() << "[SAVE] " + QString::number(data.welcomeCount);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailed(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.write(*contents) != contents->size() || !file.commit())
-        return saveFailed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const platform::Status written = WholeFileWriter::write(path, *contents); !written)
+        saveFailed(written.error());
 }
 
 void SettingsCommand::saveFailed(const QString& reason) {

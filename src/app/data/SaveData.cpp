@@ -5,6 +5,9 @@
 #include "platform/amf/AmfEncoder.h"
 #include "platform/amf/AmfObject.h"
 #include "platform/amf/AmfObjectReader.h"
+#include "platform/codec/BandedDeflate.h"
+
+#include <QDebug>
 
 #include <zlib.h>
 
@@ -22,16 +25,12 @@ namespace {
 // runs that the fastest level packs nearly as well as the default one.
 constexpr int kCompressionLevel = Z_BEST_SPEED;
 
+// The mask makes most of a file: on a large window it takes long enough to
+// deflate that the bands are spread over the cores.
 Result<QByteArray> compress(QByteArrayView content) {
-    uLongf length = compressBound(static_cast<uLong>(content.size()));
-    QByteArray stream(static_cast<qsizetype>(length), Qt::Uninitialized);
-    const int status = compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
-                                 reinterpret_cast<const Bytef*>(content.data()),
-                                 static_cast<uLong>(content.size()), kCompressionLevel);
-    if (status != Z_OK)
-        return Result<QByteArray>::failure(QStringLiteral("zlib compress failed (%1)").arg(status));
-    stream.truncate(static_cast<qsizetype>(length));
-    return stream;
+    platform::BandedDeflate::Options options;
+    options.level = kCompressionLevel;
+    return platform::BandedDeflate::compress(content, options);
 }
 
 // Inflates one whole zlib stream into at most `limit` bytes; growing the
@@ -82,10 +81,14 @@ Result<QByteArray> inflateAtMost(QByteArrayView stream, qsizetype limit) {
 } // namespace
 
 qsizetype SaveData::maxFileSize() {
-    return static_cast<qsizetype>(compressBound(static_cast<uLong>(MAX_CONTENT_SIZE)));
+    return static_cast<qsizetype>(platform::BandedDeflate::bound(MAX_CONTENT_SIZE));
 }
 
 void SaveData::registerClassAliases(platform::AmfClassRegistry& classes) {
+    // A file written elsewhere may hold classes of its own inside a session
+    // (another runtime's file reference); the records check every class they
+    // read, and a session that is not ours is skipped.
+    classes.setKeepsUnknownClassesOnRead(true);
     classes.registerClassAlias(CLASS_NAME);
     classes.registerClassAlias(SessionData::CLASS_NAME);
     classes.registerClassAlias(SessionData::FILE_CLASS_NAME);
@@ -108,11 +111,35 @@ Result<SaveData> SaveData::fromAmf(const AmfValue& value) {
     auto reader = platform::AmfObjectReader::open(value, CLASS_NAME);
     if (!reader) return Result<SaveData>::failure(reader.error());
     SaveData data;
-    reader->readInt32(u"reviewPrompt", data.reviewPrompt);
-    reader->readInt32(u"welcomeCount", data.welcomeCount);
-    reader->readRecordList(u"sessionList", data.sessionList);
+    reader->readInt32TowardZero(u"reviewPrompt", data.reviewPrompt);
+    reader->readInt32TowardZero(u"welcomeCount", data.welcomeCount);
     if (!reader->ok()) return Result<SaveData>::failure(reader->error());
+    data.sessionList = readableSessions(*value.asObject());
     return data;
+}
+
+QList<SessionData> SaveData::readableSessions(const platform::AmfObject& record) {
+    // The counters are what a load needs: a session that cannot be read
+    // costs only itself.
+    const auto skip = [](const QString& reason) {
+        qWarning().noquote() << "[Settings] Session skipped: " + reason;
+    };
+    QList<SessionData> sessions;
+    const AmfValue* list = record.member(u"sessionList");
+    if (!list) return sessions;
+    const platform::AmfArray* elements = list->asArray();
+    if (!elements) {
+        skip(QStringLiteral("saveData.sessionList is not an array"));
+        return sessions;
+    }
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        auto session = SessionData::fromAmf((*elements)[i]);
+        if (session)
+            sessions.append(std::move(session).value());
+        else
+            skip(QStringLiteral("saveData.sessionList[%1]: %2").arg(i).arg(session.error()));
+    }
+    return sessions;
 }
 
 Result<QByteArray> SaveData::toFileContents(const platform::AmfClassRegistry& classes) const {

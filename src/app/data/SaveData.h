@@ -2,6 +2,7 @@
 
 #include "app/data/SessionData.h"
 #include "platform/amf/AmfClassRegistry.h"
+#include "platform/amf/AmfObject.h"
 #include "platform/amf/AmfValue.h"
 #include "platform/core/Result.h"
 
@@ -37,6 +38,9 @@ public:
     static void registerClassAliases(platform::AmfClassRegistry& classes);
 
     platform::AmfValue toAmf() const;
+    // Fails only when the record itself or one of the counters is unsound; a
+    // number stored as a double loses its fraction. A session that cannot be
+    // read is left out, with a "[Settings]" log line.
     [[nodiscard]] static platform::Result<SaveData> fromAmf(const platform::AmfValue& value);
 
     // The whole settings file.
@@ -49,6 +53,9 @@ public:
     std::int32_t reviewPrompt = 0;
     std::int32_t welcomeCount = 0;
     QList<SessionData> sessionList;
+
+private:
+    static QList<SessionData> readableSessions(const platform::AmfObject& record);
 };
 
 } // namespace app

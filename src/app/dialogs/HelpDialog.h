@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/EventDispatcher.h"
@@ -10,11 +11,21 @@ namespace app {
 
 // The first-run help: one picture that explains the tools. A click anywhere
 // on it closes it (and every other dialog) through the dialog host.
-class HelpDialog : public SizableView {
+class HelpDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/HelpDialogAssets");
+    // Screens denser than this draw the help larger in landscape and smaller in portrait.
+    static constexpr double kDenseScreenDpi = 300;
+    static constexpr double kDenseLandscapeFactor = 1.05;
+    static constexpr double kPortraitFactor = 0.75;
+    // Views smaller than this on their longer side count as small.
+    static constexpr int kSmallViewSide = 600;
 
     HelpDialog();
+
+    // The help's own scale: for dense screens, and for small views drawn
+    // below scale 1; otherwise the scale the host gave it stays.
+    void fitToScreen(const DialogScreen& screen) override;
 
     const std::shared_ptr<platform::Sprite>& picture() const { return _picture; }
 

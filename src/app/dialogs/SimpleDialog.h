@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lib/components/LabelButton.h"
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
@@ -15,7 +16,7 @@ namespace app {
 
 // The message box: a background, a message and a centred row of labelled
 // buttons, each of which closes it (they are not told apart).
-class SimpleDialog : public SizableView {
+class SimpleDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/SimpleDialogAssets");
     static constexpr int kButtonGap = 10;
@@ -28,6 +29,7 @@ public:
 
     // The message text; the dialog host writes the message into it.
     const std::shared_ptr<platform::TextField>& message() const { return _message; }
+    void setMessage(const QString& message) override { _message->setText(message); }
     const std::shared_ptr<platform::Sprite>& background() const { return _bg; }
     const std::shared_ptr<platform::Sprite>& buttonContainer() const { return _buttonContainer; }
 

@@ -5,11 +5,10 @@
 #include "app/panels/BrushSelector.h"
 #include "platform/display/BitmapView.h"
 #include "platform/events/EventDispatcher.h"
-#include "platform/raster/BitmapDraw.h"
+#include "platform/raster/Resample.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -64,21 +63,17 @@ void MainModel::deriveWorkingData() {
     const std::int64_t shorter = std::min(source.width(), source.height());
     int width = source.width();
     int height = source.height();
-    double scale = 1;
     if (shorter > target && target > 0) {
-        scale = static_cast<double>(target) / static_cast<double>(shorter);
         width = static_cast<int>(source.width() * target / shorter);
         height = static_cast<int>(source.height() * target / shorter);
     }
-    auto copy = platform::Bitmap::createShared(std::max(width, 1), std::max(height, 1), true, 0x00000000u);
+    // Averaged, not sampled: a bilinear shrink by a factor like 0.37 turns fine
+    // detail into moiré in the picture the user paints on.
+    auto copy = platform::resample(source, QSize(std::max(width, 1), std::max(height, 1)));
     if (!copy) {
         qWarning().noquote() << "[MainModel] No working copy:" << copy.error();
         return;
     }
-    platform::DrawOptions options;
-    options.transform = QTransform::fromScale(scale, scale);
-    options.smoothing = true;
-    platform::draw(source, **copy, options);
     workingData = std::move(*copy);
     qDebug().noquote() << "Working Resolution:" << workingData->width() << "x" << workingData->height();
 }
@@ -168,7 +163,7 @@ void MainModel::addHistory(platform::BitmapPtr entry) {
         _historyList.erase(_historyList.begin());
         --_historyIndex;
     }
-    // 6.
+    // Tell every view the history moved.
     announce(ModelEvent::HISTORY_CHANGED);
 }
 

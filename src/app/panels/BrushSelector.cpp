@@ -36,7 +36,7 @@ BrushSelector::BrushSelector() {
             icon->connect(platform::MouseEvent::MOUSE_MOVE, [this](platform::Event& e) { pointerMoved(e); }));
     }
 
-    // 3.
+    // The round brush is the one chosen at the start.
     setCurrentBrush(round);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/display/Runtime.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/raster/BitmapDraw.h"
+#include "platform/raster/Resample.h"
 #include "platform/scroll/WheelScroll.h"
 
 #include <QDebug>
@@ -38,12 +39,14 @@ platform::BitmapPtr scaledPicture(const platform::Bitmap& picture, QSize size) {
         qWarning().noquote() << "[FilterStrip] No thumbnail base:" << base.error();
         return nullptr;
     }
-    platform::DrawOptions options;
-    const double k = std::max(static_cast<double>(size.width()) / picture.width(),
-                              static_cast<double>(size.height()) / picture.height());
-    options.transform = QTransform::fromScale(k, k);
-    options.smoothing = true;
-    platform::draw(picture, **base, options);
+    // The resampler averages what a thumbnail pixel covers, so fine detail
+    // shrinks to its mean instead of moiré; the result is laid on white.
+    auto scaled = platform::resample(picture, (*base)->rect().size());
+    if (!scaled) {
+        qWarning().noquote() << "[FilterStrip] No thumbnail:" << scaled.error();
+        return nullptr;
+    }
+    platform::draw(**scaled, **base, platform::DrawOptions{});
     return std::move(*base);
 }
 

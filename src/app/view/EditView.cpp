@@ -118,7 +118,7 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     cacheGreyLayer(true);
     _eraseBitmap->setBitmapData(_mask.strokeData());
 
-    // 7.–9.
+    // Place the mask, show the whole picture at zoom 1, let it scroll both ways and fade to grey.
     positionMask();
     resetScrollpane();
     _scrollPane->setScrollDirection(platform::ScrollDirection::Both);
@@ -298,9 +298,9 @@ void EditView::pressed(platform::MouseEvent& event) {
     // 1. The press is the canvas's alone.
     event.stopPropagation();
     cacheGreyLayer(true);
-    // 2.
+    // A second press soon after the first is a double tap.
     checkDoubleTap();
-    // 3.
+    // Remember where the stroke may begin.
     _isMouseDown = true;
     _prevMouse = QPointF(event.stageX, event.stageY);
     _paintTriggered = false;
@@ -326,7 +326,7 @@ void EditView::listenOnStage(const QString& type, void (EditView::*handler)(plat
 }
 
 void EditView::pointerMoved(platform::MouseEvent& event) {
-    // 1.
+    // Only a press on the canvas, after the fade, with a photo and a brush, draws.
     if (!_isMouseDown || !_prevMouse || _fading || !_greyImage->bitmapData() || !_currentBrush) return;
     const QPointF point(event.stageX, event.stageY);
     // 2. A tenth of an inch on screen, whatever the zoom, starts the stroke;
@@ -336,13 +336,13 @@ void EditView::pointerMoved(platform::MouseEvent& event) {
         if (Devices::onAndroid()) setAppFrameRate(kPaintingFrameRate);
         _prevMouse = point;
     }
-    // 3.
+    // Until then the move is the canvas's alone.
     if (!_paintTriggered) {
         event.stopImmediatePropagation();
         if (_touchStroke) _loupe->show(*this, point);
         return;
     }
-    // 4.–9.
+    // Stamp the brush along the way from the last point, spaced by its width.
     const std::vector<QPointF> points =
         EditViewStroke::stampPoints(*_prevMouse, point, _currentBrush->width());
     _prevMouse = point;
@@ -365,13 +365,13 @@ void EditView::stamp(const std::vector<QPointF>& screenPoints) {
 }
 
 void EditView::released(platform::MouseEvent&) {
-    // 1.
+    // The stroke no longer follows the finger.
     _stageListeners.clear();
     _isMouseDown = false;
     _prevMouse.reset();
-    // 2.
+    // A stroke that painted merges into the mask, softened where it went.
     if (_paintTriggered) _mask.soften(commitStroke());
-    // 3.
+    // Back to the idle frame rate for the next stroke.
     _paintTriggered = false;
     setAppFrameRate(kFrameRate);
     _touchStroke = false;
@@ -444,19 +444,19 @@ void EditView::checkDoubleTap() {
 void EditView::updateLayout() {
     const int width = viewWidth();
     const int height = viewHeight();
-    // 1.–3.
+    // The picture and the grey layer fill the view, a quarter view in from the zoom container's edge.
     _image->setSize(width, height);
     _drawContainer->setPosition(width / 4.0, height / 4.0);
     _greyImage->setSize(width, height);
     // 4. A margin of a quarter view around the picture to scroll into.
     drawTransparentBox(_moveContainer->graphics(), width * 1.5, height * 1.5);
-    // 5.
+    // The scratch layer takes every press over the view.
     drawTransparentBox(_scratchLayer->graphics(), width, height);
-    // 6.
+    // The pane shows the view's size, back at zoom 1.
     _scrollPane->setSize(width, height);
     _scrollPane->update();
     resetScrollpane();
-    // 7.
+    // The mask follows the picture.
     positionMask();
     refreshAids();
 }

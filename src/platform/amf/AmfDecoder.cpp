@@ -250,7 +250,9 @@ bool Reader::readTraits(std::uint32_t header, qsizetype headerOffset, std::size_
     Traits traits;
     const qsizetype classOffset = _cursor.position();
     if (!readString(traits.className, "a class name")) return false;
-    if (!traits.className.isEmpty() && !_classes.isRegistered(traits.className))
+    // Traits are read before their object's nesting begins: depth 0 is the top-level value.
+    const bool mayBeUnknown = _classes.keepsUnknownClassesOnRead() && _depth > 0;
+    if (!traits.className.isEmpty() && !_classes.isRegistered(traits.className) && !mayBeUnknown)
         return _cursor.fail(classOffset, QStringLiteral("unknown class alias \"%1\"").arg(traits.className));
 
     QSet<QString> seen;

@@ -28,6 +28,14 @@ Result<AmfObjectReader> AmfObjectReader::open(const AmfValue& value, const QStri
 }
 
 void AmfObjectReader::readInt32(QStringView name, std::int32_t& field) {
+    readInt32(name, field, false);
+}
+
+void AmfObjectReader::readInt32TowardZero(QStringView name, std::int32_t& field) {
+    readInt32(name, field, true);
+}
+
+void AmfObjectReader::readInt32(QStringView name, std::int32_t& field, bool cutsFraction) {
     const AmfValue* value = present(name);
     if (!value) return;
     if (const auto integer = value->asInteger()) {
@@ -36,11 +44,15 @@ void AmfObjectReader::readInt32(QStringView name, std::int32_t& field) {
     }
     const auto number = value->asDouble();
     if (!number) return fail(name, expected("a number", *value));
-    const double whole = *number;
+    const double whole = cutsFraction ? std::trunc(*number) : *number;
+    // NaN fails the range test.
     if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
           whole <= std::numeric_limits<std::int32_t>::max()) ||
         std::trunc(whole) != whole)
-        return fail(name, QStringLiteral("expected a whole 32-bit number, found %1").arg(whole));
+        return fail(name,
+                    QStringLiteral("expected %1, found %2")
+                        .arg(QLatin1StringView(cutsFraction ? "a 32-bit number" : "a whole 32-bit number"))
+                        .arg(*number));
     field = static_cast<std::int32_t>(whole);
 }
 

@@ -29,6 +29,9 @@ public:
 
     // A whole number within 32 bits, stored as an integer or as a double.
     void readInt32(QStringView name, std::int32_t& field);
+    // An integer, or a double within 32 bits whose fraction is cut off
+    // (toward zero): for writers that may store any number as a double.
+    void readInt32TowardZero(QStringView name, std::int32_t& field);
     // An integer or a double.
     void readNumber(QStringView name, double& field);
     // A string, or null (or undefined) for none, which gives a null QString.
@@ -80,6 +83,7 @@ private:
 
     // The member, or nullptr when it is missing or an error is recorded.
     const AmfValue* present(QStringView name) const;
+    void readInt32(QStringView name, std::int32_t& field, bool cutsFraction);
     static bool isNone(const AmfValue& value) { return value.isNull() || value.isUndefined(); }
     static QString expected(const char* wanted, const AmfValue& found);
 

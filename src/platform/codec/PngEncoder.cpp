@@ -1,12 +1,14 @@
 #include "platform/codec/PngEncoder.h"
 
+#include "platform/codec/BandedDeflate.h"
+#include "platform/core/ParallelBands.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -61,96 +63,47 @@ void filterRow(const std::uint32_t* pixels, int width, unsigned char* out) {
     }
 }
 
-struct Band {
-    int firstRow = 0;
-    int rowCount = 0;
-    std::vector<unsigned char> deflated;
-    uLong adler = 1;
-    uLong rawLength = 0;
-    bool ok = false;
-};
-
-void encodeBand(const Bitmap& bitmap, int channels, int level, bool last, Band& band) {
+// The filtered rows [firstRow, lastRow), deflated as one band of the stream.
+BandedDeflate::Band encodeBand(const Bitmap& bitmap, int channels, const BandedDeflate::Options& options,
+                               int firstRow, int lastRow, bool last) {
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(bitmap.width()) * channels;
-    std::vector<unsigned char> raw(rowBytes * band.rowCount);
-    for (int i = 0; i < band.rowCount; ++i) {
-        const std::uint32_t* pixels = bitmap.scanLine(band.firstRow + i);
-        unsigned char* out = raw.data() + rowBytes * i;
+    std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(lastRow - firstRow));
+    for (int y = firstRow; y < lastRow; ++y) {
+        const std::uint32_t* pixels = bitmap.scanLine(y);
+        unsigned char* out = raw.data() + rowBytes * static_cast<std::size_t>(y - firstRow);
         if (channels == 4)
             filterRow<4>(pixels, bitmap.width(), out);
         else
             filterRow<3>(pixels, bitmap.width(), out);
     }
-    band.rawLength = static_cast<uLong>(raw.size());
-    band.adler = adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size()));
-
-    z_stream stream{};
-    // Raw deflate (negative window bits): the zlib header and checksum are
-    // written once for the whole picture.
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return;
-    band.deflated.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 16);
-    stream.next_in = raw.data();
-    stream.avail_in = static_cast<uInt>(raw.size());
-    stream.next_out = band.deflated.data();
-    stream.avail_out = static_cast<uInt>(band.deflated.size());
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
-    band.deflated.resize(stream.total_out);
-    deflateEnd(&stream);
+    return BandedDeflate::deflateBand(raw, options, last);
 }
 
 } // namespace
 
 Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     if (bitmap.isEmpty()) return Result<QByteArray>::failure(QStringLiteral("cannot encode an empty bitmap"));
-    const int level = std::clamp(options.compressionLevel, 0, 9);
     const int channels = isOpaque(bitmap) ? 3 : 4;
+    const BandedDeflate::Options deflateOptions{std::clamp(options.compressionLevel, 0, 9), options.threads,
+                                                Z_FILTERED, 0};
     // The raw stream of one band must fit zlib's 32-bit counters.
     const std::int64_t rowBytes = 1 + std::int64_t{bitmap.width()} * channels;
     const int maxRowsPerBand =
         static_cast<int>(std::min<std::int64_t>(bitmap.height(), (1 << 30) / rowBytes));
-
-    int threads =
-        options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, 64);
-    int bandCount = std::clamp(bitmap.height() / kMinRowsPerBand, 1, threads);
+    int bandCount = ParallelBands::bandCount(bitmap.height(), kMinRowsPerBand, options.threads);
     bandCount = std::max(bandCount, (bitmap.height() + maxRowsPerBand - 1) / maxRowsPerBand);
 
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    for (int i = 0; i < bandCount; ++i) {
-        bands[i].firstRow = static_cast<int>(std::int64_t{bitmap.height()} * i / bandCount);
-        bands[i].rowCount =
-            static_cast<int>(std::int64_t{bitmap.height()} * (i + 1) / bandCount) - bands[i].firstRow;
-    }
-    {
-        std::vector<std::jthread> workers;
-        for (int i = 1; i < bandCount; ++i)
-            workers.emplace_back([&, i] {
-                encodeBand(bitmap, channels, level, i == bandCount - 1, bands[static_cast<std::size_t>(i)]);
-            });
-        encodeBand(bitmap, channels, level, bandCount == 1, bands[0]);
-    }
-
-    uLong adler = adler32(0, nullptr, 0);
-    std::size_t deflatedSize = 0;
-    for (const Band& band : bands) {
-        if (!band.ok) return Result<QByteArray>::failure(QStringLiteral("deflate failed"));
-        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
-        deflatedSize += band.deflated.size();
-    }
-
-    QByteArray idat;
-    idat.reserve(static_cast<qsizetype>(deflatedSize + 6));
-    // zlib header: deflate, 32 KiB window, and the check bits that make it a multiple of 31.
-    idat.append(static_cast<char>(0x78));
-    idat.append(static_cast<char>(level <= 1 ? 0x01 : level <= 5 ? 0x5E : level == 6 ? 0x9C : 0xDA));
-    for (const Band& band : bands)
-        idat.append(reinterpret_cast<const char*>(band.deflated.data()),
-                    static_cast<qsizetype>(band.deflated.size()));
-    appendU32(idat, static_cast<std::uint32_t>(adler));
+    std::vector<BandedDeflate::Band> bands(static_cast<std::size_t>(bandCount));
+    ParallelBands::run(bandCount, bitmap.height(), [&](int band, std::int64_t first, std::int64_t last) {
+        bands[static_cast<std::size_t>(band)] =
+            encodeBand(bitmap, channels, deflateOptions, static_cast<int>(first), static_cast<int>(last),
+                       band == bandCount - 1);
+    });
+    const auto idat = BandedDeflate::join(bands, deflateOptions.level);
+    if (!idat) return idat;
 
     QByteArray png;
-    png.reserve(idat.size() + 64);
+    png.reserve(idat->size() + 64);
     png.append(reinterpret_cast<const char*>(kSignature.data()), kSignature.size());
     QByteArray header;
     appendU32(header, static_cast<std::uint32_t>(bitmap.width()));
@@ -159,7 +112,7 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     const char rest[5] = {8, static_cast<char>(channels == 4 ? 6 : 2), 0, 0, 0};
     header.append(rest, 5);
     appendChunk(png, "IHDR", header.constData(), header.size());
-    appendChunk(png, "IDAT", idat.constData(), idat.size());
+    appendChunk(png, "IDAT", idat->constData(), idat->size());
     appendChunk(png, "IEND", nullptr, 0);
     return png;
 }

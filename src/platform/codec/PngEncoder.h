@@ -10,13 +10,11 @@ namespace platform {
 // Encodes bitmaps as PNG, tuned for speed at a modest cost in size.
 //
 // Each row is filtered with SUB (the difference to the pixel on its left) and
-// deflated at zlib level 1. The rows are cut into bands that are filtered and
-// deflated on separate threads; SUB looks only within a row, so the bands are
-// independent, and their raw deflate streams are joined into one zlib stream
-// (each band but the last ends on a byte boundary with a sync flush, and the
-// Adler-32 checksums are combined). A bitmap whose pixels are all opaque is
-// written as 8-bit RGB, any other as 8-bit RGBA (not premultiplied, as PNG
-// wants and as Bitmap holds).
+// deflated at zlib level 1. SUB looks only within a row, so bands of rows are
+// filtered and deflated on separate threads and joined into one zlib stream
+// (BandedDeflate). A bitmap whose pixels are all opaque is written as 8-bit
+// RGB, any other as 8-bit RGBA (not premultiplied, as PNG wants and as Bitmap
+// holds).
 class PngEncoder {
 public:
     struct Options {

@@ -237,23 +237,23 @@ void DesktopDeviceServices::finishPick(const QString& file) {
     later([done = std::move(done), picked = std::move(picked)] { done(picked); });
 }
 
-void DesktopDeviceServices::decode(MediaPromise picture, DecodeCallback done) {
+void DesktopDeviceServices::decode(MediaPromise picture, int minShorterSide, DecodeCallback done) {
     const std::uint64_t id = ++_pending->nextDecode;
     _pending->decodes.emplace(id, std::move(done));
     // The worker sees only the picture and the inbox; the callback stays on the UI thread.
-    auto* job = QRunnable::create(
-        [inbox = _inbox, alive = std::weak_ptr<Pending>(_pending), id, picture = std::move(picture)] {
-            DecodeResult result = ImageDecoder::decode(picture);
-            inbox->post([alive, id, result = std::move(result)] {
-                const std::shared_ptr<Pending> pending = alive.lock();
-                if (!pending) return;
-                auto it = pending->decodes.find(id);
-                if (it == pending->decodes.end()) return;
-                DecodeCallback callback = std::move(it->second);
-                pending->decodes.erase(it);
-                callback(result);
-            });
+    auto* job = QRunnable::create([inbox = _inbox, alive = std::weak_ptr<Pending>(_pending), id,
+                                   minShorterSide, picture = std::move(picture)] {
+        DecodeResult result = ImageDecoder::decode(picture, DeviceServices::kMaxDecodePixels, minShorterSide);
+        inbox->post([alive, id, result = std::move(result)] {
+            const std::shared_ptr<Pending> pending = alive.lock();
+            if (!pending) return;
+            auto it = pending->decodes.find(id);
+            if (it == pending->decodes.end()) return;
+            DecodeCallback callback = std::move(it->second);
+            pending->decodes.erase(it);
+            callback(result);
         });
+    });
     _workers.start(job);
 }
 

@@ -20,8 +20,9 @@ namespace platform {
 //
 // It answers as a desktop: no camera capture screen and no camera roll (so
 // pictures go to the desktop folder), a file dialog as the photo picker,
-// QImageReader on a worker thread as the decoder, QStandardPaths for folders,
-// the screen of the host window for the screen figures.
+// ImageDecoder (libjpeg-turbo, Qt's readers) on a worker thread as the decoder,
+// QStandardPaths for folders, the screen of the host window for the screen
+// figures.
 //
 // Answers reach the UI thread through the scheduler (see UiThreadInbox): in the
 // program the event loop transfers them as soon as they are posted; a test
@@ -58,7 +59,8 @@ public:
     bool cameraCaptureSupported() const override { return false; }
     void captureStill(PhotoCallback done) override;
     void pickPhoto(PhotoCallback done) override;
-    void decode(MediaPromise picture, DecodeCallback done) override;
+    using DeviceServices::decode;
+    void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
     bool cameraRollSupported() const override { return false; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;

@@ -33,13 +33,21 @@ struct DeviceError {
     QString description;
 };
 
-// What the image decoder reports: the decoded picture, or a failure.
+// What the image decoder reports: the decoded picture, or a failure. `size` is
+// the picture's own size, upright; `bitmap` may be a copy scaled down from it
+// (see DeviceServices::decode), whose sides, rounded up by the decoder, keep
+// the proportion only roughly.
 struct DecodeResult {
     BitmapPtr bitmap;
     DeviceError error;
+    QSize size;
 
-    static DecodeResult success(BitmapPtr bitmap) { return {std::move(bitmap), {}}; }
-    static DecodeResult failure(DeviceError error) { return {nullptr, std::move(error)}; }
+    static DecodeResult success(BitmapPtr bitmap) {
+        const QSize size = bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize();
+        return {std::move(bitmap), {}, size};
+    }
+    static DecodeResult success(BitmapPtr bitmap, QSize size) { return {std::move(bitmap), {}, size}; }
+    static DecodeResult failure(DeviceError error) { return {nullptr, std::move(error), {}}; }
     bool ok() const { return bitmap != nullptr; }
 };
 
@@ -126,7 +134,13 @@ public:
     // (as its orientation tag says). A file that is missing, unreadable, of an
     // unknown kind, truncated or corrupt, or larger than kMaxDecodePixels, is
     // a failure, never part of a picture.
-    virtual void decode(MediaPromise picture, DecodeCallback done) = 0;
+    //
+    // `minShorterSide` is the smallest shorter side the caller will use: the
+    // decoder may deliver a picture scaled down (in proportion) as long as its
+    // shorter side stays at or above it, which spares decoding work and
+    // memory. 0 asks for the full size.
+    virtual void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) = 0;
+    void decode(MediaPromise picture, DecodeCallback done) { decode(std::move(picture), 0, std::move(done)); }
     static constexpr std::int64_t kMaxDecodePixels = 100'000'000;
 
     // ---- Pictures out ----------------------------------------------------------------

@@ -41,7 +41,69 @@ std::size_t skipEntropyData(const unsigned char* data, std::size_t pos, std::siz
     return size;
 }
 
+// A TIFF structure (the body of an EXIF segment) in either byte order.
+struct TiffView {
+    const unsigned char* data;
+    std::size_t size;
+    bool bigEndian;
+
+    bool has(std::size_t offset, std::size_t length) const {
+        return offset <= size && length <= size - offset;
+    }
+    std::uint32_t u16(std::size_t at) const {
+        return bigEndian ? bigEndian16(data + at) : static_cast<std::uint32_t>(data[at + 1]) << 8 | data[at];
+    }
+    std::uint32_t u32(std::size_t at) const {
+        return bigEndian ? bigEndian32(data + at) : u16(at + 2) << 16 | u16(at);
+    }
+};
+
+// The orientation tag (0x0112, one SHORT) of the first directory, or 1.
+int tiffOrientation(const TiffView& tiff) {
+    if (!tiff.has(0, 8) || tiff.u16(2) != 42) return 1;
+    const std::size_t directory = tiff.u32(4);
+    if (!tiff.has(directory, 2)) return 1;
+    const std::size_t entries = tiff.u16(directory);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + i * 12;
+        if (!tiff.has(entry, 12)) return 1;
+        if (tiff.u16(entry) != 0x0112) continue;
+        const std::uint32_t value = tiff.u16(entry + 8);
+        return tiff.u16(entry + 2) == 3 && tiff.u32(entry + 4) == 1 && value >= 1 && value <= 8
+                   ? static_cast<int>(value)
+                   : 1;
+    }
+    return 1;
+}
+
 } // namespace
+
+int EncodedImageCheck::jpegOrientation(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
+    // The segments before the first scan, each a marker and a length.
+    std::size_t pos = 2;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const unsigned char marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos; // a fill byte
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;
+        const std::size_t length = bigEndian16(data + pos + 2);
+        if (length < 2 || pos + 2 + length > size) return 1;
+        const unsigned char* body = data + pos + 4;
+        const std::size_t bodySize = length - 2;
+        if (marker == 0xE1 && bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0) {
+            const TiffView tiff{body + 6, bodySize - 6, body[6] == 'M'};
+            const bool knownOrder = bodySize >= 8 && body[6] == body[7] && (body[6] == 'M' || body[6] == 'I');
+            return knownOrder ? tiffOrientation(tiff) : 1;
+        }
+        pos += 2 + length;
+    }
+    return 1;
+}
 
 bool EncodedImageCheck::isCompleteJpeg(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());

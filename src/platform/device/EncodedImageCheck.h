@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Structural checks of encoded pictures, walked from the first byte to the
-// end marker without decoding any pixels.
+// Structural checks and reads of encoded pictures, walked from the first byte
+// without decoding any pixels. Every read is checked against the end of the data.
 //
 // Qt's JPEG reader fills a picture whose data stops early with grey and calls
 // it a success; these checks let the decoder refuse such a file instead of
@@ -17,6 +17,10 @@ public:
     static bool isCompleteJpeg(const QByteArray& bytes);
     // The chunks from the signature run, each whole, to the IEND chunk.
     static bool isCompletePng(const QByteArray& bytes);
+    // The EXIF orientation of a JPEG file (1 to 8, as the tag numbers them):
+    // the tag of the first EXIF segment's first directory, or 1 (upright) when
+    // there is none or it cannot be read.
+    static int jpegOrientation(const QByteArray& bytes);
 };
 
 } // namespace platform

@@ -63,14 +63,16 @@ void FakeDeviceServices::pickPhoto(PhotoCallback done) {
     deliver([done = std::move(done), picture = std::move(picture)] { done(picture); });
 }
 
-void FakeDeviceServices::decode(MediaPromise picture, DecodeCallback done) {
+void FakeDeviceServices::decode(MediaPromise picture, int minShorterSide, DecodeCallback done) {
     _calls.decodes.push_back(picture);
+    _calls.decodeShorterSides.push_back(minShorterSide);
     if (!answers.decodes.empty()) {
         DecodeResult result = std::move(answers.decodes.front());
         answers.decodes.pop_front();
         deliver([done = std::move(done), result = std::move(result)] { done(result); });
     } else if (answers.decodeFiles) {
-        deliver([done = std::move(done), result = ImageDecoder::decode(picture)] { done(result); });
+        deliver([done = std::move(done),
+                 result = ImageDecoder::decode(picture, kMaxDecodePixels, minShorterSide)] { done(result); });
     } else {
         _decodes.push_back(std::move(done));
     }

@@ -49,7 +49,8 @@ public:
         int captures = 0;
         int picks = 0;
         std::vector<MediaPromise> decodes;
-        std::vector<QUrl> openedLinks; // links that passed the policy and were handed on
+        std::vector<int> decodeShorterSides; // the minShorterSide of each decode
+        std::vector<QUrl> openedLinks;       // links that passed the policy and were handed on
         std::vector<QUrl> refusedLinks;
         int garbageCollections = 0;
         std::vector<BitmapPtr> cameraRoll;
@@ -86,7 +87,8 @@ public:
     bool cameraCaptureSupported() const override { return answers.cameraCapture; }
     void captureStill(PhotoCallback done) override;
     void pickPhoto(PhotoCallback done) override;
-    void decode(MediaPromise picture, DecodeCallback done) override;
+    using DeviceServices::decode;
+    void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
     bool cameraRollSupported() const override { return answers.cameraRoll; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;

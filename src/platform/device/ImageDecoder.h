@@ -9,13 +9,22 @@
 
 namespace platform {
 
-// Turns an encoded picture into a bitmap with Qt's image readers, on whatever
-// thread calls it (it touches nothing shared). The orientation tag is applied,
-// so the picture comes out upright. Refused, as failures with a number and a
-// text: a file that cannot be read, data of no known image kind, a picture
-// whose header claims more than the pixel bound or a side beyond what a
-// Bitmap holds (checked before any pixels are allocated), and data that is
-// truncated or corrupt.
+// Turns an encoded picture into a bitmap, on whatever thread calls it (it
+// touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), every other
+// kind with Qt's image readers. The orientation tag is applied, so the picture
+// comes out upright.
+//
+// `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
+// decoded at the smallest DCT scale (1/2, 1/4, 1/8) that keeps its shorter side
+// at or above it, and turned after that, so a large photo never exists at full
+// size. 0 decodes at full size. A picture whose longer side a Bitmap cannot
+// hold (a long panorama) is shrunk in proportion until it fits.
+//
+// Refused, as failures with a number and a text: a file that cannot be read,
+// data of no known image kind, a picture whose header claims more than the
+// pixel bound or more bytes than the reader may allocate (checked before any
+// pixels are allocated; "too large"), and data that is truncated or corrupt,
+// including a JPEG scan that ends early or holds bad data.
 class ImageDecoder {
 public:
     enum ErrorId : int {
@@ -29,9 +38,11 @@ public:
     static constexpr std::int64_t kMaxFileBytes = std::int64_t{512} << 20;
 
     static DecodeResult decode(const MediaPromise& picture,
-                               std::int64_t maxPixels = DeviceServices::kMaxDecodePixels);
+                               std::int64_t maxPixels = DeviceServices::kMaxDecodePixels,
+                               int minShorterSide = 0);
     static DecodeResult decodeBytes(const QByteArray& bytes, const QString& source,
-                                    std::int64_t maxPixels = DeviceServices::kMaxDecodePixels);
+                                    std::int64_t maxPixels = DeviceServices::kMaxDecodePixels,
+                                    int minShorterSide = 0);
 
     // The file name patterns of the picture kinds that the readers of this Qt
     // build take, among JPEG, PNG, GIF, BMP and WebP.

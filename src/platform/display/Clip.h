@@ -37,6 +37,7 @@ public:
     void prevFrame();
 
     void advanceFrame() override;
+    bool animates() const override { return _playing && totalFrames() >= 2; }
 
 private:
     void showFrame(int frame);

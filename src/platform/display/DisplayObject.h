@@ -171,6 +171,8 @@ public:
     virtual bool ownHitTest(QPointF contentPoint, bool shapeFlag) const;
     // Advances a playing timeline by one frame; called once per stage frame.
     virtual void advanceFrame() {}
+    // Whether advanceFrame() would change anything: the stage asks for frames while one does.
+    virtual bool animates() const { return false; }
     // Lets objects notice changes made behind their back (a bitmap's pixels
     // drawn into) and mark themselves changed; called before each paint.
     virtual void syncExternalChanges() {}

@@ -6,6 +6,7 @@
 #include "platform/events/FocusEvent.h"
 #include "platform/events/KeyboardEvent.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -15,7 +16,8 @@ Stage::Stage(FrameTicker& ticker, int width, int height)
     , _width(width)
     , _height(height)
     , _pointer(std::make_unique<PointerInput>(*this)) {
-    _frameListener = ticker.addListener([this] { runFrame(); });
+    _frameListener = ticker.addFollower([this] { runFrame(); });
+    ticker.setDemand([] { return wantsFrames(); });
     // The focus leaves with the object that has it, before it is gone.
     addEventListener(
         EventTypes::REMOVED_FROM_STAGE,
@@ -30,7 +32,10 @@ Stage::~Stage() {
 }
 
 void Stage::detachTicker() {
-    if (_ticker) _ticker->removeListener(_frameListener);
+    if (_ticker) {
+        _ticker->removeListener(_frameListener);
+        _ticker->setDemand(nullptr);
+    }
     _ticker = nullptr;
 }
 
@@ -62,6 +67,13 @@ void Stage::runFrame() {
         Event frame(EventTypes::ENTER_FRAME);
         object->EventDispatcher::dispatchEvent(frame);
     }
+}
+
+bool Stage::wantsFrames() {
+    const auto objects = allLiveObjects();
+    return std::any_of(objects.begin(), objects.end(), [](const DisplayObjectPtr& object) {
+        return object->animates() || object->hasEventListener(EventTypes::ENTER_FRAME);
+    });
 }
 
 // ---- Orientation ------------------------------------------------------------------

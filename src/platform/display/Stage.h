@@ -85,6 +85,9 @@ public:
 
     // Runs one frame: clips, then "enterFrame". The ticker calls it.
     void runFrame();
+    // Whether a frame would do anything: an object listens to "enterFrame"
+    // or a clip plays. The ticker sleeps while not.
+    static bool wantsFrames();
 
     double width() const override { return _width; }
     double height() const override { return _height; }

@@ -30,7 +30,10 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
     if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableSize());
     resize(size);
     // The stage's own frame listener came first, so this one sees the frame's changes.
-    _frameListener = _runtime.frameTicker().addListener([this] { requestPaintIfChanged(); });
+    _frameListener = _runtime.frameTicker().addFollower([this] { requestPaintIfChanged(); });
+    // Changes made outside input and frames (timers, answers of the device
+    // services) are painted before the program waits, while the ticker sleeps.
+    _waitCheck = _runtime.scheduler().addWaitCheck([this] { requestPaintIfChanged(); });
     connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
     _cursorRequests = _stage.connect<CursorEvent>(
         CursorEvent::CURSOR_REQUEST, [this](CursorEvent& request) { showCursor(request.shape); });
@@ -39,6 +42,7 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
 
 HostWindow::~HostWindow() {
     _runtime.frameTicker().removeListener(_frameListener);
+    _runtime.scheduler().removeWaitCheck(_waitCheck);
 }
 
 QPointF HostWindow::toStage(QPointF windowPoint) const {

@@ -86,6 +86,7 @@ private:
     QImage _picture;
     TouchGestures _touch;
     FrameListenerId _frameListener = 0;
+    WaitCheckId _waitCheck = 0;
     int _stagePaints = 0;
     int _wheelRemainder = 0;
     int _wheelRemainderX = 0;

@@ -23,6 +23,7 @@ SchedulerPump::SchedulerPump(Scheduler& scheduler)
 SchedulerPump::~SchedulerPump() = default;
 
 void SchedulerPump::arm() {
+    _scheduler.runWaitChecks();
     const std::optional<double> due = _scheduler.nextDue();
     if (!due) {
         _timer.stop();

@@ -19,7 +19,8 @@ public:
     explicit SchedulerPump(Scheduler& scheduler);
     ~SchedulerPump() override;
 
-    // Sets the timer for the next due time (or stops it when nothing is due).
+    // Runs the scheduler's wait checks, then sets the timer for the next due
+    // time (or stops it when nothing is due).
     void arm();
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/raster/BitmapDraw.h"
 
 #include "platform/raster/detail/Compositor.h"
+#include "platform/raster/detail/RowBands.h"
 #include "platform/raster/detail/RowPairs.h"
 #include "platform/raster/detail/UsableTransform.h"
 
@@ -276,11 +277,13 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
             sampleBilinear(prepared, FixedRun::at(mapping, first, -0.5), count, out);
     };
 
+    // Onto opaque pixels the common modes have an integer form.
+    const bool ontoOpaque = !replaces && detail::hasOpaqueTargetForm(options.mode) &&
+                            (!target.transparent() || detail::allOpaque(target, bounds));
     const QTransform inverse = transform.inverted();
     std::uint32_t* targetBase = target.bits();
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(bounds.width()));
     auto mappingOf = [&](int y) {
         const double cy = y + 0.5;
         return RowMapping{inverse.m11() * 0.5 + inverse.m21() * cy + inverse.dx(), inverse.m11(),
@@ -289,31 +292,41 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     // Without rotation or shear every row has the same run of columns (uStart
     // does not depend on y), and translucent smoothing is the only case that
     // needs the per-pixel sampler.
-    std::optional<AxisAlignedSampler> axisAligned;
+    const bool aligned = inverse.m12() == 0 && inverse.m21() == 0 && (opaque || !options.smoothing);
+    RowMapping anyRow = mappingOf(bounds.top());
+    anyRow.vStart = 0.5; // any row inside the source: only the columns matter here
     int alignedFirst = 0, alignedLast = -1;
-    if (inverse.m12() == 0 && inverse.m21() == 0 && (opaque || !options.smoothing)) {
-        RowMapping anyRow = mappingOf(bounds.top());
-        anyRow.vStart = 0.5; // any row inside the source: only the columns matter here
-        if (insideSpan(anyRow, bounds.left(), bounds.right(), prepared.width, 1, alignedFirst, alignedLast))
-            axisAligned.emplace(prepared, anyRow, alignedFirst, alignedLast - alignedFirst + 1,
-                                options.smoothing);
-        else
-            return;
-    }
-    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
-        const RowMapping mapping = mappingOf(y);
-        int first = 0, last = 0;
-        if (!insideSpan(mapping, bounds.left(), bounds.right(), prepared.width, prepared.height, first, last))
-            continue;
-        const int count = last - first + 1;
-        std::uint32_t* targetRow = targetBase + y * targetStride + first;
-        std::uint32_t* out = replaces ? targetRow : row.data();
-        if (axisAligned && first == alignedFirst && last == alignedLast)
-            axisAligned->sampleRow(mapping.v(first), out);
-        else
-            sample(mapping, first, count, out);
-        if (!replaces) detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
-    }
+    if (aligned &&
+        !insideSpan(anyRow, bounds.left(), bounds.right(), prepared.width, 1, alignedFirst, alignedLast))
+        return;
+    // Rows are drawn independently: a large draw spreads them over the cores,
+    // each band with its own buffers.
+    detail::forRowBands(
+        std::int64_t{bounds.width()} * bounds.height(), bounds.height(), 0, [&](int firstRow, int lastRow) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(bounds.width()));
+            std::optional<AxisAlignedSampler> axisAligned;
+            if (aligned)
+                axisAligned.emplace(prepared, anyRow, alignedFirst, alignedLast - alignedFirst + 1,
+                                    options.smoothing);
+            for (int y = bounds.top() + firstRow; y < bounds.top() + lastRow; ++y) {
+                const RowMapping mapping = mappingOf(y);
+                int first = 0, last = 0;
+                if (!insideSpan(mapping, bounds.left(), bounds.right(), prepared.width, prepared.height,
+                                first, last))
+                    continue;
+                const int count = last - first + 1;
+                std::uint32_t* targetRow = targetBase + y * targetStride + first;
+                std::uint32_t* out = replaces ? targetRow : row.data();
+                if (axisAligned && first == alignedFirst && last == alignedLast)
+                    axisAligned->sampleRow(mapping.v(first), out);
+                else
+                    sample(mapping, first, count, out);
+                if (ontoOpaque)
+                    detail::compositeOntoOpaqueRow(row.data(), targetRow, count, options.mode);
+                else if (!replaces)
+                    detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
+            }
+        });
 }
 
 } // namespace platform

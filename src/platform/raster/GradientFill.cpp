@@ -1,6 +1,7 @@
 #include "platform/raster/GradientFill.h"
 
 #include "platform/raster/detail/Compositor.h"
+#include "platform/raster/detail/RowBands.h"
 #include "platform/raster/detail/RowPairs.h"
 #include "platform/raster/detail/UsableTransform.h"
 
@@ -44,6 +45,37 @@ std::vector<std::uint32_t> colourTable(std::vector<GradientStop> stops) {
     return table;
 }
 
+// Where one row's pixel centres lie in gradient space: pixel i at
+// (x + i·dx, y + i·dy), and the factor from distance to table index.
+struct GradientRun {
+    float x, dx, y, dy, toIndex;
+};
+
+// One row of the gradient's colours. Single precision is ample: within the
+// largest bitmap the distances are off by well under 1/100 pixel, a tenth of
+// one of the table's steps.
+HUVELA_VECTOR_CLONES void gradientRow(GradientRun run, const std::uint32_t* __restrict table, int count,
+                                      std::uint32_t* __restrict out) {
+    // Indices first, then the look-ups: in one loop the compiler turns the
+    // capped index into a branch between two loads.
+    constexpr int kChunk = 64;
+    constexpr float kLast = kSteps - 1;
+    std::int32_t indices[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = std::min(kChunk, count - start);
+        for (int i = 0; i < kChunk; ++i) {
+            const auto k = static_cast<float>(start + i);
+            const float gx = run.x + k * run.dx;
+            const float gy = run.y + k * run.dy;
+            const float index = std::sqrt(gx * gx + gy * gy) * run.toIndex + 0.5f;
+            // A quiet comparison keeps the select a select (see Compositor.cpp).
+            indices[i] = static_cast<std::int32_t>(std::isless(index, kLast) ? index : kLast);
+        }
+        for (int i = 0; i < n; ++i)
+            out[start + i] = table[indices[i]];
+    }
+}
+
 } // namespace
 
 RadialGradient RadialGradient::circle(QPointF centre, double radius, std::vector<GradientStop> stops) {
@@ -64,18 +96,26 @@ void drawRadialGradient(Bitmap& target, QRect area, const RadialGradient& gradie
     std::uint32_t* base = target.bits();
     const std::ptrdiff_t stride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(fill.width()));
-    for (int y = fill.top(); y <= fill.bottom(); ++y) {
-        const double cy = y + 0.5;
-        for (int i = 0; i < fill.width(); ++i) {
-            const double cx = fill.left() + i + 0.5;
-            const double gx = inverse.m11() * cx + inverse.m21() * cy + inverse.dx();
-            const double gy = inverse.m12() * cx + inverse.m22() * cy + inverse.dy();
-            const double index = std::min(std::sqrt(gx * gx + gy * gy) * toIndex + 0.5, kSteps - 1.0);
-            row[static_cast<std::size_t>(i)] = table[static_cast<std::size_t>(index)];
-        }
-        detail::compositeRow(row.data(), base + y * stride + fill.left(), fill.width(), mode, alphaBits);
-    }
+    const bool ontoOpaque =
+        detail::hasOpaqueTargetForm(mode) && (!target.transparent() || detail::allOpaque(target, fill));
+    detail::forRowBands(
+        std::int64_t{fill.width()} * fill.height(), fill.height(), 0, [&](int first, int last) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(fill.width()));
+            for (int y = fill.top() + first; y < fill.top() + last; ++y) {
+                const double cy = y + 0.5, cx = fill.left() + 0.5;
+                const GradientRun run{
+                    static_cast<float>(inverse.m11() * cx + inverse.m21() * cy + inverse.dx()),
+                    static_cast<float>(inverse.m11()),
+                    static_cast<float>(inverse.m12() * cx + inverse.m22() * cy + inverse.dy()),
+                    static_cast<float>(inverse.m12()), static_cast<float>(toIndex)};
+                gradientRow(run, table.data(), fill.width(), row.data());
+                std::uint32_t* targetRow = base + y * stride + fill.left();
+                if (ontoOpaque)
+                    detail::compositeOntoOpaqueRow(row.data(), targetRow, fill.width(), mode);
+                else
+                    detail::compositeRow(row.data(), targetRow, fill.width(), mode, alphaBits);
+            }
+        });
 }
 
 } // namespace platform

@@ -24,11 +24,41 @@ TimerId Scheduler::setTimeout(std::function<void()> callback, double delayMs) {
     return add(std::move(callback), delayMs, 0);
 }
 
+namespace {
+
+// A period of zero would spin for ever within one runDue(); one that is no
+// number would make the interval fire once and never again.
+double usablePeriod(double periodMs) {
+    return periodMs >= 1.0 ? periodMs : 1.0;
+}
+
+} // namespace
+
 TimerId Scheduler::setInterval(std::function<void()> callback, double periodMs) {
-    // A period of zero would spin for ever within one runDue(); one that is
-    // no number would make the interval fire once and never again.
-    const double period = periodMs >= 1.0 ? periodMs : 1.0;
+    const double period = usablePeriod(periodMs);
     return add(std::move(callback), period, period);
+}
+
+TimerId Scheduler::setInterval(std::function<void()> callback, double periodMs, double firstDelayMs) {
+    const double period = usablePeriod(periodMs);
+    return add(std::move(callback), firstDelayMs >= 0 ? firstDelayMs : period, period);
+}
+
+WaitCheckId Scheduler::addWaitCheck(std::function<void()> check) {
+    const WaitCheckId id = ++_nextWaitCheck;
+    _waitChecks.emplace(id, std::move(check));
+    return id;
+}
+
+void Scheduler::removeWaitCheck(WaitCheckId id) {
+    _waitChecks.erase(id);
+}
+
+void Scheduler::runWaitChecks() {
+    // A copy: a check may add or remove checks.
+    const auto checks = _waitChecks;
+    for (const auto& [id, check] : checks)
+        if (_waitChecks.contains(id)) UncaughtErrors::guard(check);
 }
 
 bool Scheduler::clear(TimerId id) {
@@ -61,6 +91,7 @@ bool Scheduler::runOneDueAtOrBefore(double time) {
         _keyOf.erase(timer.id);
     }
     UncaughtErrors::guard(timer.callback);
+    runWaitChecks();
     return true;
 }
 
@@ -68,6 +99,7 @@ void Scheduler::runDue() {
     const double time = now();
     while (runOneDueAtOrBefore(time)) {
     }
+    runWaitChecks();
 }
 
 void Scheduler::advance(double ms) {
@@ -75,6 +107,7 @@ void Scheduler::advance(double ms) {
     assert(manual && "Scheduler::advance needs a ManualClock");
     if (!manual) return;
     const double target = manual->now() + std::max(0.0, ms);
+    runWaitChecks();
     while (!_queue.empty() && _queue.begin()->first.first <= target) {
         manual->set(std::max(manual->now(), _queue.begin()->first.first));
         runOneDueAtOrBefore(manual->now());

@@ -12,6 +12,7 @@
 namespace platform {
 
 using TimerId = std::uint64_t;
+using WaitCheckId = std::uint64_t;
 
 // One-shot and repeating timers on one clock, run on the UI thread.
 //
@@ -28,13 +29,19 @@ public:
     double now() const { return _clock->now(); }
 
     TimerId setTimeout(std::function<void()> callback, double delayMs);
-    // Periods below 1 ms (or no number) count as 1 ms.
+    // Periods below 1 ms (or no number) count as 1 ms. The first call comes
+    // after `firstDelayMs` (one period when not given), the others a period apart.
     TimerId setInterval(std::function<void()> callback, double periodMs);
+    TimerId setInterval(std::function<void()> callback, double periodMs, double firstDelayMs);
     // Returns false when the timer had already fired (one-shot) or was cleared.
     bool clear(TimerId id);
     bool isPending(TimerId id) const;
 
-    // Runs every timer due at or before now().
+    WaitCheckId addWaitCheck(std::function<void()> check);
+    void removeWaitCheck(WaitCheckId id);
+    void runWaitChecks();
+
+    // Runs every timer due at or before now(), then the wait checks.
     void runDue();
     std::optional<double> nextDue() const;
 
@@ -60,6 +67,8 @@ private:
     std::map<TimerId, Key> _keyOf;
     std::uint64_t _sequence = 0;
     TimerId _nextId = 0;
+    std::map<WaitCheckId, std::function<void()>> _waitChecks;
+    WaitCheckId _nextWaitCheck = 0;
 };
 
 // Keeps one timer pending and clears it when destroyed or reset.

@@ -9,6 +9,7 @@
 #include "app/model/MainModel.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "support/HeadlessStage.h"
+#include "support/SettingsFileSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,21 +39,8 @@ QStringList logStartingWith(const QString& prefix) {
     return lines;
 }
 
-const platform::AmfClassRegistry& classes() {
-    static const platform::AmfClassRegistry registry = [] {
-        platform::AmfClassRegistry made;
-        SaveData::registerClassAliases(made);
-        return made;
-    }();
-    return registry;
-}
-
 QByteArray goodFile() {
-    SaveData data;
-    data.welcomeCount = 6;
-    data.reviewPrompt = 4;
-    data.sessionList = {SessionData{}};
-    return data.toFileContents(classes()).value();
+    return support::settingsFileWith(6, 4);
 }
 
 QByteArray randomBytes() {
@@ -134,12 +122,7 @@ private:
 } // namespace
 
 TEST_P(BrokenSettingsAtStartup, StartsAsOnAFirstRunWithoutAnInstallReport) {
-    {
-        QFile file(settingsFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QByteArray broken = GetParam().make();
-        ASSERT_EQ(file.write(broken), broken.size());
-    }
+    support::writeFileBytes(settingsFile(), GetParam().make());
 
     HuvelaLite app(stage.runtime());
     stage.advance(HuvelaLite::kAttachDelayMs);
@@ -157,9 +140,7 @@ TEST_P(BrokenSettingsAtStartup, StartsAsOnAFirstRunWithoutAnInstallReport) {
     EXPECT_TRUE(DialogManager::isShowing()) << "the help, as on a first run";
 
     // The help's save has replaced the broken file.
-    QFile file(settingsFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto stored = SaveData::fromFileContents(file.readAll(), classes());
+    const auto stored = support::readSettingsFile(settingsFile());
     ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
     EXPECT_EQ(stored->welcomeCount, 1);
 }

@@ -4,13 +4,18 @@
 #include "app/events/LoadingOverlayEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
+#include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "platform/display/BitmapView.h"
 #include "platform/display/Sprite.h"
 #include "platform/framework/Context.h"
 #include "support/HeadlessStage.h"
 
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,14 @@ TEST(LoadImageScale, ShorterSideBecomes1200OnlyWhenBothSidesExceedIt) {
                              SizeCase{{2592, 1936}, {1606, 1200}}, SizeCase{{4000, 1000}, {4000, 1000}},
                              SizeCase{{640, 480}, {640, 480}}, SizeCase{{1200, 1200}, {1200, 1200}},
                              SizeCase{{1201, 5000}, {1200, 4995}}})
+        EXPECT_EQ(LoadImageCommand::scaledSize(c.in.width(), c.in.height()), c.out)
+            << c.in.width() << "x" << c.in.height();
+}
+
+TEST(LoadImageScale, ShorterSideIsExactly1200WhereAFloatingFactorWouldLoseAPixel) {
+    // 1200 / 2191 × 2191 and 1200 / 2218 × 2218 both truncate to 1199 in doubles.
+    for (const SizeCase c : {SizeCase{{3000, 2191}, {1643, 1200}}, SizeCase{{2218, 2218}, {1200, 1200}},
+                             SizeCase{{2191, 3000}, {1200, 1643}}})
         EXPECT_EQ(LoadImageCommand::scaledSize(c.in.width(), c.in.height()), c.out)
             << c.in.width() << "x" << c.in.height();
 }
@@ -206,6 +219,11 @@ TEST_F(LoadImageCommandTest, UndecodablePickReportsAndLeavesNoPhoto) {
         EXPECT_EQ(held(), 0u);
         EXPECT_TRUE(capturedLog.filter("[LoadImage] Unable to load image").size() == 1) << broken;
         EXPECT_EQ(capturedLog.filter("Load Image").size(), 1) << capturedLog.join("\n").toStdString();
+        // The report: the device, the error's number, its text and its description.
+        const QRegularExpression report(QStringLiteral("^\\[Analytics\\] Error: Load Image ") +
+                                        QRegularExpression::escape(app::Devices::deviceName()) +
+                                        QStringLiteral(":-?\\d+:.+:.*$"));
+        EXPECT_EQ(capturedLog.filter(report).size(), 1) << capturedLog.join("\n").toStdString();
         auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
         ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << broken;
         EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
@@ -227,4 +245,137 @@ TEST_F(LoadImageCommandTest, CameraOpensTheCaptureScreenOnlyWhereThereIsOne) {
     stage.advance(0);
     EXPECT_EQ(device.calls().captures, 1);
     EXPECT_EQ(held(), 0u);
+}
+
+TEST_F(LoadImageCommandTest, ALongPanoramaLoadsAndIsDrawn) {
+    // 17000 × 1200: kept at its size by the load (its shorter side is 1200),
+    // but longer than a bitmap's side, so the decoder fits it to 16384 in proportion.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("panorama.jpg"));
+    {
+        QImage panorama(17000, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < panorama.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(panorama.scanLine(y));
+            for (int x = 0; x < panorama.width(); ++x)
+                row[x] = x < 8500 ? qRgb(220, 40, 40) : qRgb(40, 40, 220);
+        }
+        ASSERT_TRUE(panorama.save(file, "JPEG", 90));
+    }
+    device.answers.picks = {MediaPromise::fromFile(file)};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    ASSERT_TRUE(model->sourceData()) << capturedLog.join(u'\n').toStdString();
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(16384, 1156));
+    ASSERT_TRUE(model->workingData);
+    EXPECT_EQ(model->workingData->height(), 448);
+    EXPECT_EQ(model->workingData->width(), 16384 * 448 / 1156);
+    EXPECT_TRUE(capturedLog.contains(QStringLiteral("[LoadImageCommand] Image Resized @ 16384x1156")));
+
+    // Drawn at a twentieth: the red half left, the blue half right.
+    auto view = std::make_shared<platform::BitmapView>(model->workingData, true);
+    view->setScale(0.05);
+    root->addChild(view);
+    const QImage& drawn = stage.render();
+    const QRgb left = drawn.pixel(60, 10), right = drawn.pixel(250, 10);
+    EXPECT_GT(qRed(left), 180) << std::hex << left;
+    EXPECT_LT(qBlue(left), 80) << std::hex << left;
+    EXPECT_GT(qBlue(right), 180) << std::hex << right;
+    EXPECT_LT(qRed(right), 80) << std::hex << right;
+}
+
+TEST_F(LoadImageCommandTest, TheDecoderIsToldTheShorterSideTheLoadKeeps) {
+    device.answers.picks = {MediaPromise::fromFile(fixture("coffee_3264x2448.jpg"))};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    EXPECT_EQ(device.calls().decodeShorterSides, std::vector<int>{LoadImageCommand::kMaxShorterSide});
+    ASSERT_TRUE(model->sourceData());
+    // Decoded at half size in the DCT domain (1632 × 1224), then averaged to 1600 × 1200.
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1600, 1200));
+}
+
+TEST_F(LoadImageCommandTest, ADctScaledDecodeStillGivesTheSizeOfTheWholePhoto) {
+    // 6400 × 4801 is decoded at a quarter, 1600 × 1201 (rounded up); the load's
+    // size comes from the photo's own size: 1599 × 1200, not 1598 × 1200.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("large.jpg"));
+    QImage photo(6400, 4801, QImage::Format_RGB32);
+    photo.fill(qRgb(30, 140, 90));
+    ASSERT_TRUE(photo.save(file, "JPEG", 80));
+    photo = QImage();
+    device.answers.picks = {MediaPromise::fromFile(file)};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    ASSERT_TRUE(model->sourceData());
+    EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1599, 1200));
+}
+
+TEST_F(LoadImageCommandTest, AJpegWithACorruptScanTakesTheFailurePath) {
+    // Both pass the end check; only the decode itself sees the short scan.
+    for (const char* broken : {"rocket_cut_closed.jpg", "header_8000x8000.jpg"}) {
+        request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+        capturedLog.clear();
+        device.answers.picks = {MediaPromise::fromFile(fixture(broken))};
+        request(LoadImageEvent::LIBRARY);
+        stage.advance(600);
+        stage.advance(0);
+        EXPECT_EQ(model->sourceData(), nullptr) << broken;
+        EXPECT_EQ(held(), 0u);
+        EXPECT_EQ(capturedLog.filter("[LoadImage] Unable to load image").size(), 1) << broken;
+        auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+        ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << broken;
+        EXPECT_EQ(dialog->message()->text(), "Woops, unable to open image. ");
+        app::DialogManager::removeDialogs();
+    }
+}
+
+TEST_F(LoadImageCommandTest, EachPickerReportsItsPageView) {
+    const struct {
+        const char* name;
+        QString type;
+        bool cameraCapture;
+        const char* pageView;
+    } cases[] = {
+        {"library", LoadImageEvent::LIBRARY, true, "loadImage"},
+        {"camera", LoadImageEvent::CAMERA, true, "loadCamera"},
+        {"camera without a capture screen", LoadImageEvent::CAMERA, false, "loadImage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        capturedLog.clear();
+        device.answers.cameraCapture = c.cameraCapture;
+        device.answers.captures = {std::nullopt};
+        device.answers.picks = {std::nullopt};
+        request(c.type);
+        stage.advance(0);
+        EXPECT_EQ(capturedLog.filter(QStringLiteral("[Analytics] PageView: ")),
+                  QStringList{QStringLiteral("[Analytics] PageView: ") + app::Devices::deviceName() + u'/' +
+                              QLatin1StringView(c.pageView)});
+    }
+}
+
+TEST_F(LoadImageCommandTest, TheFailureDialogIs400By170WithOne150WideOkButton) {
+    device.answers.picks = {MediaPromise::fromFile(fixture("not_an_image.jpg"))};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(600);
+    stage.advance(0);
+    auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog && app::DialogManager::isShowing());
+    EXPECT_FALSE(app::DialogManager::lockModal());
+    EXPECT_DOUBLE_EQ(dialog->background()->width(), 400);
+    EXPECT_DOUBLE_EQ(dialog->background()->height(), 170);
+    EXPECT_EQ(dialog->buttonWidth(), 150);
+    const auto& row = dialog->buttonContainer();
+    ASSERT_EQ(row->numChildren(), 1);
+    const auto ok = std::dynamic_pointer_cast<app::LabelButton>(row->getChildAt(0));
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(ok->width(), 150);
+    EXPECT_EQ(ok->label(), QStringLiteral("Ok"));
+    // Centred 3 to the left of the middle, 20 above the bottom.
+    EXPECT_DOUBLE_EQ(row->x(), 400 / 2.0 - 150 / 2.0 - 3);
+    EXPECT_DOUBLE_EQ(row->y() + row->height(), 170 - 20);
 }

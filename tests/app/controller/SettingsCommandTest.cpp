@@ -4,14 +4,19 @@
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
+#include "platform/amf/AmfEncoder.h"
+#include "platform/amf/AmfObject.h"
 #include "platform/core/UncaughtErrors.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/display/BitmapView.h"
 #include "platform/display/Sprite.h"
 #include "platform/framework/Context.h"
+#include "support/FullDisk.h"
+#include "support/SettingsFileSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -67,30 +72,15 @@ protected:
     }
 
     QString filePath() const { return QDir(_folder.path()).filePath(QStringLiteral("data.dat")); }
-    QByteArray fileBytes() const {
-        QFile file(filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    void writeFile(const QByteArray& bytes) const {
-        QFile file(filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
+    QByteArray fileBytes() const { return support::fileBytes(filePath()); }
+    void writeFile(const QByteArray& bytes) const { support::writeFileBytes(filePath(), bytes); }
     SaveData storedRecord() const {
-        platform::AmfClassRegistry classes;
-        SaveData::registerClassAliases(classes);
-        const auto read = SaveData::fromFileContents(fileBytes(), classes);
+        const auto read = support::readSettingsFile(filePath());
         EXPECT_TRUE(read.ok()) << read.error().toStdString();
         return read.ok() ? *read : SaveData{};
     }
     QByteArray fileWith(std::int32_t welcomeCount, std::int32_t reviewPrompt) const {
-        platform::AmfClassRegistry classes;
-        SaveData::registerClassAliases(classes);
-        SaveData data;
-        data.welcomeCount = welcomeCount;
-        data.reviewPrompt = reviewPrompt;
-        data.sessionList = {SessionData{}};
-        return data.toFileContents(classes).value();
+        return support::settingsFileWith(welcomeCount, reviewPrompt);
     }
 
     static QStringList log(const QString& prefix) {
@@ -316,3 +306,67 @@ TEST_F(SettingsCommandTest, ASaveThatCannotBeWrittenLeavesThePreviousFileWhole) 
     EXPECT_EQ(storedRecord().welcomeCount, 9);
 }
 #endif
+
+// A disk that fills up part-way through the save, in each way a write can
+// take it: the previous file stays whole, the failure reaches the
+// uncaught-error report, and the next start still reads the counters.
+class SettingsOnAFullDiskTest : public SettingsCommandTest,
+                                public testing::WithParamInterface<support::FullDiskKind> {};
+
+TEST_P(SettingsOnAFullDiskTest, ASaveKeepsThePreviousFileAndIsReported) {
+    writeFile(fileWith(3, -1));
+    const QByteArray before = fileBytes();
+    model->welcomeCount = 9;
+    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    {
+        support::FullDisk disk(GetParam(), 4096);
+        dispatch(SettingsEvent::SAVE);
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(QDir(QFileInfo(filePath()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"data.dat"});
+    ASSERT_EQ(uncaught.size(), 1u);
+    EXPECT_TRUE(uncaught[0].message.startsWith("Settings save failed: cannot write " + filePath()))
+        << uncaught[0].message.toStdString();
+    EXPECT_EQ(log("[Settings] Save failed: ").size(), 1);
+
+    model->welcomeCount = 0;
+    model->reviewPrompt = 0;
+    loadDirectly();
+    EXPECT_EQ(model->welcomeCount, 3);
+    EXPECT_EQ(model->reviewPrompt, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsOnAFullDiskTest,
+                         testing::Values(support::FullDiskKind::ShortWrite,
+                                         support::FullDiskKind::SilentShortWrite,
+                                         support::FullDiskKind::FailedWrite),
+                         [](const auto& info) { return std::string(support::toString(info.param)); });
+
+// The counters are read whenever the record and they themselves are sound: a
+// session that cannot be read is skipped with a log line.
+TEST_F(SettingsCommandTest, ASessionThatCannotBeReadCostsOnlyItself) {
+    SessionData session;
+    RawBitmapData mask;
+    mask.width = 4;
+    mask.height = 3;
+    mask.bytes = QByteArray(47, '\x40'); // one byte short of 4 × 3 pixels
+    session.rawMask = mask;
+    platform::AmfObject record(SaveData::CLASS_NAME);
+    record.set(QStringLiteral("reviewPrompt"), platform::AmfValue::integer(-1));
+    record.set(QStringLiteral("welcomeCount"), platform::AmfValue::integer(5));
+    record.set(QStringLiteral("sessionList"), platform::AmfValue::array({session.toAmf()}));
+    platform::AmfClassRegistry classes;
+    SaveData::registerClassAliases(classes);
+    writeFile(support::zlibStream(
+        platform::AmfEncoder::encode(platform::AmfValue::object(std::move(record)), classes).value()));
+
+    loadDirectly();
+    EXPECT_EQ(model->reviewPrompt, -1) << "never ask again, kept";
+    EXPECT_EQ(model->welcomeCount, 5);
+    EXPECT_TRUE(log("[Settings] Load failed").isEmpty());
+    const QStringList skipped = log("[Settings] Session skipped: saveData.sessionList[0]: ");
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].contains("rawMask")) << skipped[0].toStdString();
+    EXPECT_EQ(log("[Settings] Load Complete").size(), 1);
+}

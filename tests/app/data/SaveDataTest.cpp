@@ -1,7 +1,10 @@
 #include "app/data/SaveData.h"
+#include "support/SettingsFileSupport.h"
 
 #include "platform/amf/AmfDecoder.h"
 #include "platform/amf/AmfEncoder.h"
+#include "platform/amf/AmfObject.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -34,12 +37,7 @@ QByteArray bytes(std::initializer_list<Part> parts) {
 }
 
 const platform::AmfClassRegistry& classes() {
-    static const platform::AmfClassRegistry registry = [] {
-        platform::AmfClassRegistry made;
-        SaveData::registerClassAliases(made);
-        return made;
-    }();
-    return registry;
+    return support::settingsClasses();
 }
 
 // A small record with a file, a one-by-two mask and every kind of field.
@@ -271,4 +269,139 @@ TEST(SaveData, TheFileIsOneZlibStreamOfTheAmf) {
               Z_OK);
     content.truncate(static_cast<qsizetype>(length));
     EXPECT_EQ(content.toHex(' ').toStdString(), smallRecordBytes().toHex(' ').toStdString());
+}
+
+// ---- What a load can do without -------------------------------------------------
+
+namespace {
+
+using platform::AmfObject;
+using platform::AmfValue;
+
+// A saveData record with these counters and sessions.
+AmfValue saveDataValue(AmfValue reviewPrompt, AmfValue welcomeCount, AmfValue sessions) {
+    AmfObject record(SaveData::CLASS_NAME);
+    record.set(QStringLiteral("reviewPrompt"), std::move(reviewPrompt));
+    record.set(QStringLiteral("welcomeCount"), std::move(welcomeCount));
+    record.set(QStringLiteral("sessionList"), std::move(sessions));
+    return AmfValue::object(std::move(record));
+}
+
+// `value` encoded and read as a load reads it; `extraClasses` are known to the
+// writer only (classes this app does not know).
+platform::Result<SaveData> readBack(const AmfValue& value, const QStringList& extraClasses = {}) {
+    platform::AmfClassRegistry writer;
+    SaveData::registerClassAliases(writer);
+    for (const QString& alias : extraClasses)
+        writer.registerClassAlias(alias);
+    const auto amf = platform::AmfEncoder::encode(value, writer);
+    EXPECT_TRUE(amf.ok()) << amf.error().toStdString();
+    const auto decoded = platform::AmfDecoder::decode(amf.value(), classes());
+    if (!decoded) return platform::Result<SaveData>::failure(decoded.error());
+    return SaveData::fromAmf(*decoded);
+}
+
+AmfValue sessionWith(const QString& member, AmfValue value) {
+    AmfValue session = SessionData{}.toAmf();
+    AmfObject object = *session.asObject();
+    object.set(member, std::move(value));
+    return AmfValue::object(std::move(object));
+}
+
+AmfValue foreignFile() {
+    AmfObject file(QStringLiteral("flash.filesystem::File"));
+    file.set(QStringLiteral("nativePath"), AmfValue::string(QStringLiteral("/photo.jpg")));
+    return AmfValue::object(std::move(file));
+}
+
+AmfValue maskOfWrongByteCount() {
+    RawBitmapData mask;
+    mask.width = 4;
+    mask.height = 3;
+    mask.bytes = QByteArray(47, '\x40');
+    return mask.toAmf();
+}
+
+} // namespace
+
+TEST(SaveDataLenientRead, TheCountersAreReadWhateverTheSessionsHold) {
+    const struct {
+        const char* name;
+        AmfValue sessions;
+        const char* skipped; // in the log line, or null for no session skipped
+    } cases[] = {
+        {"a file reference of another runtime", AmfValue::array({sessionWith("imageFile", foreignFile())}),
+         "saveData.sessionList[0]: sessionData.imageFile: expected an object of class \"platform.File\""},
+        {"a mask of the wrong byte count", AmfValue::array({sessionWith("rawMask", maskOfWrongByteCount())}),
+         "saveData.sessionList[0]: sessionData.rawMask: "},
+        {"a session that is a number", AmfValue::array({AmfValue::integer(3)}),
+         "saveData.sessionList[0]: expected an object of class \"sessionData\", found an integer"},
+        {"a list that is a string", AmfValue::string(QStringLiteral("x")),
+         "saveData.sessionList is not an array"},
+        {"no session", AmfValue::array({}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::LogCapture log;
+        const auto read = readBack(saveDataValue(AmfValue::integer(-1), AmfValue::integer(7), c.sessions),
+                                   {QStringLiteral("flash.filesystem::File")});
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        EXPECT_EQ(read->reviewPrompt, -1);
+        EXPECT_EQ(read->welcomeCount, 7);
+        EXPECT_TRUE(read->sessionList.isEmpty());
+        const QStringList skipped = log.startingWith(QStringLiteral("[Settings] Session skipped: "));
+        if (!c.skipped) {
+            EXPECT_TRUE(skipped.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(skipped.size(), 1);
+        EXPECT_TRUE(skipped[0].contains(QLatin1StringView(c.skipped))) << skipped[0].toStdString();
+    }
+}
+
+TEST(SaveDataLenientRead, ASoundSessionBesideABadOneIsKept) {
+    SessionData good;
+    good.filter = QStringLiteral("Sepia");
+    support::LogCapture log;
+    const auto read = readBack(
+        saveDataValue(AmfValue::integer(0), AmfValue::integer(1),
+                      AmfValue::array({sessionWith("rawMask", maskOfWrongByteCount()), good.toAmf()})));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    ASSERT_EQ(read->sessionList.size(), 1);
+    EXPECT_EQ(read->sessionList[0].filter, QStringLiteral("Sepia"));
+    EXPECT_EQ(log.startingWith(QStringLiteral("[Settings] Session skipped: ")).size(), 1);
+}
+
+TEST(SaveDataLenientRead, ACounterStoredAsADoubleLosesItsFractionTowardZero) {
+    const struct {
+        double stored;
+        std::int32_t read;
+    } cases[] = {
+        {7.9, 7}, {-1.5, -1}, {-0.5, 0}, {3.0, 3}, {2147483647.9, 2147483647}, {-2147483648.5, -2147483648}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto read = readBack(
+            saveDataValue(AmfValue::number(c.stored), AmfValue::number(c.stored), AmfValue::array({})));
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        EXPECT_EQ(read->reviewPrompt, c.read);
+        EXPECT_EQ(read->welcomeCount, c.read);
+    }
+}
+
+TEST(SaveDataLenientRead, ACounterOutsideThirtyTwoBitsOrNoNumberFailsTheLoad) {
+    const struct {
+        AmfValue welcomeCount;
+        const char* error;
+    } cases[] = {
+        {AmfValue::number(2147483648.0),
+         "saveData.welcomeCount: expected a 32-bit number, found 2.14748e+09"},
+        {AmfValue::number(std::numeric_limits<double>::quiet_NaN()),
+         "saveData.welcomeCount: expected a 32-bit number, found nan"},
+        {AmfValue::string(QStringLiteral("3")), "saveData.welcomeCount: expected a number, found a string"},
+    };
+    for (const auto& c : cases) {
+        const auto read = readBack(saveDataValue(AmfValue::integer(0), c.welcomeCount, AmfValue::array({})));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().toStdString(), c.error);
+    }
 }

@@ -1,6 +1,7 @@
 // Settings files that are truncated, corrupt or hostile: reading them fails
 // with a reason, never crashes and never takes more than the content limit.
 #include "app/data/SaveData.h"
+#include "support/SettingsFileSupport.h"
 
 #include <QRandomGenerator>
 
@@ -13,25 +14,10 @@ using app::SessionData;
 namespace {
 
 const platform::AmfClassRegistry& classes() {
-    static const platform::AmfClassRegistry registry = [] {
-        platform::AmfClassRegistry made;
-        SaveData::registerClassAliases(made);
-        return made;
-    }();
-    return registry;
+    return support::settingsClasses();
 }
 
-QByteArray zlibStream(const QByteArray& content) {
-    QByteArray stream(static_cast<qsizetype>(compressBound(static_cast<uLong>(content.size()))),
-                      Qt::Uninitialized);
-    uLongf length = static_cast<uLongf>(stream.size());
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
-                        reinterpret_cast<const Bytef*>(content.constData()),
-                        static_cast<uLong>(content.size()), 9),
-              Z_OK);
-    stream.truncate(static_cast<qsizetype>(length));
-    return stream;
-}
+using support::zlibStream;
 
 // A valid zlib stream of `mebibytes` MiB of zeros, made without ever holding
 // them: one MiB deflated and fully flushed gives a segment that can be

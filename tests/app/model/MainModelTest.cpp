@@ -103,6 +103,23 @@ TEST_F(MainModelTest, WorkingCopyIsANewBitmapWithThePhotoDrawnIn) {
     EXPECT_EQ(photo->getPixel32(1599, 1199), 0xFF336699u) << "the photo itself is left alone";
 }
 
+TEST_F(MainModelTest, WorkingCopyOfOnePixelStripesIsTheirMeanGrey) {
+    // 1600 × 1200 to 597 × 448 on a 1024 × 768 window: a bilinear draw gives
+    // bands up to 124 levels from the mean, an averaging shrink none.
+    auto photo = filled(1600, 1200, 0xFF000000);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; x += 2)
+            photo->setPixel32(x, y, 0xFFFFFFFF);
+    model.setSourceData(photo);
+    ASSERT_NE(model.workingData, nullptr);
+    ASSERT_EQ(model.workingData->width(), 597);
+    int worst = 0;
+    for (int y = 0; y < model.workingData->height(); y += 7)
+        for (int x = 0; x < model.workingData->width(); ++x)
+            worst = std::max(worst, std::abs(qGreen(model.workingData->getPixel32(x, y)) * 2 - 255));
+    EXPECT_LE(worst, 16) << "twice the distance from the mean grey";
+}
+
 TEST_F(MainModelTest, WorkingCopyKeepsTransparencyOfThePhoto) {
     // A photo that is transparent on its right half: the copy starts from
     // transparent black, so nothing opaque appears there.

@@ -345,3 +345,16 @@ TEST_F(EditViewMediatorTest, TheCanvasKeepsItsOwnValuesUntilTheFirstPhoto) {
 }
 
 } // namespace
+
+TEST_F(EditViewMediatorTest, AnEraseStrokeOverNoColourStillAddsAnEntryAndASave) {
+    newPhoto();
+    const auto before = model->historyList().back();
+    model->setCurrentTool(app::ToolTypes::ERASE);
+    paint(300); // nothing painted yet: the mask stays as it was
+    ASSERT_EQ(model->historyList().size(), 2u);
+    EXPECT_EQ(model->historyIndex(), 1);
+    EXPECT_TRUE(sameAlpha(*model->historyList().back(), *before)) << "no pixel changed";
+    EXPECT_NE(model->historyList().back(), before) << "a new snapshot all the same";
+    stage.advance(1);
+    EXPECT_EQ(saves, 1);
+}

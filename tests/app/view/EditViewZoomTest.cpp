@@ -1,6 +1,7 @@
 #include "app/view/EditViewZoom.h"
 #include "app/data/ToolTypes.h"
 #include "app/events/EditViewEvent.h"
+#include "app/lib/utils/SpriteUtils.h"
 #include "support/EditorTestSupport.h"
 
 #include <vector>
@@ -157,6 +158,26 @@ TEST_F(PanZoomTest, ASnapBackLeavesTheOffsetsAlone) {
     canvas->setZoom(3);
     EXPECT_DOUBLE_EQ(canvas->zoom(), 0.65);
     EXPECT_DOUBLE_EQ(canvas->scrollPane()->horizontalScrollPosition(), x);
+
+    // Below 0.65 the canvas's own content is narrower than the view, so the
+    // pane holds both offsets at 0 either way. Content four views wide lets
+    // them stand elsewhere: the snap-back must not scale them.
+    auto wide = app::SpriteUtils::getUnderlay(0, 0);
+    wide->setWidth(4 * 1024);
+    wide->setHeight(4 * 768);
+    canvas->moveContainer()->addChild(wide);
+    canvas->setZoom(1);
+    canvas->scrollPane()->setHorizontalScrollPosition(300);
+    canvas->scrollPane()->setVerticalScrollPosition(200);
+    canvas->setZoom(0.6);
+    const double belowX = canvas->scrollPane()->horizontalScrollPosition();
+    const double belowY = canvas->scrollPane()->verticalScrollPosition();
+    ASSERT_GT(belowX, 0);
+    ASSERT_GT(belowY, 0);
+    canvas->setZoom(3);
+    EXPECT_DOUBLE_EQ(canvas->zoom(), 0.65);
+    EXPECT_DOUBLE_EQ(canvas->scrollPane()->horizontalScrollPosition(), belowX);
+    EXPECT_DOUBLE_EQ(canvas->scrollPane()->verticalScrollPosition(), belowY);
 }
 
 TEST_F(PanZoomTest, ANewPhotoReturnsToZoomOneWithThePictureFillingTheView) {
@@ -258,3 +279,22 @@ TEST_F(PanZoomTest, TheFirstPressEverIsNoDoubleTap) {
 }
 
 } // namespace
+
+TEST_F(PanZoomTest, AResetFromBelowOneReturnsToZoomOneWithThePictureFillingTheView) {
+    const QRectF fitted = canvas->image()->bitmap()->getBounds(nullptr);
+    for (const double zoom : {0.6, 0.5}) {
+        SCOPED_TRACE(zoom);
+        canvas->setZoom(0.7);
+        canvas->setZoom(zoom);
+        ASSERT_LT(canvas->zoom(), 0.65);
+        canvas->setSize(1024, 768); // a layout resets, as a new photo does
+        EXPECT_DOUBLE_EQ(canvas->zoom(), 1);
+        EXPECT_DOUBLE_EQ(canvas->scrollPane()->horizontalScrollPosition(), 256);
+        EXPECT_DOUBLE_EQ(canvas->scrollPane()->verticalScrollPosition(), 192);
+        const QRectF picture = canvas->image()->bitmap()->getBounds(nullptr);
+        EXPECT_NEAR(picture.left(), fitted.left(), 1e-6);
+        EXPECT_NEAR(picture.top(), fitted.top(), 1e-6);
+        EXPECT_NEAR(picture.width(), fitted.width(), 1e-6);
+        EXPECT_NEAR(picture.height(), fitted.height(), 1e-6);
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/view/MainView.h"
 #include "app/dialogs/HelpDialog.h"
 #include "app/lib/components/Toaster.h"
+#include "app/lib/utils/SpriteUtils.h"
 #include "app/panels/OptionsPanel.h"
 #include "app/view/ClickAnimation.h"
 #include "app/view/EditView.h"
@@ -145,6 +146,14 @@ TEST_F(MainViewTest, HidingByAToggleDropsTheToolGroupButNotWhenShown) {
 
 TEST_F(MainViewTest, TheOptionsPanelHidesBothBarsAndTheUnderlayBringsThemBack) {
     makeView();
+    // Whatever the panel holds, it gets a width to slide in by.
+    auto filling = app::SpriteUtils::getUnderlay(0, 1);
+    filling->setWidth(200);
+    view->optionsMenu()->addChild(filling);
+    view->setSize(800, 600);
+    const double panelWidth = view->optionsMenu()->width();
+    ASSERT_GE(panelWidth, 200);
+    EXPECT_DOUBLE_EQ(view->optionsMenu()->x(), -panelWidth) << "laid out off the left edge";
     stage().advance(2200);
     ASSERT_TRUE(view->isMenuOpen());
 

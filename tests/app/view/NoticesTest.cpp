@@ -2,10 +2,12 @@
 #include "app/view/ClickAnimation.h"
 #include "app/view/LoadingOverlay.h"
 #include "app/view/WelcomeView.h"
+#include "platform/assets/SvgAsset.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -63,6 +65,15 @@ TEST_F(ToasterTest, TheBackgroundGrowsWithTheTextAndTheToastSitsCentredAboveTheB
     toaster->show(QStringLiteral("First line\nSecond line"));
     EXPECT_NEAR(toaster->background()->height() - oneLine, toaster->messageText()->height() - oneLineText,
                 1e-9);
+    // Against the heights the asset draws: the background grows by the text's
+    // growth, plus 5.
+    const auto drawn = platform::SvgAsset::load(app::Toaster::kAsset)->instantiate();
+    const auto drawnText = drawn.textField(QStringLiteral("messageText"));
+    drawnText->setAutoSize(platform::TextFieldAutoSize::Center);
+    const auto initBgHeight = static_cast<std::int32_t>(drawn.sprite(QStringLiteral("bg"))->height());
+    const auto initTextHeight = static_cast<std::int32_t>(drawnText->height());
+    EXPECT_NEAR(toaster->background()->height(),
+                initBgHeight + (toaster->messageText()->height() - initTextHeight) + 5, 1e-9);
     EXPECT_DOUBLE_EQ(toaster->messageText()->x(), 15);
     EXPECT_DOUBLE_EQ(toaster->messageText()->width(), toaster->background()->width() - 20);
     const auto& toast = toaster->toastMessage();

@@ -1,12 +1,16 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/EncodedImageCheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include <zlib.h>
 
 using namespace platform;
 
@@ -55,6 +59,64 @@ QByteArray pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
            pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
+}
+
+// A 16-bit RGB PNG of one colour, deflated row by row so that even tens of
+// megapixels take little memory to make.
+QByteArray png16(std::uint32_t width, std::uint32_t height) {
+    QByteArray header;
+    appendBigEndian32(header, width);
+    appendBigEndian32(header, height);
+    header += QByteArray("\x10\x02\x00\x00\x00", 5); // 16-bit RGB, no interlace
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+    std::vector<unsigned char> row(std::size_t(width) * 6 + 1, 0x5A);
+    row[0] = 0; // no filter
+    QByteArray idat;
+    std::vector<unsigned char> out(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()),
+                        static_cast<qsizetype>(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat) +
+           pngChunk("IEND", {});
+}
+
+// A smooth picture, encoded by Qt's writer.
+QByteArray encoded(QSize size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(90);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+// The largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
 }
 
 } // namespace
@@ -109,7 +171,13 @@ TEST(ImageDecoder, RefusesBrokenOrOversizedInputWithANumberAndText) {
         {"missing file", MediaPromise::fromFile(photo("no_such_picture.jpg")), ImageDecoder::kUnreadable},
         {"no file at all", MediaPromise{}, ImageDecoder::kUnreadable},
         {"header of 120 megapixels", {QString(), pngHeaderOnly(12000, 10000)}, ImageDecoder::kTooLarge},
-        {"side beyond a bitmap's", {QString(), pngHeaderOnly(20000, 10)}, ImageDecoder::kTooLarge},
+        // A long side alone is no reason to refuse (a panorama is shrunk to fit
+        // a bitmap); this header's token data is.
+        {"long strip with no real data", {QString(), pngHeaderOnly(20000, 10)}, ImageDecoder::kCorrupt},
+        {"JPEG cut in its scan and closed again", MediaPromise::fromFile(photo("rocket_cut_closed.jpg")),
+         ImageDecoder::kCorrupt},
+        {"JPEG header claiming 8000 x 8000", MediaPromise::fromFile(photo("header_8000x8000.jpg")),
+         ImageDecoder::kCorrupt},
     };
     for (const Case& c : cases) {
         const DecodeResult result = ImageDecoder::decode(c.picture);
@@ -158,4 +226,141 @@ TEST(EncodedImageCheck, FindsTheEndOfCompleteFilesOnly) {
     }
     EXPECT_FALSE(EncodedImageCheck::isCompleteJpeg(png));
     EXPECT_FALSE(EncodedImageCheck::isCompletePng(jpeg));
+}
+
+TEST(ImageDecoder, JpegsAreDecodedAtTheSmallestDctScaleThatKeepsTheShorterSide) {
+    struct Case {
+        const char* file;
+        int minShorterSide;
+        QSize size;
+    };
+    for (const Case& c :
+         {Case{"coffee_3264x2448.jpg", 1200, {1632, 1224}}, Case{"coffee_3264x2448.jpg", 0, {3264, 2448}},
+          Case{"coffee_3264x2448.jpg", 2448, {3264, 2448}}, Case{"coffee_3264x2448.jpg", 306, {408, 306}},
+          Case{"coffee_3264x2448.jpg", 307, {816, 612}}, Case{"rocket.jpg", 1200, {640, 427}},
+          Case{"coffee_panorama_4000x1000.jpg", 1200, {4000, 1000}},
+          // Shorter side 1064: 1200 needs the full size; turned upright after the decode.
+          Case{"chelsea_exif_orientation6.jpg", 1200, {1064, 1600}},
+          Case{"chelsea_exif_orientation6.jpg", 500, {532, 800}}}) {
+        const DecodeResult result = ImageDecoder::decode(MediaPromise::fromFile(photo(c.file)),
+                                                         DeviceServices::kMaxDecodePixels, c.minShorterSide);
+        ASSERT_TRUE(result.ok()) << c.file << ": " << result.error.description.toStdString();
+        EXPECT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), c.size)
+            << c.file << " for " << c.minShorterSide;
+        EXPECT_FALSE(result.bitmap->transparent()) << c.file;
+        const bool turned = QByteArray(c.file).contains("orientation6");
+        EXPECT_EQ(result.size, turned ? QSize(1064, 1600) : QImageReader(photo(c.file)).size()) << c.file;
+    }
+}
+
+TEST(ImageDecoder, TheDctPathGivesTheSamePixelsAsQtsReader) {
+    const QString file = photo("chelsea_exif_orientation6.jpg");
+    QImageReader qt(file);
+    qt.setAutoTransform(true);
+    const QImage expected = qt.read().convertToFormat(QImage::Format_RGB32);
+    const DecodeResult full =
+        ImageDecoder::decode(MediaPromise::fromFile(file), DeviceServices::kMaxDecodePixels, 1200);
+    ASSERT_TRUE(full.ok());
+    EXPECT_LE(largestDifference(full.bitmap->image(), expected), 2);
+
+    // At half size the DCT drops detail that an average of the full picture
+    // would keep too: close, not equal.
+    const DecodeResult half =
+        ImageDecoder::decode(MediaPromise::fromFile(file), DeviceServices::kMaxDecodePixels, 500);
+    ASSERT_TRUE(half.ok());
+    const QImage halved = expected.scaled(532, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double total = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 532; ++x)
+            total += std::abs(qGreen(half.bitmap->getPixel32(x, y)) - qGreen(halved.pixel(x, y)));
+    EXPECT_LT(total / (532 * 800), 2.0);
+}
+
+TEST(ImageDecoder, ACorruptJpegScanIsRefusedAtEveryScale) {
+    for (const char* file : {"rocket_cut_closed.jpg", "header_8000x8000.jpg"})
+        for (const int minShorterSide : {0, 1200, 50}) {
+            const DecodeResult result = ImageDecoder::decode(
+                MediaPromise::fromFile(photo(file)), DeviceServices::kMaxDecodePixels, minShorterSide);
+            EXPECT_FALSE(result.ok()) << file;
+            EXPECT_EQ(result.error.errorId, ImageDecoder::kCorrupt)
+                << file << ": " << result.error.description.toStdString();
+        }
+}
+
+TEST(ImageDecoder, SixteenBitPngsKeepTheirHighByte) {
+    const DecodeResult result = ImageDecoder::decode(MediaPromise::fromFile(photo("gradient_16bit.png")));
+    ASSERT_TRUE(result.ok()) << result.error.description.toStdString();
+    ASSERT_EQ(result.bitmap->width(), 64);
+    ASSERT_EQ(result.bitmap->height(), 48);
+    EXPECT_EQ(result.bitmap->getPixel32(0, 0) & 0xFFFF0000u, 0xFF000000u);
+    EXPECT_EQ(result.bitmap->getPixel32(63, 0) & 0xFFFF0000u, 0xFFFF0000u);
+    EXPECT_EQ(result.bitmap->getPixel32(0, 47) & 0xFF00FF00u, 0xFF00FF00u);
+}
+
+TEST(ImageDecoder, ABoundedSixteenBitPngIsReadAlthoughQtTakesEightBytesAPixel) {
+    // 64 megapixels at 8 bytes: over a limit sized for 4 bytes a pixel.
+    const DecodeResult result = ImageDecoder::decodeBytes(png16(8000, 8000), QStringLiteral("big.png"));
+    ASSERT_TRUE(result.ok()) << result.error.description.toStdString();
+    EXPECT_EQ(result.bitmap->width(), 8000);
+    EXPECT_EQ(result.bitmap->getPixel32(7999, 7999), 0xFF5A5A5Au);
+}
+
+TEST(ImageDecoder, APictureOverTheReadersAllocationLimitIsTooLarge) {
+    ASSERT_TRUE(ImageDecoder::decode(MediaPromise::fromFile(photo("rocket.jpg"))).ok()); // limits set up
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(4); // MB
+    const DecodeResult refused = ImageDecoder::decodeBytes(png16(1000, 1000), QStringLiteral("8 MB.png"));
+    const DecodeResult fits = ImageDecoder::decodeBytes(png16(500, 500), QStringLiteral("2 MB.png"));
+    QImageReader::setAllocationLimit(before);
+    EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << refused.error.description.toStdString();
+    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("8 bytes a pixel")))
+        << refused.error.description.toStdString();
+    EXPECT_TRUE(fits.ok()) << fits.error.description.toStdString();
+}
+
+TEST(ImageDecoder, AStripLongerThanABitmapIsShrunkToFitInProportion) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QSize size;
+    };
+    for (const Case& c : {Case{"17000 x 1200 JPEG panorama", encoded({17000, 1200}, "jpeg"), {16384, 1156}},
+                          Case{"20000 x 1 PNG strip", encoded({20000, 1}, "png"), {16384, 1}},
+                          Case{"1 x 20000 PNG strip", encoded({1, 20000}, "png"), {1, 16384}}}) {
+        const DecodeResult result = ImageDecoder::decodeBytes(c.bytes, QString::fromLatin1(c.what),
+                                                              DeviceServices::kMaxDecodePixels, 1200);
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error.description.toStdString();
+        EXPECT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), c.size) << c.what;
+    }
+}
+
+TEST(EncodedImageCheck, ReadsTheJpegOrientationTagInEitherByteOrder) {
+    EXPECT_EQ(EncodedImageCheck::jpegOrientation(readAll(photo("chelsea_exif_orientation6.jpg"))), 6);
+    EXPECT_EQ(EncodedImageCheck::jpegOrientation(readAll(photo("rocket.jpg"))), 1);
+    // SOI, then APP1 "Exif" with a little-endian TIFF: one entry, orientation 8.
+    const QByteArray tiff(
+        "II\x2a\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00\x08\x00\x00\x00", 22);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray jpeg("\xff\xd8\xff\xe1", 4);
+    jpeg.append(static_cast<char>(0));
+    jpeg.append(static_cast<char>(body.size() + 2));
+    jpeg += body;
+    EXPECT_EQ(EncodedImageCheck::jpegOrientation(jpeg), 8);
+    // Cut anywhere, or with a value outside 1..8, it reads as upright.
+    for (int cut = 0; cut < jpeg.size(); ++cut)
+        EXPECT_EQ(EncodedImageCheck::jpegOrientation(jpeg.left(cut)), 1) << cut;
+    QByteArray nine = jpeg;
+    nine[4 + 2 + 6 + 18] = 9;
+    EXPECT_EQ(EncodedImageCheck::jpegOrientation(nine), 1);
+}
+
+TEST(ImageDecoder, KindsThePickerDoesNotOfferAreUnknownWhateverQtCouldRead) {
+    // Qt's plugins may read these; the decoder does not hand them on.
+    for (const QByteArray& bytes :
+         {QByteArray("\x8aMNG\r\n\x1a\n\0\0\0\x0dMHDR", 16), QByteArray("II*\0\x08\0\0\0", 8),
+          QByteArray("P6\n1 1\n255\n\x10\x20\x30", 14)}) {
+        const DecodeResult result = ImageDecoder::decodeBytes(bytes, QStringLiteral("other kind"));
+        EXPECT_EQ(result.error.errorId, ImageDecoder::kUnknownFormat) << bytes.left(4).toHex().toStdString();
+    }
+    EXPECT_TRUE(ImageDecoder::decodeBytes(encoded({3, 2}, "bmp"), QStringLiteral("bmp")).ok());
 }

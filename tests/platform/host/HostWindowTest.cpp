@@ -132,6 +132,20 @@ TEST_F(HostWindowTest, PaintsOnlyWhenSomethingVisibleChanged) {
     EXPECT_EQ(window.stagePaints(), 3);
 }
 
+TEST_F(HostWindowTest, AChangeATimerMakesWhileTheTickerSleepsIsPainted) {
+    showWindow();
+    headless.frames(30);
+    settle();
+    ASSERT_FALSE(headless.ticker().isAwake()) << "nothing moves: no frames";
+    const int paints = window.stagePaints();
+    auto sprite = square(5, 5, 20);
+    headless.scheduler().setTimeout([&] { headless.stage().addChild(sprite); }, 100);
+    headless.advance(150);
+    settle();
+    EXPECT_EQ(window.stagePaints(), paints + 1) << "painted without a frame";
+    EXPECT_FALSE(headless.ticker().isAwake());
+}
+
 TEST_F(HostWindowTest, TheWheelReportsWholeLines) {
     showWindow();
     std::vector<int> deltas;

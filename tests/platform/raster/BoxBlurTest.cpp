@@ -1,10 +1,12 @@
 #include "platform/raster/BoxBlur.h"
 
 #include "platform/raster/PixelCopy.h"
+#include "platform/raster/detail/BoxBlurBands.h"
 
 #include "RasterTestSupport.h"
 
 #include <cmath>
+#include <random>
 
 using namespace platform;
 using namespace rastertest;
@@ -219,6 +221,75 @@ TEST(BoxBlur, DegenerateInputsDoNothing) {
     Bitmap column = makeBitmap(1, 5, {0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u});
     EXPECT_TRUE(applyBoxBlur(column, 50, 0).ok());
     EXPECT_EQ(column.getPixel32(0, 2), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// Large pictures are blurred in bands of rows on several threads; each band
+// sums its windows afresh, so every thread count gives the same bytes, at the
+// band seams too, in place and into a placed, clipped target.
+TEST(BoxBlur, BandsOnThreadsGiveTheSameBytesAsOneThread) {
+    constexpr int kWidth = 1503, kHeight = 1401; // just over 2 megapixels
+    for (bool opaque : {true, false}) {
+        const Bitmap source = makeBitmap(kWidth, kHeight, noise(kWidth * kHeight, opaque ? 21 : 22, opaque));
+        for (float amount : {3.0f, 17.5f}) {
+            Bitmap single = filled(kWidth + 10, kHeight, 0x11223344u);
+            ASSERT_TRUE(
+                detail::applyBoxBlur(source, source.rect(), single, QPoint(10, -7), amount, amount, 1).ok());
+            for (int threads : {2, 7, 0}) {
+                Bitmap banded = filled(kWidth + 10, kHeight, 0x11223344u);
+                ASSERT_TRUE(detail::applyBoxBlur(source, source.rect(), banded, QPoint(10, -7), amount,
+                                                 amount, threads)
+                                .ok());
+                ASSERT_EQ(pixelsOf(banded), pixelsOf(single)) << opaque << " " << amount << " " << threads;
+            }
+            Bitmap inPlace = source.clone();
+            ASSERT_TRUE(
+                detail::applyBoxBlur(inPlace, inPlace.rect(), inPlace, QPoint(0, 0), amount, amount, 5).ok());
+            Bitmap oneThread = filled(kWidth, kHeight, 0u);
+            ASSERT_TRUE(
+                detail::applyBoxBlur(source, source.rect(), oneThread, QPoint(0, 0), amount, amount, 1).ok());
+            ASSERT_EQ(pixelsOf(inPlace), pixelsOf(oneThread)) << opaque << " " << amount;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A seeded sweep against the double-precision reference: odd and even sizes
+// from 1 to 71 pixels, amounts from 0 to 64 (whole, halves and any fraction,
+// each direction its own), opaque, translucent and partly transparent pictures.
+TEST(BoxBlur, SeededSweepMatchesTheReferenceWithinOne) {
+    std::mt19937 random(20251224);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto amount = [&]() -> float {
+        switch (between(0, 3)) {
+        case 0:
+            return static_cast<float>(between(0, 64));
+        case 1:
+            return static_cast<float>(between(0, 128)) / 2;
+        default:
+            return std::uniform_real_distribution<float>(0, 64)(random);
+        }
+    };
+    for (int round = 0; round < 150; ++round) {
+        const int width = between(1, 71), height = between(1, 71);
+        const int kind = between(0, 2); // opaque, translucent, holes of transparency
+        Pixels pixels = noise(width * height, static_cast<std::uint32_t>(round) + 500, kind == 0);
+        if (kind == 2)
+            for (auto& p : pixels)
+                if (between(0, 3) == 0) p &= 0x00FFFFFFu;
+        const float blurX = amount(), blurY = amount();
+        Bitmap bitmap = makeBitmap(width, height, pixels);
+        ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
+        ASSERT_TRUE(
+            pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+            << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", kind " << kind;
+    }
 }
 
 } // namespace

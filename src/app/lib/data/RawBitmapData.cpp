@@ -54,8 +54,8 @@ Result<RawBitmapData> RawBitmapData::fromAmf(const AmfValue& value) {
     auto reader = platform::AmfObjectReader::open(value, CLASS_NAME);
     if (!reader) return Result<RawBitmapData>::failure(reader.error());
     RawBitmapData record;
-    reader->readInt32(u"width", record.width);
-    reader->readInt32(u"height", record.height);
+    reader->readInt32TowardZero(u"width", record.width);
+    reader->readInt32TowardZero(u"height", record.height);
     reader->readByteArray(u"bytes", record.bytes);
     if (reader->ok() && record.expectedByteCount() < 0)
         reader->fail(u"width", QStringLiteral("negative size %1 × %2").arg(record.width).arg(record.height));

@@ -1,8 +1,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 
-#include "app/dialogs/HelpDialog.h"
-#include "app/dialogs/SimpleDialog.h"
 #include "app/lib/dialogs/DialogEvent.h"
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/utils/SpriteUtils.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/device/DeviceServices.h"
@@ -17,12 +16,6 @@ namespace app {
 
 namespace {
 
-// Screens denser than this draw the help larger in landscape and smaller in portrait.
-constexpr double kDenseScreenDpi = 300;
-constexpr double kDenseLandscapeFactor = 1.05;
-constexpr double kPortraitFactor = 0.75;
-// Views smaller than this on their longer side count as small.
-constexpr int kSmallViewSide = 600;
 // What a screen is taken to have when no device reports its density.
 constexpr double kFallbackDpi = 160;
 
@@ -86,7 +79,7 @@ platform::DisplayObjectPtr DialogManager::showDialog(const DialogType& type, con
     }
     _dialog = dialog;
 
-    if (auto* simple = dynamic_cast<SimpleDialog*>(dialog.get())) simple->message()->setText(message);
+    if (auto* shown = dynamic_cast<IDialog*>(dialog.get())) shown->setMessage(message);
     if (autoScale) dialog->setScale(viewScale);
     root->addChild(dialog);
 
@@ -114,22 +107,14 @@ void DialogManager::setSize(int width, int height) {
     _viewWidth = width;
     _viewHeight = height;
     if (_overlay) SpriteUtils::stretchUnderlay(*_overlay, width, height);
-    const bool landscape = width > height;
-    scaleHelpDialog(landscape);
+    if (auto* shown = dynamic_cast<IDialog*>(_dialog.get()))
+        shown->fitToScreen({width, height, width > height, viewScale, screenDpi()});
     if (_dialog) {
         const double areaWidth = _overlay ? _overlay->width() : width;
         const double areaHeight = _overlay ? _overlay->height() : height;
         _dialog->setX(SizableView::halve(areaWidth - _dialog->width()));
         _dialog->setY(SizableView::halve(areaHeight - _dialog->height()));
     }
-}
-
-void DialogManager::scaleHelpDialog(bool landscape) {
-    if (!dynamic_cast<const HelpDialog*>(_dialog.get())) return;
-    if (screenDpi() > kDenseScreenDpi)
-        _dialog->setScale(viewScale * (landscape ? kDenseLandscapeFactor : kPortraitFactor));
-    else if (viewScale < 1 && std::max(_viewWidth, _viewHeight) < kSmallViewSide)
-        _dialog->setScale(landscape ? viewScale : viewScale * kPortraitFactor);
 }
 
 void DialogManager::blockPresses(bool block) {

@@ -57,15 +57,15 @@ public:
 
     static void init(const std::shared_ptr<platform::DisplayObjectContainer>& rootView);
     // Returns the dialog shown, or null (logged) before init() or when `type`
-    // names no dialog. `message` goes into a SimpleDialog's message text;
+    // names no dialog. `message` goes to the dialog's setMessage (IDialog);
     // `title` is not used.
     static platform::DisplayObjectPtr showDialog(const DialogType& type, const QString& message = {},
                                                  const QString& title = {}, bool lockModal = false,
                                                  bool autoScale = true);
     // Closes whatever is shown; safe at any time.
     static void removeDialogs();
-    // Applies a view size: stretches the overlay, scales a help dialog for
-    // the screen and centres the dialog.
+    // Applies a view size: stretches the overlay, lets the dialog fit itself
+    // to the screen (IDialog) and centres it.
     static void setSize(int width = 0, int height = 0);
 
     static int viewWidth() { return _viewWidth; }
@@ -88,7 +88,6 @@ public:
 
 private:
     static void blockPresses(bool block);
-    static void scaleHelpDialog(bool landscape);
 
     static inline std::weak_ptr<platform::DisplayObjectContainer> _root;
     static inline std::weak_ptr<platform::Stage> _displayRoot;

@@ -12,14 +12,36 @@ namespace app {
 
 double GUID::counter = 0;
 
+namespace {
+
+std::function<qint64()>& timeSource() {
+    static std::function<qint64()> source;
+    return source;
+}
+
+std::function<double()>& randomSource() {
+    static std::function<double()> source;
+    return source;
+}
+
+} // namespace
+
+void GUID::setTimeSource(std::function<qint64()> now) {
+    timeSource() = std::move(now);
+}
+
+void GUID::setRandomSource(std::function<double()> random) {
+    randomSource() = std::move(random);
+}
+
 QString GUID::create() {
     const platform::DeviceServices* device = platform::DeviceServices::current();
     const QString capabilities = device ? device->capabilitiesText() : QString();
-    const QString text =
-        QString::number(QDateTime::currentMSecsSinceEpoch()) + capabilities +
-        QString::number(QRandomGenerator::global()->generateDouble() * std::numeric_limits<double>::max(),
-                        'g', 17) +
-        QString::number(counter, 'f', 0);
+    const qint64 now = timeSource() ? timeSource()() : QDateTime::currentMSecsSinceEpoch();
+    const double random = randomSource() ? randomSource()() : QRandomGenerator::global()->generateDouble();
+    const QString text = QString::number(now) + capabilities +
+                         QString::number(random * std::numeric_limits<double>::max(), 'g', 17) +
+                         QString::number(counter, 'f', 0);
     counter += 1;
 
     // The digest is taken over the low 8 bits of each character.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+
+#include <functional>
 
 namespace app {
 
@@ -14,6 +17,11 @@ public:
     // Hashes the time, the device's capabilities text, a random number and a
     // run-wide counter.
     static QString create();
+
+    // Where the time (milliseconds since 1970) and the random number in [0, 1)
+    // come from; tests hold them still. An empty source restores the real one.
+    static void setTimeSource(std::function<qint64()> now);
+    static void setRandomSource(std::function<double()> random);
 
 private:
     static double counter;

@@ -1,6 +1,7 @@
 #include "app/lib/utils/ImageWriter.h"
 
 #include "app/lib/utils/GUID.h"
+#include "app/lib/utils/WholeFileWriter.h"
 #include "platform/codec/PngEncoder.h"
 #include "platform/device/DeviceServices.h"
 #include "platform/events/ErrorEvent.h"
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace app {
 namespace {
@@ -103,10 +103,7 @@ QString ImageWriter::newDesktopFileName(const QString& folder) {
 platform::Status ImageWriter::writePNG(const platform::Bitmap& bmpData, const QString& file) {
     auto png = platform::PngEncoder::encode(bmpData);
     if (!png) return platform::Status::failure(png.error());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return platform::Status::failure(out.errorString());
-    if (out.write(*png) != png->size() || !out.commit()) return platform::Status::failure(out.errorString());
-    return {};
+    return WholeFileWriter::write(file, *png);
 }
 
 void ImageWriter::raise(const QString& type, const QString& text) {

@@ -145,7 +145,53 @@ HUVELA_VECTOR_CLONES void compositeRowAs(const std::uint32_t* drawn, std::uint32
     }
 }
 
+// The blend of colour s over backdrop b times 255, exact: overlay is 2·s·b
+// where b < 128 and 255² − 2·(255 − s)·(255 − b) elsewhere.
+template <CompositeMode M>
+std::uint32_t blendOntoOpaque(std::uint32_t s, std::uint32_t b) {
+    if constexpr (M == CompositeMode::Overlay) {
+        const std::uint32_t dark = 2 * s * b;
+        const std::uint32_t light = 255 * 255 - 2 * (255 - s) * (255 - b);
+        return b < 128 ? dark : light;
+    } else {
+        return s * 255;
+    }
+}
+
+// The result is rounded once, from the exact (b·255·(255 − sa) + blend·sa) / 255²,
+// whose numerator stays below 2²⁴, so that a float holds it exactly.
+template <CompositeMode M>
+HUVELA_VECTOR_CLONES void compositeOntoOpaqueRowAs(const std::uint32_t* __restrict drawn,
+                                                   std::uint32_t* __restrict target, int count) {
+    constexpr float kUnit = 1.0f / (255.0f * 255.0f);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = drawn[i], q = target[i];
+        const std::uint32_t sa = p >> 24;
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t s = (p >> shift) & 0xFF, b = (q >> shift) & 0xFF;
+            const std::uint32_t exact = b * 255 * (255 - sa) + blendOntoOpaque<M>(s, b) * sa;
+            out |= static_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(exact)) * kUnit +
+                                              0.5f)
+                   << shift;
+        }
+        target[i] = out;
+    }
+}
+
 } // namespace
+
+bool hasOpaqueTargetForm(CompositeMode mode) {
+    return mode == CompositeMode::Normal || mode == CompositeMode::Layer || mode == CompositeMode::Overlay;
+}
+
+void compositeOntoOpaqueRow(const std::uint32_t* drawn, std::uint32_t* target, int count,
+                            CompositeMode mode) {
+    if (mode == CompositeMode::Overlay)
+        compositeOntoOpaqueRowAs<CompositeMode::Overlay>(drawn, target, count);
+    else
+        compositeOntoOpaqueRowAs<CompositeMode::Normal>(drawn, target, count);
+}
 
 void compositeRow(const std::uint32_t* drawn, std::uint32_t* target, int count, CompositeMode mode,
                   std::uint32_t alphaBits) {

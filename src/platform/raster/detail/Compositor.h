@@ -18,4 +18,17 @@ namespace platform::detail {
 void compositeRow(const std::uint32_t* drawn, std::uint32_t* target, int count, CompositeMode mode,
                   std::uint32_t alphaBits);
 
+// True for the modes compositeOntoOpaqueRow knows: Normal, Layer and Overlay.
+bool hasOpaqueTargetForm(CompositeMode mode);
+
+// compositeRow for a target row whose pixels are all opaque, in integers: with
+// the backdrop's alpha 1, source over and overlay leave it opaque, and each
+// result is the blend mixed over the backdrop by the drawn alpha,
+//   out = (b·(255 − sa) + blend·sa) / 255,
+// where blend is the drawn colour s (source over), or for overlay 2·s·b / 255
+// where b < 128 and 255 − 2·(255 − s)·(255 − b) / 255 elsewhere, rounded to
+// nearest once. Within one level of compositeRow. `mode` must be one
+// that hasOpaqueTargetForm accepts.
+void compositeOntoOpaqueRow(const std::uint32_t* drawn, std::uint32_t* target, int count, CompositeMode mode);
+
 } // namespace platform::detail

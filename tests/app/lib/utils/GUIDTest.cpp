@@ -16,8 +16,14 @@ TEST(GUID, HasFiveUpperCaseHexGroups) {
 }
 
 TEST(GUID, ManyInOneMillisecondAreAllDifferent) {
+    // One millisecond and one random number for all of them: only the
+    // counter tells them apart.
+    GUID::setTimeSource([] { return qint64{1700000000000}; });
+    GUID::setRandomSource([] { return 0.25; });
     QSet<QString> seen;
     for (int i = 0; i < 1000; ++i)
         seen.insert(GUID::create());
+    GUID::setTimeSource({});
+    GUID::setRandomSource({});
     EXPECT_EQ(seen.size(), 1000);
 }

@@ -2,10 +2,12 @@
 
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/events/ErrorEvent.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,6 +18,16 @@ using platform::DeviceFolder;
 using platform::FakeDeviceServices;
 
 namespace {
+
+// Opaque pixels that a PNG cannot pack.
+platform::BitmapPtr noisePicture(int width, int height) {
+    auto bitmap = platform::Bitmap::createShared(width, height, true, 0).value();
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap->setPixel32(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
+    return bitmap;
+}
 
 struct Outcome {
     QStringList events;
@@ -133,4 +145,38 @@ TEST_F(ImageWriterTest, IPhoneExportsAJpegOfQuality80UnlessRunOnAMacOrWindows) {
     EXPECT_EQ(write("iPad").events, QStringList{"complete"});
     EXPECT_EQ(device.calls().exports.size(), 1u);
     EXPECT_EQ(device.calls().cameraRoll.size(), 1u);
+}
+
+// A disk that fills up while the picture is written: "error" without text, no
+// "complete", and no cut-off picture left under a picture's name.
+class ImageWriterOnAFullDiskTest : public ImageWriterTest,
+                                   public testing::WithParamInterface<support::FullDiskKind> {};
+
+TEST_P(ImageWriterOnAFullDiskTest, RaisesErrorAndLeavesNoFile) {
+    picture = noisePicture(200, 150);
+    Outcome outcome;
+    {
+        support::FullDisk disk(GetParam(), 4096);
+        outcome = write("Android");
+    }
+    EXPECT_EQ(outcome.events, QStringList{"error"});
+    EXPECT_EQ(outcome.errorTexts, QStringList{QString()});
+    EXPECT_TRUE(QDir(desktop.filePath("Images")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(device.calls().galleryIndexed.empty()) << "nothing to index";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ImageWriterOnAFullDiskTest,
+                         testing::Values(support::FullDiskKind::ShortWrite,
+                                         support::FullDiskKind::SilentShortWrite,
+                                         support::FullDiskKind::FailedWrite),
+                         [](const auto& info) { return std::string(support::toString(info.param)); });
+
+TEST_F(ImageWriterTest, APictureLargerThanASmallFileSystemRaisesErrorAndLeavesNoFile) {
+    support::SmallFileSystem disk;
+    if (!disk.isMounted()) GTEST_SKIP() << disk.why().toStdString();
+    device.answers.folders[DeviceFolder::Desktop] = disk.path();
+    picture = noisePicture(200, 150); // about 120 KB of PNG that does not compress
+    const Outcome outcome = write("PlayBook");
+    EXPECT_EQ(outcome.events, QStringList{"error"});
+    EXPECT_TRUE(QDir(QDir(disk.path()).filePath("Images")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace platform {
+
+// One JPEG read with libjpeg-turbo: the header first (cheap, no pixels), then
+// the pixels at 1/1, 1/2, 1/4 or 1/8 of the size, scaled in the DCT domain so
+// that a smaller picture costs less to decode.
+//
+// Unlike Qt's reader, any warning of the library ends the decode as a failure:
+// data that stops early, a corrupt scan or a bad marker is never filled in as
+// part of a picture. Progressive files with an unreasonable number of scans
+// are refused too. Not thread-safe per instance; separate instances are.
+class JpegReader {
+public:
+    // `bytes` must outlive the reader.
+    explicit JpegReader(const QByteArray& bytes);
+    ~JpegReader();
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    // Whether the bytes start like a JPEG file (the start-of-image marker).
+    static bool looksLikeJpeg(const QByteArray& bytes);
+
+    // Whether the header was read; error() says why not.
+    bool hasHeader() const { return _size.isValid(); }
+    const QString& error() const { return _error; }
+    // The stored size, before any orientation tag is applied.
+    QSize size() const { return _size; }
+    // CMYK and YCCK files, which the library does not turn into RGB.
+    bool isFourChannel() const { return _fourChannel; }
+
+    // The largest of 8, 4, 2, 1 that divides the picture down to a shorter side
+    // of at least `minShorterSide` (1 for 0 or less: the full size).
+    int denominatorFor(int minShorterSide) const;
+    // The size at 1 / denominator, as the library rounds it (up).
+    QSize scaledSize(int denominator) const;
+    // The pixels at 1 / denominator, opaque (Format_RGB32).
+    Result<QImage> read(int denominator);
+
+private:
+    const QByteArray& _bytes;
+    void* _handle = nullptr;
+    QSize _size;
+    bool _fourChannel = false;
+    QString _error;
+};
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/raster/BitmapDraw.h"
+#include "platform/raster/GradientFill.h"
+
+#include "RasterTestSupport.h"
+
+using namespace platform;
+using namespace rastertest;
+
+namespace {
+
+constexpr int kWidth = 1503, kHeight = 1401; // just over 2 megapixels: drawn in bands
+
+// A large draw or gradient splits its rows over the cores; drawn as two clipped
+// halves (each small enough for one thread) it must give the same bytes, band
+// seams included, onto opaque and translucent pictures.
+TEST(RowBands, LargeDrawsEqualTheirHalvesDrawnOnOneThread) {
+    const Bitmap grain = makeBitmap(61, 53, noise(61 * 53, 40));
+    for (bool opaque : {true, false}) {
+        const Pixels picture = noise(kWidth * kHeight, opaque ? 41 : 42, opaque);
+        for (bool smoothing : {false, true}) {
+            DrawOptions options;
+            options.transform = QTransform(24.7, 0.0, 0.0, 26.5, -3.0, 2.0);
+            options.mode = CompositeMode::Overlay;
+            options.colorTransform = ChannelTransform::opacity(0.6);
+            options.smoothing = smoothing;
+            Bitmap whole = makeBitmap(kWidth, kHeight, picture);
+            draw(grain, whole, options);
+            Bitmap halves = makeBitmap(kWidth, kHeight, picture);
+            for (const QRect& half : {QRect(0, 0, kWidth, 700), QRect(0, 700, kWidth, kHeight - 700)}) {
+                options.clip = half;
+                draw(grain, halves, options);
+            }
+            ASSERT_EQ(pixelsOf(whole), pixelsOf(halves)) << opaque << " " << smoothing;
+        }
+        const RadialGradient vignette =
+            RadialGradient::circle({751.5, 700.5}, 819.2, {{0x102030, 0, 92}, {0x000000, 0.25, 135}});
+        Bitmap whole = makeBitmap(kWidth, kHeight, picture);
+        drawRadialGradient(whole, whole.rect(), vignette);
+        Bitmap halves = makeBitmap(kWidth, kHeight, picture);
+        drawRadialGradient(halves, QRect(0, 0, kWidth, 700), vignette);
+        drawRadialGradient(halves, QRect(0, 700, kWidth, kHeight - 700), vignette);
+        ASSERT_EQ(pixelsOf(whole), pixelsOf(halves)) << opaque;
+    }
+}
+
+} // namespace
