@@ -172,6 +172,19 @@ TEST_F(PaintingAidsTest, TheOutlineGoesWhenADialogComesUpUnderAStillPointer) {
     EXPECT_FALSE(canvas().hover().outline()->visible());
 }
 
+TEST_F(PaintingAidsTest, TheOutlineIsGoneOverTheOptionsPanelAndBesideIt) {
+    startEditing();
+    const QPointF options = mainView().topMenu()->optionsButton()->getBounds(nullptr).center();
+    stage.tap(options.x(), options.y());
+    stage.advance(600);
+    ASSERT_TRUE(mainView().isOptionsOpen());
+    const QRectF panel = mainView().optionsMenu()->getBounds(nullptr);
+    stage.move(panel.center().x(), panel.center().y());
+    EXPECT_FALSE(canvas().hover().outline()->visible()) << "over the panel";
+    stage.move(900, 384);
+    EXPECT_FALSE(canvas().hover().outline()->visible()) << "beside it, where a tap closes it";
+}
+
 TEST_F(PaintingAidsTest, AFingerShowsNoOutline) {
     startEditing();
     stage.touchPress(512, 384);
