@@ -13,8 +13,8 @@
 #include "app/view/MainView.h"
 #include "platform/core/AssetFolder.h"
 #include "platform/device/FakeDeviceServices.h"
-#include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/time/Clock.h"
 
 #include <QGuiApplication>

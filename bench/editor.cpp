@@ -1,9 +1,12 @@
-// The editor's interactive updates, each as the app runs it on a 1024 × 768
-// window: the sample photo (as an 800 × 600 picture) gives a 597 × 448 working
-// copy, shown 1023 × 768, so the mask, its softened copy and the stroke layer
-// are 511 × 384 (half the displayed picture). The canvas, its mediator, the
-// model and the settings command are wired as in the app; every figure
-// includes the stage repaint that follows unless its name says "Only".
+// The editor's interactive updates, each as the app runs it on a window of
+// the size the first two arguments give (1024 × 768, 1920 × 1080, 2560 × 1440
+// and 3840 × 2160): the sample photo, as a 1600 × 1200 photo is loaded, gives
+// a working copy whose shorter side is a quarter of the window's sides (597 ×
+// 448 on 1024 × 768, shown 1023 × 768, so the mask, its softened copy and the
+// stroke layer are 511 × 384: half the displayed picture). The canvas, its
+// mediator, the model and the settings command are wired as in the app; every
+// figure includes the stage repaint that follows unless its "repaint"
+// argument is 0.
 //
 //   Stamp            one pointer report of a stroke in progress: one stamp
 //                    into the stroke layer, then the repaint;
@@ -15,7 +18,6 @@
 //
 // Each runs at up to the frame rate while a finger or a slider moves; the goal
 // is a median under 4 ms for every one. Medians over repetitions.
-#include "AppRig.h"
 #include "app/assets/Brushes.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/events/SettingsEvent.h"
@@ -27,9 +29,9 @@
 #include "app/view/EditView.h"
 #include "app/view/EditViewMediator.h"
 #include "platform/device/FakeDeviceServices.h"
-#include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/framework/Context.h"
 #include "platform/time/Clock.h"
 
@@ -41,18 +43,33 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace app;
 
 namespace {
 
-constexpr int kStageWidth = 1024;
-constexpr int kStageHeight = 768;
+// The window sizes every benchmark runs at.
+constexpr int kWindowSizes[][2] = {{1024, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-using bench_app::samplePhoto;
+platform::BitmapPtr samplePhoto() {
+    QImage image(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"));
+    if (image.isNull()) {
+        std::fprintf(stderr, "sample photo missing; using a gradient\n");
+        image = QImage(1600, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
+    }
+    image = image.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image).value()));
+}
 
 class EditorContext : public platform::Context {
 public:
@@ -69,8 +86,10 @@ protected:
 
 // The app's pieces around the canvas, with a photo loaded and faded in.
 struct EditorRig {
+    int width;
+    int height;
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    platform::Runtime runtime{clock, kStageWidth, kStageHeight};
+    platform::Runtime runtime{clock, width, height};
     QTemporaryDir storage;
     platform::FakeDeviceServices device{&runtime.scheduler()};
     std::shared_ptr<platform::Sprite> root = std::make_shared<platform::Sprite>();
@@ -82,16 +101,18 @@ struct EditorRig {
     platform::Renderer renderer;
     QImage frame;
 
-    EditorRig() {
+    EditorRig(int windowWidth, int windowHeight)
+        : width(windowWidth)
+        , height(windowHeight) {
         runtime.makeCurrent();
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
         device.makeCurrent();
         runtime.stage().addChild(root);
         model = context.injector().getInstance<MainModel>();
-        model->stageWidth = kStageWidth;
-        model->stageHeight = kStageHeight;
+        model->stageWidth = width;
+        model->stageHeight = height;
         root->addChild(canvas);
-        canvas->setSize(kStageWidth, kStageHeight);
+        canvas->setSize(width, height);
         model->setSourceData(samplePhoto());
         advance(2100);
         repaint();
@@ -108,48 +129,65 @@ struct EditorRig {
     }
 };
 
-// Made in main, between the application's start and its end.
+// Made for the window size a benchmark asks for, between the application's
+// start and its end; made afresh when the size changes.
 std::unique_ptr<EditorRig> theRig;
 
-EditorRig& rig() {
+EditorRig& rig(const benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    if (!theRig || theRig->width != width || theRig->height != height) {
+        theRig.reset();
+        theRig = std::make_unique<EditorRig>(width, height);
+    }
     return *theRig;
+}
+
+// Every window size, each with the given further arguments.
+void windowSizes(benchmark::internal::Benchmark* bench, std::vector<std::vector<std::int64_t>> rest,
+                 std::vector<std::string> restNames) {
+    std::vector<std::string> names = {"width", "height"};
+    names.insert(names.end(), restNames.begin(), restNames.end());
+    bench->ArgNames(names);
+    for (const auto& size : kWindowSizes)
+        for (const auto& args : rest) {
+            std::vector<std::int64_t> all = {size[0], size[1]};
+            all.insert(all.end(), args.begin(), args.end());
+            bench->Args(all);
+        }
+    bench->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 }
 
 // Moves of 10 pixels, under half the brush's width: one stamp each, going to
 // and fro along a line.
 void BM_Stamp(benchmark::State& state) {
-    EditorRig& r = rig();
-    const bool repaint = state.range(0) == 1;
-    r.startStroke(300, 384);
+    EditorRig& r = rig(state);
+    const bool repaint = state.range(2) == 1;
+    const double y = r.height / 2.0;
+    r.startStroke(300, y);
     double x = 330;
     double step = 10;
     for (auto _ : state) {
         x += step;
         if (x > 700 || x < 330) step = -step;
-        r.stage().pointerMove(x, 384);
+        r.stage().pointerMove(x, y);
         if (repaint) r.repaint();
     }
-    r.stage().pointerUp(x, 384);
+    r.stage().pointerUp(x, y);
     r.advance(5);
     r.repaint();
     state.counters["maskWidth"] = r.canvas->maskData()->width();
     state.counters["maskHeight"] = r.canvas->maskData()->height();
 }
-BENCHMARK(BM_Stamp)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("repaint")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Stamp)->Apply([](auto* b) { windowSizes(b, {{1}, {0}}, {"repaint"}); });
 
 // The release of a stroke and the save 1 ms later; drawing the stroke itself
 // is not timed. Without the save is how iOS runs it (strokes are not saved
 // there), which shows the save's share.
 void BM_StrokeCommit(benchmark::State& state) {
-    EditorRig& r = rig();
-    const bool repaint = state.range(0) == 1;
-    const bool save = state.range(1) == 1;
+    EditorRig& r = rig(state);
+    const bool repaint = state.range(2) == 1;
+    const bool save = state.range(3) == 1;
     r.device.answers.systemText = save ? QStringLiteral("Linux 6.1.0") : QStringLiteral("iPhone OS 17.2");
     Devices::forgetDetectedName();
     int saves = 0;
@@ -158,7 +196,7 @@ void BM_StrokeCommit(benchmark::State& state) {
     double y = 200;
     for (auto _ : state) {
         state.PauseTiming();
-        y = y > 600 ? 200 : y + 37;
+        y = y > r.height - 168 ? 200 : y + 37;
         r.startStroke(200, y);
         for (double x = 240; x <= 800; x += 40)
             r.stage().pointerMove(x, y);
@@ -174,20 +212,15 @@ void BM_StrokeCommit(benchmark::State& state) {
     r.device.answers.systemText = QStringLiteral("Linux 6.1.0");
     Devices::forgetDetectedName();
 }
-BENCHMARK(BM_StrokeCommit)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->ArgNames({"repaint", "save"})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StrokeCommit)->Apply([](auto* b) {
+    windowSizes(b, {{1, 1}, {0, 1}, {0, 0}}, {"repaint", "save"});
+});
 
 // One slider report: the model's setter, the mediator, the canvas's recompute.
 template <typename Change>
 void sliderReports(benchmark::State& state, Change change) {
-    EditorRig& r = rig();
-    const bool repaint = state.range(0) == 1;
+    EditorRig& r = rig(state);
+    const bool repaint = state.range(2) == 1;
     int report = 0;
     for (auto _ : state) {
         change(r, ++report % 2 == 0);
@@ -198,45 +231,28 @@ void sliderReports(benchmark::State& state, Change change) {
 // The cases without a blur run first: once set on a photo, the canvas blurs
 // at every recompute (an amount of 0 copies).
 void BM_Contrast(benchmark::State& state) {
-    if (state.range(1) == 1) rig().model->setCurrentBlur(1);
+    EditorRig& r = rig(state);
+    if (state.range(3) == 1) r.model->setCurrentBlur(1);
     sliderReports(state, [](EditorRig& r, bool odd) { r.model->setCurrentContrast(odd ? 0.62 : 0.64); });
-    rig().model->setCurrentContrast(0.5);
+    r.model->setCurrentContrast(0.5);
 }
-BENCHMARK(BM_Contrast)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->ArgNames({"repaint", "blurSet"})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Contrast)->Apply([](auto* b) {
+    windowSizes(b, {{1, 0}, {0, 0}, {1, 1}, {0, 1}}, {"repaint", "blurSet"});
+});
 
+// The amount a slider value of 1 gives is in the "amount" counter.
 void BM_Blur(benchmark::State& state) {
-    // 800 pixels wide: a slider value v gives the amount 8 × v, so 1 gives 8.
     sliderReports(state, [](EditorRig& r, bool odd) { r.model->setCurrentBlur(odd ? 1 : 0.999); });
-    state.counters["amount"] = rig().canvas->blur();
-    rig().model->setCurrentBlur(0);
+    state.counters["amount"] = rig(state).canvas->blur();
+    rig(state).model->setCurrentBlur(0);
 }
-BENCHMARK(BM_Blur)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("repaint")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Blur)->Apply([](auto* b) { windowSizes(b, {{1}, {0}}, {"repaint"}); });
 
 void BM_Colour(benchmark::State& state) {
     sliderReports(state, [](EditorRig& r, bool odd) { r.model->setCurrentColor(odd ? 0.7 : 0.72); });
-    rig().model->setCurrentColor(0.5);
+    rig(state).model->setCurrentColor(0.5);
 }
-BENCHMARK(BM_Colour)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("repaint")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Colour)->Apply([](auto* b) { windowSizes(b, {{1}, {0}}, {"repaint"}); });
 
 } // namespace
 
@@ -246,7 +262,6 @@ int main(int argc, char** argv) {
     platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     qInstallMessageHandler(quiet);
     benchmark::Initialize(&argc, argv);
-    theRig = std::make_unique<EditorRig>();
     benchmark::RunSpecifiedBenchmarks();
     theRig.reset();
     benchmark::Shutdown();

@@ -11,7 +11,7 @@
 // the picture's bytes once.
 #include "PeerTable.h"
 
-#include "platform/display/RenderMask.h"
+#include "platform/display/render/RenderMask.h"
 #include "platform/raster/Bitmap.h"
 
 #include <QImage>

@@ -4,19 +4,26 @@
 // smoothing; the stroke layer at opacity 0.75) under a bar of vector
 // controls. Frames:
 //   Cold       everything changed: every picture and cache drawn afresh;
-//   Stroke     a stroke in progress: only the stroke layer changed;
+//   Stroke     a stroke in progress: the whole stroke layer changed;
+//   Stamp      one brush stamp: an 11 × 16 area of the stroke layer (38 × 55
+//              pixels on the stage) changed;
+//   Toast      a toast fading in: a 320 × 64 message over the photo took the
+//              next step of its opacity;
 //   Slider     the colour picture changed (a colour slider dragged);
-//   Repaint    the stage repainted with every cache still good;
+//   Repaint    the whole stage repainted with every cache still good (the
+//              layer stack moved by a pixel);
 //   Unchanged  nothing changed: no painting at all.
 // The floor is QPainter alone drawing the two scaled pictures onto the frame.
 // The summary prints the medians and each frame's ratio to the floor; the
-// paired run measures the same ratios frame by frame against the floor.
+// paired run measures the same ratios frame by frame against the floor, and
+// the stamp's and the toast's frames against the whole-stage repaint.
 #include "platform/display/BitmapView.h"
-#include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/display/render/Renderer.h"
+#include "platform/raster/PixelCopy.h"
 #include "platform/time/Clock.h"
 
 #include <QFontDatabase>
@@ -104,6 +111,28 @@ std::shared_ptr<Sprite> controlBar() {
     return bar;
 }
 
+// A message in a rounded box, as the toaster shows it.
+std::shared_ptr<Sprite> toast() {
+    auto box = std::make_shared<Sprite>();
+    box->graphics().beginFill(0x303030, 0.85);
+    box->graphics().drawRoundRect(0, 0, 320, 64, 24);
+    box->graphics().endFill();
+    auto message = std::make_shared<TextField>();
+    TextFormat format;
+    format.size = 18;
+    format.color = 0xFFFFFF;
+    format.align = TextAlign::Center;
+    message->setTextFormat(format);
+    message->setWidth(320);
+    message->setHeight(28);
+    message->setY(18);
+    message->setText(QStringLiteral("Tap and drag to paint colour back"));
+    box->addChild(message);
+    box->setPosition((kStageWidth - 320) / 2.0, kStageHeight - 200);
+    box->setAlpha(0);
+    return box;
+}
+
 // The stage with the layer stack, laid out as the canvas lays it out.
 struct EditorFrame {
     Runtime runtime{std::make_shared<ManualClock>(), kStageWidth, kStageHeight};
@@ -112,7 +141,10 @@ struct EditorFrame {
     BitmapPtr mask = maskBitmap();
     BitmapPtr stroke = Bitmap::createShared(kMaskWidth, kMaskHeight, true, 0).value();
     std::shared_ptr<Sprite> bar = controlBar();
+    std::shared_ptr<Sprite> layers = std::make_shared<Sprite>();
+    std::shared_ptr<Sprite> message = toast();
     Renderer renderer;
+    int stampStep = 0;
     QImage frame;
 
     EditorFrame() {
@@ -144,13 +176,13 @@ struct EditorFrame {
         maskView->setCacheAsBitmap(true);
         colourView->setMask(maskView);
 
-        auto drawContainer = std::make_shared<Sprite>();
-        drawContainer->addChild(grey);
-        drawContainer->addChild(colourView);
-        drawContainer->addChild(maskView);
-        drawContainer->addChild(strokeView);
-        stage.addChild(drawContainer);
+        layers->addChild(grey);
+        layers->addChild(colourView);
+        layers->addChild(maskView);
+        layers->addChild(strokeView);
+        stage.addChild(layers);
         stage.addChild(bar);
+        stage.addChild(message);
         paint();
     }
 
@@ -174,8 +206,18 @@ void sliderChange(EditorFrame& e) {
 void strokeChange(EditorFrame& e) {
     e.stroke->markChanged();
 }
+// Stamps go to and fro along a line across the stroke layer.
+void stampChange(EditorFrame& e) {
+    const int x = 20 + (e.stampStep++ % 60) * 4;
+    fillRect(*e.stroke, QRect(x, 140, 11, 16), 0xFFFF2020u);
+}
+// Opacity steps of a one-second fade at 24 frames a second, then again.
+void toastChange(EditorFrame& e) {
+    const double next = e.message->alpha() + 1.0 / 24;
+    e.message->setAlpha(next > 1 ? 0.04 : next);
+}
 void repaintChange(EditorFrame& e) {
-    e.bar->setX(e.bar->x() == 0 ? 1 : 0);
+    e.layers->setX(e.layers->x() == 0 ? 1 : 0);
 }
 
 // QPainter alone: the two scaled pictures onto the frame.
@@ -207,6 +249,30 @@ void BM_Slider(benchmark::State& state) {
 }
 void BM_Stroke(benchmark::State& state) {
     runFrames(state, strokeChange);
+}
+// The whole-stage frames again with every drawing on one core: what the
+// bands over the cores gain.
+template <typename Change>
+void runFramesOnOneCore(benchmark::State& state, Change change) {
+    Renderer& renderer = editor().renderer;
+    const int threads = renderer.threads();
+    renderer.setThreads(1);
+    runFrames(state, change);
+    renderer.setThreads(threads);
+    state.counters["cores"] = 1;
+}
+void BM_SliderOneCore(benchmark::State& state) {
+    runFramesOnOneCore(state, sliderChange);
+}
+void BM_RepaintOneCore(benchmark::State& state) {
+    runFramesOnOneCore(state, repaintChange);
+}
+
+void BM_Stamp(benchmark::State& state) {
+    runFrames(state, stampChange);
+}
+void BM_Toast(benchmark::State& state) {
+    runFrames(state, toastChange);
 }
 void BM_Repaint(benchmark::State& state) {
     runFrames(state, repaintChange);
@@ -240,26 +306,28 @@ void BM_PairedRatios(benchmark::State& state) {
     QImage target(kStageWidth, kStageHeight, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::black);
     const std::vector<std::pair<const char*, void (*)(EditorFrame&)>> frames = {
-        {"cold/floor", coldChange},
-        {"slider/floor", sliderChange},
-        {"stroke/floor", strokeChange},
-        {"repaint/floor", repaintChange}};
-    std::vector<std::vector<double>> ratios(frames.size());
+        {"cold", coldChange},       {"slider", sliderChange}, {"stroke", strokeChange},
+        {"repaint", repaintChange}, {"stamp", stampChange},   {"toast", toastChange}};
+    const auto timed = [&](auto&& draw) {
+        const auto start = Clock::now();
+        draw();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::map<std::string, std::vector<double>> ratios;
     for (auto _ : state) {
-        const auto floorStart = Clock::now();
-        drawFloor(e, target);
-        const double floor = std::chrono::duration<double>(Clock::now() - floorStart).count();
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            frames[i].second(e);
-            const auto start = Clock::now();
-            e.paint();
-            ratios[i].push_back(std::chrono::duration<double>(Clock::now() - start).count() / floor);
+        const double floor = timed([&] { drawFloor(e, target); });
+        std::map<std::string, double> seconds;
+        for (const auto& [name, change] : frames) {
+            change(e);
+            seconds[name] = timed([&] { e.paint(); });
+            ratios[std::string(name) + "/floor"].push_back(seconds[name] / floor);
         }
+        ratios["stamp/repaint"].push_back(seconds["stamp"] / seconds["repaint"]);
+        ratios["toast/repaint"].push_back(seconds["toast"] / seconds["repaint"]);
     }
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        auto& r = ratios[i];
+    for (auto& [name, r] : ratios) {
         std::nth_element(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
-        state.counters[frames[i].first] = r.empty() ? 0 : r[r.size() / 2];
+        state.counters[name] = r.empty() ? 0 : r[r.size() / 2];
     }
 }
 
@@ -271,6 +339,10 @@ FRAME_BENCHMARK(BM_Cold);
 FRAME_BENCHMARK(BM_Slider);
 FRAME_BENCHMARK(BM_Stroke);
 FRAME_BENCHMARK(BM_Repaint);
+FRAME_BENCHMARK(BM_SliderOneCore);
+FRAME_BENCHMARK(BM_RepaintOneCore);
+FRAME_BENCHMARK(BM_Stamp);
+FRAME_BENCHMARK(BM_Toast);
 BENCHMARK(BM_Unchanged)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PairedRatios)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 

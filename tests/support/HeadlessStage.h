@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/display/Renderer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/time/Clock.h"
 
 #include <QImage>

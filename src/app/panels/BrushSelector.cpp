@@ -2,8 +2,8 @@
 
 #include "app/lib/events/ChangeEvent.h"
 #include "platform/assets/SvgAsset.h"
-#include "platform/display/ColorTransform.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/raster/ChannelTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -67,7 +67,7 @@ void BrushSelector::setCurrentBrush(const std::shared_ptr<Brush>& brush) {
 void BrushSelector::tintIcons() {
     for (const auto& brush : _brushes)
         brush->sprite()->setColorTransform(
-            platform::ColorTransform::tint(brush == _currentBrush ? kSelectedTint : kTint));
+            platform::ChannelTransform::tint(brush == _currentBrush ? kSelectedTint : kTint));
 }
 
 } // namespace app

@@ -136,7 +136,7 @@ void OptionsPanel::drawIndicator() {
     g.beginFill(0xFFFFFF);
     g.drawCircle(0, kIndicatorRadius, kIndicatorRadius);
     g.endFill();
-    platform::DropShadowFilter shadow;
+    platform::Shadow shadow;
     shadow.distance = 6;
     shadow.angle = 45;
     shadow.color = 0xFFFFFF;

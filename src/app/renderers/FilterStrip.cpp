@@ -60,7 +60,7 @@ platform::TextFormat labelFormat() {
 }
 
 platform::FilterList labelShadow() {
-    platform::DropShadowFilter shadow;
+    platform::Shadow shadow;
     shadow.distance = 4;
     shadow.angle = 45;
     shadow.color = 0x000000;
@@ -71,7 +71,7 @@ platform::FilterList labelShadow() {
 }
 
 platform::FilterList selectionMark() {
-    platform::GlowFilter glow;
+    platform::Shadow glow = platform::Shadow::glow();
     glow.color = 0xFFFFFF;
     glow.alpha = 1;
     glow.blurX = 5;

@@ -1,6 +1,6 @@
 #include "app/view/BrushOutline.h"
 
-#include "platform/display/BitmapDraw.h"
+#include "platform/display/render/BitmapDraw.h"
 
 #include <QDebug>
 

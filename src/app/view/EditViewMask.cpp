@@ -1,7 +1,7 @@
 #include "app/view/EditViewMask.h"
 
-#include "platform/display/BitmapDraw.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/render/BitmapDraw.h"
 #include "platform/raster/BitmapDraw.h"
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/PixelCopy.h"

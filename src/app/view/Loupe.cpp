@@ -1,8 +1,8 @@
 #include "app/view/Loupe.h"
 
 #include "app/view/EditView.h"
-#include "platform/display/BitmapDraw.h"
 #include "platform/display/Stage.h"
+#include "platform/display/render/BitmapDraw.h"
 #include "platform/raster/PixelCopy.h"
 
 #include <QDebug>

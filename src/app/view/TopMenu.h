@@ -32,13 +32,15 @@ public:
     static constexpr double kToolAlpha = 0.75;
     static constexpr double kDisabledAlpha = 0.25;
     static constexpr double kMotionSeconds = 0.5;
-    static inline const platform::GlowFilter kSelectedGlow{.color = 0x000000,
-                                                           .alpha = 0.5,
-                                                           .blurX = 15,
-                                                           .blurY = 15,
-                                                           .strength = 2,
-                                                           .quality = 3,
-                                                           .inner = true};
+    // An inner glow: a shadow at distance 0.
+    static inline const platform::Shadow kSelectedGlow{.distance = 0,
+                                                       .color = 0x000000,
+                                                       .alpha = 0.5,
+                                                       .blurX = 15,
+                                                       .blurY = 15,
+                                                       .strength = 2,
+                                                       .quality = 3,
+                                                       .inner = true};
 
     TopMenu();
     ~TopMenu() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/raster/Shadow.h"
+
 #include <cstdint>
 #include <variant>
 #include <vector>
@@ -8,7 +10,8 @@ namespace platform {
 
 // Descriptions of the bitmap filters an object can carry; the renderer applies
 // them to the drawn object, in list order. Blur amounts are in pixels of the
-// object's drawn size; quality is the number of box-blur passes.
+// object's drawn size; quality is how smooth a blur is: the number of
+// box-blur passes it runs (a shadow spreads as far in one, see Shadow).
 
 struct BlurFilter {
     double blurX = 4;
@@ -17,37 +20,10 @@ struct BlurFilter {
     bool operator==(const BlurFilter&) const = default;
 };
 
-struct GlowFilter {
-    std::uint32_t color = 0xFF0000; // 0xRRGGBB
-    double alpha = 1;
-    double blurX = 6;
-    double blurY = 6;
-    double strength = 2;
-    int quality = 1;
-    // Glow inside the object's edges rather than around them.
-    bool inner = false;
-    // Draw the glow alone, without the object.
-    bool knockout = false;
-    bool operator==(const GlowFilter&) const = default;
-};
+// Glows and drop shadows: the raster's Shadow (Shadow::glow() gives a glow's
+// defaults), its amounts in pixels of the object's drawn size.
 
-struct DropShadowFilter {
-    double distance = 4;
-    double angle = 45; // degrees, clockwise from the x axis (y grows downwards)
-    std::uint32_t color = 0x000000;
-    double alpha = 1;
-    double blurX = 4;
-    double blurY = 4;
-    double strength = 1;
-    int quality = 1;
-    bool inner = false;
-    bool knockout = false;
-    // Draw the shadow alone, without the object.
-    bool hideObject = false;
-    bool operator==(const DropShadowFilter&) const = default;
-};
-
-using BitmapFilter = std::variant<BlurFilter, GlowFilter, DropShadowFilter>;
+using BitmapFilter = std::variant<BlurFilter, Shadow>;
 using FilterList = std::vector<BitmapFilter>;
 
 } // namespace platform

@@ -40,7 +40,7 @@ void BitmapView::syncExternalChanges() {
     _seenVersion = version;
     _seenWidth = width;
     _seenHeight = height;
-    invalidateContent();
+    invalidateShownPixels();
 }
 
 } // namespace platform

@@ -29,7 +29,9 @@ std::uint64_t DisplayObject::nextVersion() {
 
 DisplayObject::DisplayObject()
     : _contentVersion(nextVersion())
-    , _placementVersion(_contentVersion) {
+    , _placementVersion(_contentVersion)
+    , _ownContentVersion(_contentVersion)
+    , _looksVersion(_contentVersion) {
     _previousLive = g_lastLive;
     if (g_lastLive)
         g_lastLive->_nextLive = this;
@@ -315,13 +317,13 @@ void DisplayObject::setVisible(bool visible) {
     invalidatePlacement();
 }
 
-void DisplayObject::setBlendMode(BlendMode mode) {
+void DisplayObject::setBlendMode(CompositeMode mode) {
     if (mode == _blendMode) return;
     _blendMode = mode;
     invalidatePlacement();
 }
 
-void DisplayObject::setColorTransform(const ColorTransform& transform) {
+void DisplayObject::setColorTransform(const ChannelTransform& transform) {
     if (transform == _colorTransform) return;
     _colorTransform = transform;
     invalidatePlacement();
@@ -382,12 +384,20 @@ void DisplayObject::setCacheAsBitmapMatrix(std::optional<QTransform> matrix) {
 void DisplayObject::invalidateContent() {
     const std::uint64_t version = nextVersion();
     _contentVersion = version;
+    _ownContentVersion = version;
+    propagateChangeUp(version);
+}
+
+void DisplayObject::invalidateShownPixels() {
+    const std::uint64_t version = nextVersion();
+    _contentVersion = version;
     propagateChangeUp(version);
 }
 
 void DisplayObject::invalidatePlacement() {
     const std::uint64_t version = nextVersion();
     _placementVersion = version;
+    _looksVersion = version;
     propagateChangeUp(version);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/display/BitmapFilter.h"
-#include "platform/display/BlendMode.h"
-#include "platform/display/ColorTransform.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/raster/ChannelTransform.h"
+#include "platform/raster/CompositeMode.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -121,10 +121,10 @@ public:
     void setAlpha(double alpha);
     bool visible() const { return _visible; }
     void setVisible(bool visible);
-    BlendMode blendMode() const { return _blendMode; }
-    void setBlendMode(BlendMode mode);
-    const ColorTransform& colorTransform() const { return _colorTransform; }
-    void setColorTransform(const ColorTransform& transform);
+    CompositeMode blendMode() const { return _blendMode; }
+    void setBlendMode(CompositeMode mode);
+    const ChannelTransform& colorTransform() const { return _colorTransform; }
+    void setColorTransform(const ChannelTransform& transform);
     const FilterList& filters() const { return _filters; }
     void setFilters(FilterList filters);
     // A colour (0xRRGGBB) filling the object's bounds behind its content; the
@@ -161,6 +161,14 @@ public:
     // ---- Change tracking ------------------------------------------------------
     std::uint64_t contentVersion() const { return _contentVersion; }
     std::uint64_t version() const { return std::max(_contentVersion, _placementVersion); }
+    // The last change of the object's own placement or looks, or of its mask.
+    std::uint64_t placementVersion() const { return _placementVersion; }
+    // The last change of the object's own placement or looks alone.
+    std::uint64_t looksVersion() const { return _looksVersion; }
+    // The last change of what the object itself draws, or of which children
+    // it has, leaving out changes within its children and pixels drawn into
+    // a bitmap it shows.
+    std::uint64_t ownContentVersion() const { return _ownContentVersion; }
 
     // ---- Events -----------------------------------------------------------------
     bool dispatchEvent(Event& event) override;
@@ -197,6 +205,9 @@ public:
 protected:
     // Marks a change of what the object draws in its own coordinates.
     void invalidateContent();
+    // Marks a change of pixels drawn into a bitmap the object shows: content,
+    // but not of the object's own making (the bitmap tells which pixels).
+    void invalidateShownPixels();
     // Marks a change of the object's placement or looks in its parent.
     void invalidatePlacement();
 
@@ -229,8 +240,8 @@ private:
 
     double _alpha = 1;
     bool _visible = true;
-    BlendMode _blendMode = BlendMode::Normal;
-    ColorTransform _colorTransform;
+    CompositeMode _blendMode = CompositeMode::Normal;
+    ChannelTransform _colorTransform;
     FilterList _filters;
     std::optional<std::uint32_t> _opaqueBackground;
     std::optional<QRectF> _scrollRect;
@@ -242,6 +253,8 @@ private:
 
     std::uint64_t _contentVersion;
     std::uint64_t _placementVersion;
+    std::uint64_t _ownContentVersion;
+    std::uint64_t _looksVersion;
 
     // Links of the registry of all display objects (creation order).
     DisplayObject* _previousLive = nullptr;

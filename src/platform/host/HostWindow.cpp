@@ -58,9 +58,23 @@ void HostWindow::syncStageSize() {
 
 void HostWindow::requestPaintIfChanged() {
     if (!isExposed()) return; // the next expose paints anyway
-    const bool resized = _picture.size() != QSize(_stage.stageWidth(), _stage.stageHeight());
-    // Qt folds repeated requests into one paint.
-    if (resized || _renderer.needsPaint(_stage)) update();
+    if (!_renderer.needsPaint(_stage) && _picture.size() == QSize(_stage.stageWidth(), _stage.stageHeight()))
+        return;
+    const QRegion damage = _renderer.pendingDamage(_stage, _picture);
+    // A change that shows nowhere is only taken as painted, so that the
+    // stage stops asking.
+    if (damage.isEmpty())
+        _renderer.paintStage(_stage, _picture);
+    else
+        update(toWindow(damage)); // Qt folds repeated requests into one paint of their union
+}
+
+QRegion HostWindow::toWindow(const QRegion& stagePixels) const {
+    const double ratio = devicePixelRatio();
+    QRegion window;
+    for (const QRect& rect : stagePixels)
+        window |= QRectF(QRectF(rect).topLeft() / ratio, QRectF(rect).size() / ratio).toAlignedRect();
+    return window;
 }
 
 bool HostWindow::event(QEvent* event) {
@@ -110,8 +124,13 @@ void HostWindow::drop(QDropEvent* event) {
     requestPaintIfChanged();
 }
 
-void HostWindow::paintEvent(QPaintEvent*) {
-    if (_renderer.paintStage(_stage, _picture)) ++_stagePaints;
+void HostWindow::paintEvent(QPaintEvent* event) {
+    if (_renderer.paintStage(_stage, _picture)) {
+        ++_stagePaints;
+        // Changes made after the request was sent are painted now and shown next.
+        const QRegion later = toWindow(_renderer.paintedRegion()) - event->region();
+        if (!later.isEmpty()) update(later);
+    }
     QPainter painter(this);
     const QRectF shown(QPointF(0, 0), QSizeF(_picture.size()) / devicePixelRatio());
     if (!_picture.isNull()) painter.drawImage(shown, _picture);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display/Renderer.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
@@ -28,9 +28,10 @@ enum class CursorShape;
 // on the screen one stage pixel to one device pixel.
 //
 // Painting: after every frame and every input event the window asks whether
-// anything visible changed; only then does it ask Qt for a paint, in which the
-// renderer paints the stage again. An unchanged stage is never painted (an
-// expose of the window shows the last picture again).
+// anything visible changed; only then does it ask Qt for a paint of the part
+// that changed, in which the renderer paints that part of the stage again. An
+// unchanged stage is never painted (an expose of the window shows the last
+// picture again).
 //
 // Input: the left mouse button and single touches are the pointer; the wheel
 // reports whole lines (three a notch, finer wheels summed up until a line is
@@ -78,6 +79,8 @@ private:
     void releaseHeldKeys();
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;
+    // Stage pixels to the window pixels that show them.
+    QRegion toWindow(const QRegion& stagePixels) const;
     static bool fromTouchScreen(const QMouseEvent& event);
 
     Runtime& _runtime;

@@ -1,5 +1,7 @@
 #include "platform/raster/Bitmap.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -67,14 +69,38 @@ void Bitmap::setPixel32(int x, int y, std::uint32_t argb) {
     scanLine(y)[x] = _transparent ? argb : (argb | 0xFF000000u);
 }
 
+void Bitmap::markChanged(const QRect& area) {
+    ++_version;
+    _changes[_version % kKeptChanges] = area & rect();
+}
+
+QRect Bitmap::changedSince(std::uint64_t version) const {
+    if (version >= _version) return {};
+    if (_version - version > kKeptChanges) return rect();
+    QRect changed;
+    for (std::uint64_t v = version + 1; v <= _version; ++v)
+        changed |= _changes[v % kKeptChanges];
+    return changed;
+}
+
 const QImage& Bitmap::premultiplied() const {
     // An opaque bitmap is already "premultiplied". It is returned itself rather
     // than a shared copy, which would make the next write detach a full copy.
     if (!_transparent) return _image;
-    if (_premultipliedVersion != _version) {
+    if (_premultipliedVersion == _version) return _premultiplied;
+    const QRect changed =
+        _premultiplied.size() == _image.size() ? changedSince(_premultipliedVersion) : rect();
+    if (changed == rect()) {
         _premultiplied = _image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        _premultipliedVersion = _version;
+    } else if (!changed.isEmpty()) {
+        // Only the changed part is converted again, by the same conversion.
+        const QImage part = _image.copy(changed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const std::size_t rowBytes = static_cast<std::size_t>(changed.width()) * 4;
+        for (int y = 0; y < changed.height(); ++y)
+            std::memcpy(_premultiplied.scanLine(changed.top() + y) + std::size_t(changed.left()) * 4,
+                        part.constScanLine(y), rowBytes);
     }
+    _premultipliedVersion = _version;
     return _premultiplied;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +16,8 @@ namespace platform {
 // Bitmaps are shared by reference (BitmapPtr) between the views that show them
 // and the code that draws into them; copies are explicit (clone). Every change
 // of the pixels bumps version(), which is how the renderer knows to refresh
-// what it cached.
+// what it cached; code that writes a known part says which (markChanged with
+// an area, bitsFor), so that only that part is shown again.
 //
 // A bitmap made without transparency keeps every alpha at 0xFF.
 class Bitmap {
@@ -73,8 +75,23 @@ public:
         return reinterpret_cast<std::uint32_t*>(_image.bits());
     }
 
+    // The first row, as bits(), for code that writes only inside `area`: one
+    // change of that area alone.
+    std::uint32_t* bitsFor(const QRect& area) {
+        std::uint32_t* first = reinterpret_cast<std::uint32_t*>(_image.bits());
+        markChanged(area);
+        return first;
+    }
+
     std::uint64_t version() const { return _version; }
-    void markChanged() { ++_version; }
+    // A change of every pixel.
+    void markChanged() { markChanged(rect()); }
+    // A change of the pixels in `area` alone.
+    void markChanged(const QRect& area);
+    // The pixels changed since the bitmap was at `version`: empty when it
+    // still is, the whole bitmap when so many changes came since that their
+    // areas are no longer known.
+    QRect changedSince(std::uint64_t version) const;
 
     // The pixels as a QImage of Format_ARGB32 (or RGB32 without transparency), sharing memory.
     const QImage& image() const { return _image; }
@@ -86,9 +103,13 @@ private:
         : _image(std::move(image))
         , _transparent(transparent) {}
 
+    // The areas of the last changes, the one that made version v at v % kKeptChanges.
+    static constexpr int kKeptChanges = 16;
+
     QImage _image;
     bool _transparent = true;
     std::uint64_t _version = 1;
+    std::array<QRect, kKeptChanges> _changes;
 
     mutable QImage _premultiplied;
     mutable std::uint64_t _premultipliedVersion = 0;

@@ -281,7 +281,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     const bool ontoOpaque = !replaces && detail::hasOpaqueTargetForm(options.mode) &&
                             (!target.transparent() || detail::allOpaque(target, bounds));
     const QTransform inverse = transform.inverted();
-    std::uint32_t* targetBase = target.bits();
+    std::uint32_t* targetBase = target.bitsFor(bounds);
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(target);
     auto mappingOf = [&](int y) {

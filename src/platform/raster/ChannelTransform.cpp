@@ -18,6 +18,20 @@ ChannelTransform ChannelTransform::opacity(double alpha) {
     return t;
 }
 
+ChannelTransform ChannelTransform::concat(const ChannelTransform& inner) const {
+    // (v × mi + oi) × mo + oo = v × (mi × mo) + (oi × mo + oo)
+    ChannelTransform t;
+    t.redMultiplier = inner.redMultiplier * redMultiplier;
+    t.greenMultiplier = inner.greenMultiplier * greenMultiplier;
+    t.blueMultiplier = inner.blueMultiplier * blueMultiplier;
+    t.alphaMultiplier = inner.alphaMultiplier * alphaMultiplier;
+    t.redOffset = inner.redOffset * redMultiplier + redOffset;
+    t.greenOffset = inner.greenOffset * greenMultiplier + greenOffset;
+    t.blueOffset = inner.blueOffset * blueMultiplier + blueOffset;
+    t.alphaOffset = inner.alphaOffset * alphaMultiplier + alphaOffset;
+    return t;
+}
+
 bool ChannelTransform::isOpacityOnly() const {
     ChannelTransform withoutAlpha = *this;
     withoutAlpha.alphaMultiplier = 1;

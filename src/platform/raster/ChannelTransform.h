@@ -11,9 +11,9 @@
 namespace platform {
 
 // A per-channel colour transform on unpremultiplied values in 0..255:
-// out = in × multiplier + offset, clamped. (The display tree describes an
-// object's colour transform with its own ColorTransform; the renderer copies its
-// eight numbers into this one, field for field.)
+// out = in × multiplier + offset, clamped. The raster kernels run it over
+// pixels; the display tree gives it to objects, whose opacity
+// (DisplayObject::alpha) multiplies alphaMultiplier when they are drawn.
 struct ChannelTransform {
     double redMultiplier = 1;
     double greenMultiplier = 1;
@@ -31,6 +31,8 @@ struct ChannelTransform {
     static ChannelTransform opacity(double alpha);
 
     bool isIdentity() const { return *this == ChannelTransform{}; }
+    // The transform that applies `inner` first and then this one.
+    ChannelTransform concat(const ChannelTransform& inner) const;
     // True when only alphaMultiplier differs from the identity: a draw can then
     // scale its samples instead of transforming a copy of the source.
     bool isOpacityOnly() const;

@@ -4,7 +4,7 @@ namespace platform {
 
 // How drawn pixels combine with the target's. Formulas act on premultiplied
 // values in 0..1 (s: the drawn pixel, d: the target's, a: their alphas); every
-// separable mode keeps alpha as sa + da − sa·da. The display tree's BlendMode
+// separable mode keeps alpha as sa + da − sa·da. The display tree's CompositeMode
 // maps onto these names one for one.
 enum class CompositeMode {
     Normal,     // source over: s + d·(1 − sa)

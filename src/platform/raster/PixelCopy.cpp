@@ -52,7 +52,7 @@ void fillRect(Bitmap& target, QRect rect, std::uint32_t argb) {
     const QRect area = rect & target.rect();
     if (area.isEmpty()) return;
     const std::uint32_t value = argb | detail::forcedAlpha(target);
-    std::uint32_t* base = target.bits();
+    std::uint32_t* base = target.bitsFor(area);
     const std::ptrdiff_t stride = target.pixelsPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         std::uint32_t* row = base + y * stride + area.left();

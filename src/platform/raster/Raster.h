@@ -25,7 +25,7 @@
 // - Copies, fills and channel moves: PixelCopy.h. An opacity or a tint on a
 //   bitmap in place: applyChannelTransform (ChannelTransform.h).
 // - For the renderer: draw (transform, composite mode, channel transform, clip,
-//   smoothing), applyGlow (Glow.h) and applyDropShadow (DropShadow.h), whose
+//   smoothing), and applyShadow (Shadow.h) for glows and drop shadows, whose
 //   extent() says how much transparent margin the object needs.
 
 #include "platform/raster/Bitmap.h"
@@ -35,7 +35,6 @@
 #include "platform/raster/ColorMatrix.h"
 #include "platform/raster/CompositeMode.h"
 #include "platform/raster/CopyRegion.h"
-#include "platform/raster/DropShadow.h"
-#include "platform/raster/Glow.h"
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/PixelCopy.h"
+#include "platform/raster/Shadow.h"

@@ -29,11 +29,11 @@ protected:
         int blue = 0;
         int white = 0;
         for (const auto& brush : selector->brushes()) {
-            const platform::ColorTransform& tint = brush->sprite()->colorTransform();
-            if (tint == platform::ColorTransform::tint(BrushSelector::kSelectedTint)) {
+            const platform::ChannelTransform& tint = brush->sprite()->colorTransform();
+            if (tint == platform::ChannelTransform::tint(BrushSelector::kSelectedTint)) {
                 ++blue;
                 EXPECT_EQ(brush, chosen);
-            } else if (tint == platform::ColorTransform::tint(BrushSelector::kTint)) {
+            } else if (tint == platform::ChannelTransform::tint(BrushSelector::kTint)) {
                 ++white;
             }
         }

@@ -24,9 +24,9 @@ constexpr double kRowY = FilterStrip::kContentTop + 55;
 
 bool marked(const app::Image& thumbnail) {
     if (thumbnail.filters().size() != 1) return false;
-    const auto* glow = std::get_if<platform::GlowFilter>(&thumbnail.filters().front());
-    return glow && glow->inner && glow->color == 0xFFFFFF && glow->alpha == 1 && glow->blurX == 5 &&
-           glow->blurY == 5 && glow->strength == 3 && glow->quality == 3;
+    const auto* glow = std::get_if<platform::Shadow>(&thumbnail.filters().front());
+    return glow && glow->distance == 0 && glow->inner && glow->color == 0xFFFFFF && glow->alpha == 1 &&
+           glow->blurX == 5 && glow->blurY == 5 && glow->strength == 3 && glow->quality == 3;
 }
 
 // The strip as the options panel makes it, 400 wide, on a headless stage.
@@ -88,7 +88,7 @@ TEST_F(FilterStripTest, ShowsTheTwelveFiltersInOrderUnderItsTitle) {
         EXPECT_TRUE(label.textFormat().bold);
         EXPECT_EQ(label.textFormat().color, 0xFFFFFFu);
         ASSERT_EQ(label.filters().size(), 1u);
-        const auto* shadow = std::get_if<platform::DropShadowFilter>(&label.filters().front());
+        const auto* shadow = std::get_if<platform::Shadow>(&label.filters().front());
         ASSERT_TRUE(shadow);
         EXPECT_EQ(shadow->distance, 4);
         EXPECT_EQ(shadow->angle, 45);

@@ -22,8 +22,8 @@ using app::TopMenu;
 
 bool glows(const platform::DisplayObject& button) {
     const auto& filters = button.filters();
-    return filters.size() == 1 && std::holds_alternative<platform::GlowFilter>(filters.front()) &&
-           std::get<platform::GlowFilter>(filters.front()) == TopMenu::kSelectedGlow;
+    return filters.size() == 1 && std::holds_alternative<platform::Shadow>(filters.front()) &&
+           std::get<platform::Shadow>(filters.front()) == TopMenu::kSelectedGlow;
 }
 
 // The one selected button: on frame 2 with the glow; the others on frame 1 without.

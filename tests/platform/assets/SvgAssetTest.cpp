@@ -2,8 +2,8 @@
 
 #include "platform/assets/SvgAsset.h"
 #include "platform/core/AssetFolder.h"
-#include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
+#include "platform/display/render/Renderer.h"
 
 #include <QFile>
 #include <QImage>

@@ -146,6 +146,36 @@ TEST_F(HostWindowTest, AChangeATimerMakesWhileTheTickerSleepsIsPainted) {
     EXPECT_FALSE(headless.ticker().isAwake());
 }
 
+TEST_F(HostWindowTest, PaintsOnlyThePartThatChanged) {
+    showWindow();
+    auto sprite = square(5, 5, 20);
+    headless.stage().addChild(sprite);
+    headless.frames(1);
+    settle();
+    sprite->setX(40);
+    headless.frames(1);
+    settle();
+    const QRect painted = window.renderer().paintedRegion().boundingRect();
+    EXPECT_TRUE(
+        painted.contains(QRect(QPointF(5 * ratio(), 5 * ratio()).toPoint(), QSize(55, 20) * ratio())));
+    EXPECT_LT(painted.width() * painted.height(), 80 * 40 * ratio() * ratio());
+}
+
+TEST_F(HostWindowTest, AChangeThatShowsNowhereIsTakenAsPaintedWithoutAPaint) {
+    showWindow();
+    auto hidden = square(5, 5, 20);
+    hidden->setVisible(false);
+    headless.stage().addChild(hidden);
+    headless.frames(1);
+    settle();
+    const int paints = window.stagePaints();
+    hidden->setX(30); // moves while hidden: nothing on screen changes
+    headless.frames(1);
+    settle();
+    EXPECT_EQ(window.stagePaints(), paints);
+    EXPECT_FALSE(window.renderer().needsPaint(headless.stage()));
+}
+
 TEST_F(HostWindowTest, TheWheelReportsWholeLines) {
     showWindow();
     std::vector<int> deltas;

@@ -9,10 +9,9 @@
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/ColorMatrix.h"
 #include "platform/raster/CopyRegion.h"
-#include "platform/raster/DropShadow.h"
-#include "platform/raster/Glow.h"
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/PixelCopy.h"
+#include "platform/raster/Shadow.h"
 
 #include "RasterTestSupport.h"
 
@@ -126,12 +125,12 @@ TEST(ClippingSweep, BlurAndEffectsTouchOnlyTheClippedTarget) {
         [&](const Bitmap& s, Bitmap& t) {
             const QRect r = sweep.rect();
             const QPoint p = sweep.point();
-            GlowParams glow;
+            Shadow glow = Shadow::glow();
             glow.blurX = sweep.amount();
             glow.blurY = sweep.amount();
             glow.inner = sweep.between(0, 1) == 1;
             glow.knockout = sweep.between(0, 1) == 1;
-            EXPECT_TRUE(applyGlow(s, r, t, p, glow).ok());
+            EXPECT_TRUE(applyShadow(s, r, t, p, glow).ok());
             return region(s, t, r, p);
         },
         300);
@@ -140,13 +139,13 @@ TEST(ClippingSweep, BlurAndEffectsTouchOnlyTheClippedTarget) {
         [&](const Bitmap& s, Bitmap& t) {
             const QRect r = sweep.rect();
             const QPoint p = sweep.point();
-            DropShadowParams shadow;
+            Shadow shadow;
             shadow.distance = sweep.real(-20, 20);
             shadow.angle = sweep.real(0, 360);
             shadow.blurX = sweep.amount();
             shadow.inner = sweep.between(0, 1) == 1;
             shadow.hideObject = sweep.between(0, 1) == 1;
-            EXPECT_TRUE(applyDropShadow(s, r, t, p, shadow).ok());
+            EXPECT_TRUE(applyShadow(s, r, t, p, shadow).ok());
             return region(s, t, r, p);
         },
         300);

@@ -1,5 +1,4 @@
-#include "platform/raster/Glow.h"
-#include "platform/raster/DropShadow.h"
+#include "platform/raster/Shadow.h"
 
 #include "RasterTestSupport.h"
 
@@ -93,10 +92,17 @@ TEST_P(GlowCases, MatchesTheReferenceWithinOne) {
     Bitmap target = filled(20, 16, 0x12345678u);
     Status done;
     if (e.offset.isNull() && !e.hideObject) {
-        GlowParams glow{e.rgb, e.alpha, e.blurX, e.blurY, e.strength, e.inner, e.knockout};
-        done = applyGlow(source, source.rect(), target, QPoint(0, 0), glow);
+        Shadow glow{.distance = 0,
+                    .color = e.rgb,
+                    .alpha = e.alpha,
+                    .blurX = e.blurX,
+                    .blurY = e.blurY,
+                    .strength = e.strength,
+                    .inner = e.inner,
+                    .knockout = e.knockout};
+        done = applyShadow(source, source.rect(), target, QPoint(0, 0), glow);
     } else {
-        DropShadowParams shadow;
+        Shadow shadow;
         shadow.distance = std::hypot(e.offset.x(), e.offset.y());
         shadow.angle = std::atan2(e.offset.y(), e.offset.x()) * 180 / M_PI;
         shadow.color = e.rgb;
@@ -108,7 +114,7 @@ TEST_P(GlowCases, MatchesTheReferenceWithinOne) {
         shadow.knockout = e.knockout;
         shadow.hideObject = e.hideObject;
         ASSERT_EQ(shadow.offset(), e.offset);
-        done = applyDropShadow(source, source.rect(), target, QPoint(0, 0), shadow);
+        done = applyShadow(source, source.rect(), target, QPoint(0, 0), shadow);
     }
     ASSERT_TRUE(done.ok());
     EXPECT_TRUE(pixelsNear(pixelsOf(target), referenceEffect(in, 20, 16, e), 20, 1));
@@ -136,9 +142,16 @@ TEST(Glow, InPlaceEqualsIntoAnotherBitmap) {
     Bitmap inPlace = makeBitmap(20, 16, in);
     const Bitmap source = makeBitmap(20, 16, in);
     Bitmap target = filled(20, 16, 0u);
-    const GlowParams glow{0xFF0000, 1, 5, 5, 2, false, false};
-    ASSERT_TRUE(applyGlow(inPlace, inPlace.rect(), inPlace, QPoint(0, 0), glow).ok());
-    ASSERT_TRUE(applyGlow(source, source.rect(), target, QPoint(0, 0), glow).ok());
+    const Shadow glow{.distance = 0,
+                      .color = 0xFF0000,
+                      .alpha = 1,
+                      .blurX = 5,
+                      .blurY = 5,
+                      .strength = 2,
+                      .inner = false,
+                      .knockout = false};
+    ASSERT_TRUE(applyShadow(inPlace, inPlace.rect(), inPlace, QPoint(0, 0), glow).ok());
+    ASSERT_TRUE(applyShadow(source, source.rect(), target, QPoint(0, 0), glow).ok());
     EXPECT_EQ(pixelsOf(inPlace), pixelsOf(target));
 }
 
@@ -147,21 +160,35 @@ TEST(Glow, TargetClipsWhereTheResultLands) {
     const Bitmap source = makeBitmap(20, 16, in);
     Bitmap whole = filled(20, 16, 0u);
     Bitmap part = filled(8, 8, 0x11111111u);
-    const GlowParams glow{0xFF0000, 1, 5, 5, 2, true, false};
-    ASSERT_TRUE(applyGlow(source, source.rect(), whole, QPoint(0, 0), glow).ok());
-    ASSERT_TRUE(applyGlow(source, source.rect(), part, QPoint(-10, -5), glow).ok());
+    const Shadow glow{.distance = 0,
+                      .color = 0xFF0000,
+                      .alpha = 1,
+                      .blurX = 5,
+                      .blurY = 5,
+                      .strength = 2,
+                      .inner = true,
+                      .knockout = false};
+    ASSERT_TRUE(applyShadow(source, source.rect(), whole, QPoint(0, 0), glow).ok());
+    ASSERT_TRUE(applyShadow(source, source.rect(), part, QPoint(-10, -5), glow).ok());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(part.getPixel32(x, y), whole.getPixel32(x + 10, y + 5));
 }
 
 TEST(Glow, ExtentCoversTheBlurAndTheOffset) {
-    const GlowParams glow{0xFF0000, 1, 6, 3, 2, false, false};
+    const Shadow glow{.distance = 0,
+                      .color = 0xFF0000,
+                      .alpha = 1,
+                      .blurX = 6,
+                      .blurY = 3,
+                      .strength = 2,
+                      .inner = false,
+                      .knockout = false};
     EXPECT_EQ(glow.extent(), QMargins(4, 3, 4, 3));
-    GlowParams inner = glow;
+    Shadow inner = glow;
     inner.inner = true;
     EXPECT_EQ(inner.extent(), QMargins());
-    DropShadowParams shadow; // distance 4 at 45°: (3, 3)
+    Shadow shadow; // distance 4 at 45°: (3, 3)
     EXPECT_EQ(shadow.offset(), QPoint(3, 3));
     EXPECT_EQ(shadow.extent(), QMargins(3, 3, 6, 6));
 }
@@ -169,15 +196,15 @@ TEST(Glow, ExtentCoversTheBlurAndTheOffset) {
 TEST(Glow, DegenerateInputsAreHarmless) {
     Bitmap empty;
     Bitmap target = filled(4, 4, 0x01020304u);
-    EXPECT_TRUE(applyGlow(empty, QRect(0, 0, 4, 4), target, QPoint(0, 0), GlowParams{}).ok());
-    EXPECT_TRUE(applyGlow(target, QRect(0, 0, 4, 4), empty, QPoint(0, 0), GlowParams{}).ok());
-    DropShadowParams far;
+    EXPECT_TRUE(applyShadow(empty, QRect(0, 0, 4, 4), target, QPoint(0, 0), Shadow::glow()).ok());
+    EXPECT_TRUE(applyShadow(target, QRect(0, 0, 4, 4), empty, QPoint(0, 0), Shadow::glow()).ok());
+    Shadow far;
     far.distance = 1.0e30;
-    EXPECT_TRUE(applyDropShadow(target, QRect(0, 0, 4, 4), target, QPoint(9, 9), far).ok());
-    GlowParams huge;
+    EXPECT_TRUE(applyShadow(target, QRect(0, 0, 4, 4), target, QPoint(9, 9), far).ok());
+    Shadow huge = Shadow::glow();
     huge.blurX = huge.blurY = 1.0e12;
     huge.strength = std::nan("");
-    EXPECT_TRUE(applyGlow(target, target.rect(), target, QPoint(0, 0), huge).ok());
+    EXPECT_TRUE(applyShadow(target, target.rect(), target, QPoint(0, 0), huge).ok());
     for (auto p : pixelsOf(target))
         EXPECT_EQ(p, 0x01020304u);
 }

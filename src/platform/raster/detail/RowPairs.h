@@ -30,7 +30,7 @@ bool allOpaque(const Bitmap& bitmap, QRect rect);
 template <typename Fn>
 void forEachRowPair(const Bitmap& source, Bitmap& target, const CopyRegion& region, Fn&& fn) {
     if (region.isEmpty()) return;
-    std::uint32_t* targetBase = target.bits(); // first: it may detach shared pixels
+    std::uint32_t* targetBase = target.bitsFor(region.targetRect()); // first: it may detach shared pixels
     const std::uint32_t* sourceBase = source.bits();
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::ptrdiff_t sourceStride = source.pixelsPerLine();

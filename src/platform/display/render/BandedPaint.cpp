@@ -1,0 +1,95 @@
+#include "platform/display/render/BandedPaint.h"
+
+#include <QImage>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace platform {
+namespace {
+
+// A band must be worth a thread: starting one costs tens of microseconds,
+// about what drawing this many pixels takes.
+constexpr qint64 kMinPixelsPerBand = 256 * 1024;
+constexpr int kMaxBands = 16;
+
+} // namespace
+
+int bandCount(const QRect& area, int threads) {
+    if (area.isEmpty() || threads < 2) return 1;
+    const qint64 pixels = qint64{area.width()} * area.height();
+    return static_cast<int>(
+        std::clamp<qint64>(pixels / kMinPixelsPerBand, 1, std::min({threads, kMaxBands, area.height()})));
+}
+
+void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area,
+                  const std::function<void(QPainter&)>& draw) {
+    QPaintDevice* device = painter.device();
+    // Cut in floating point: an enormous or undefined area never becomes integers.
+    QRect shown;
+    if (bands.clip) {
+        const QRectF cut = area & QRectF(*bands.clip);
+        if (cut.width() > 0 && cut.height() > 0) shown = cut.toAlignedRect() & *bands.clip;
+    }
+    // A turned picture is sampled by steps from where each span starts,
+    // which a clip moves: only moved and scaled drawings are split.
+    const bool splittable =
+        device && device->devType() == QInternal::Image && painter.transform().type() <= QTransform::TxScale;
+    const int count = splittable ? bandCount(shown, bands.threads) : 1;
+    if (count < 2) {
+        draw(painter);
+        return;
+    }
+    auto& image = *static_cast<QImage*>(device);
+    // The painter made the pixels the image's own when it began, so this
+    // takes no copy: every band writes into the pixels the painter paints.
+    uchar* const pixels = image.bits();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const double opacity = painter.opacity();
+    const QTransform transform = painter.transform();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const auto paintBand = [&](int band) {
+        const int top = shown.top() + shown.height() * band / count;
+        const int bottom = shown.top() + shown.height() * (band + 1) / count;
+        QImage rows(pixels, image.width(), image.height(), image.bytesPerLine(), image.format());
+        QPainter part(&rows);
+        part.setClipRect(QRect(shown.left(), top, shown.width(), bottom - top));
+        part.setRenderHints(hints);
+        part.setCompositionMode(mode);
+        part.setOpacity(opacity);
+        part.setTransform(transform);
+        part.setPen(pen);
+        part.setBrush(brush);
+        draw(part);
+    };
+    // Bands go to whoever asks first: the pool's threads and this one. A
+    // busy machine that starts no thread in time leaves them all to this one,
+    // which then waits only for bands a thread has begun.
+    struct Bands {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        int count = 0;
+        std::function<void(int)> paint;
+    };
+    auto shared = std::make_shared<Bands>();
+    shared->count = count;
+    shared->paint = paintBand;
+    const auto work = [](Bands& bands) {
+        for (int band; (band = bands.next.fetch_add(1)) < bands.count;) {
+            bands.paint(band);
+            bands.done.fetch_add(1);
+            bands.done.notify_all();
+        }
+    };
+    for (int helper = 1; helper < count; ++helper)
+        QThreadPool::globalInstance()->start([shared, work] { work(*shared); });
+    work(*shared);
+    for (int done; (done = shared->done.load()) != count;)
+        shared->done.wait(done);
+}
+
+} // namespace platform

@@ -1,0 +1,609 @@
+#include "platform/display/render/Renderer.h"
+
+#include "platform/display/BitmapView.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
+#include "platform/display/render/RenderColor.h"
+#include "platform/display/render/RenderFilters.h"
+#include "platform/display/render/RenderMask.h"
+#include "platform/display/render/RenderMatrices.h"
+#include "platform/display/render/RenderModes.h"
+#include "platform/display/render/RenderPrimitives.h"
+#include "platform/display/render/RenderTree.h"
+#include "platform/raster/Bitmap.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Pictures drawn inside pictures this deep would only come from a loop of
+// pictures that the walk failed to notice, or a tree built by mistake; it
+// stops there.
+constexpr int kMaxPictureNesting = 48;
+// A cached picture larger than this is not kept: the object is drawn afresh,
+// clipped to what shows, every time instead.
+constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
+// Pictures lie within this many pixels of the device's origin, so that their
+// integer coordinates never overflow; nothing farther out can show.
+constexpr double kMaxPictureCoordinate = 1 << 28;
+
+// Whether a picture of `area` can be had: no larger than a bitmap may be, and
+// at coordinates that integers hold (false for areas that are not numbers).
+bool pictureFits(const QRectF& area) {
+    return area.width() <= Bitmap::kMaxSide && area.height() <= Bitmap::kMaxSide &&
+           area.width() * area.height() <= static_cast<double>(Bitmap::kMaxPixels) &&
+           std::abs(area.left()) <= kMaxPictureCoordinate && std::abs(area.top()) <= kMaxPictureCoordinate;
+}
+
+// The content that can show inside `visible` through filters that reach
+// `reach` beyond it: a shadow cast to the right comes from content to the left.
+QRectF reachingInto(const QRect& visible, const QMargins& reach) {
+    return QRectF(visible).adjusted(-reach.right(), -reach.bottom(), reach.left(), reach.top());
+}
+
+ChannelTransform ownColors(const DisplayObject& object) {
+    ChannelTransform opacity;
+    opacity.alphaMultiplier = object.alpha();
+    return opacity.concat(object.colorTransform());
+}
+
+QTransform shiftedBy(const QTransform& m, QPoint origin) {
+    return m * QTransform::fromTranslate(-origin.x(), -origin.y());
+}
+
+// A cleared picture of `size`, in the pixels of `reuse` when they fit: a
+// picture drawn again every frame then costs no fresh memory.
+QImage transparentPicture(QSize size, QImage reuse = {}) {
+    QImage picture = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+                         ? std::move(reuse)
+                         : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) picture.fill(Qt::transparent);
+    return picture;
+}
+
+void prepare(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+} // namespace
+
+// One walk over a tree onto one painter.
+class Renderer::Pass {
+public:
+    Pass(Renderer& renderer, const RenderOptions& options)
+        : _cache(renderer._cache)
+        , _stats(renderer._stats)
+        , _options(options)
+        , _threads(renderer._threads) {}
+
+    // `clip`: the device rectangle the painter is clipped to, when it is one.
+    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt);
+
+private:
+    // Where drawing goes: a painter and the device pixels of it that can
+    // still show (pictures are never made larger than that).
+    struct Target {
+        QPainter& painter;
+        QRect visible;
+        PaintBands bands;
+    };
+    // An object's picture and where it goes on the target.
+    struct Picture {
+        QImage image;
+        QTransform toDevice;
+        bool resampled = false; // drawn through a scale or a turn
+    };
+    enum class Role {
+        Root,  // placed by the caller: no mask, no caching
+        Child, // an ordinary member of the tree
+        Mask,  // drawn as a mask: no mask of its own, no caching
+    };
+
+    void drawChild(const DisplayObject& child, const QTransform& parentToDevice,
+                   const ChannelTransform& parentColors, Target& target);
+    void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
+                    CompositeMode blend, Role role, Target& target);
+    void drawContent(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
+                     Target& target);
+
+    std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
+                                        const ChannelTransform& colors, bool masked, const QRect& visible);
+    // How a cached picture is drawn: through which matrix, and when a
+    // picture drawn through another one still serves.
+    struct CachePlacement {
+        CachedSubtree::Kind kind;
+        QTransform toCache; // content to the picture's space
+        bool (*sameAs)(const QTransform& kept, const QTransform& now);
+    };
+    // The cache entry of `object`, its picture drawn through `placement`
+    // again unless it is current. Null when none is kept: `tooLarge` then
+    // says that the object is to be drawn afresh instead; otherwise the
+    // memory could not be had.
+    CachedSubtree* currentCache(const DisplayObject& object, const ChannelTransform& colors,
+                                const CachePlacement& placement, bool& tooLarge);
+    std::optional<Picture> alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                               const ChannelTransform& colors, bool masked,
+                                               const QRect& visible);
+    std::optional<Picture> ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                                 const ChannelTransform& colors, bool masked,
+                                                 const QRect& visible);
+
+    // The pixels of `space` (the object's content mapped by `toSpace`) that
+    // a picture of the object needs: its bounds with room for edges and
+    // filters, cut to `within` when given. Empty when nothing is drawn there;
+    // none when the picture would be larger than a bitmap may be.
+    static std::optional<QRect> pictureArea(const DisplayObject& object, const QTransform& toSpace,
+                                            const std::optional<QRectF>& within = std::nullopt);
+    // Logs, once per pass, that an object's picture was refused.
+    void refuseLargePicture(const DisplayObject& object, const QTransform& toDevice);
+    // The object's content and filters drawn over `area` of `space`; null
+    // when the memory cannot be had.
+    QImage drawPicture(const DisplayObject& object, const QTransform& toSpace, const ChannelTransform& colors,
+                       const QRect& area, QImage reuse = {});
+    // Mask content coordinates to the pixels of a picture of `masked` drawn
+    // through `toPicture`; none when the masked object has no size.
+    static std::optional<QTransform> maskPlacement(const DisplayObject& masked, const QTransform& toPicture);
+    // `picture` through `mask` into `out` (the same size; may be `picture`).
+    void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                   QImage& out);
+    // The quick way for a mask that is one bitmap drawn without smoothing:
+    // false when the mask is not of that kind.
+    bool applySampledMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                          QImage& out);
+    void putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend);
+
+    RenderCache& _cache;
+    RenderStats& _stats;
+    const RenderOptions& _options;
+    const int _threads;
+    int _pictureNesting = 0;
+    bool _warnedNesting = false;
+    bool _warnedSize = false;
+    // The objects whose masks are being drawn, innermost last.
+    std::vector<const DisplayObject*> _drawingMasksOf;
+};
+
+void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip) {
+    painter.save();
+    painter.resetTransform();
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    QRect visible = device;
+    if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
+    prepare(painter);
+    Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
+    drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
+    painter.restore();
+}
+
+void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
+                               const ChannelTransform& parentColors, Target& target) {
+    // A mask is never drawn as itself, and a masked object does not count
+    // towards its own mask (when the mask holds it).
+    if (!child.visible() || child.maskedObject()) return;
+    if (std::find(_drawingMasksOf.begin(), _drawingMasksOf.end(), &child) != _drawingMasksOf.end()) {
+        // Only a mistake puts an object inside its own mask: a debug build
+        // stops here, a release build leaves the object out of its mask.
+        assert(!"a mask holds the object it masks");
+        return;
+    }
+    const ChannelTransform colors = parentColors.concat(ownColors(child));
+    if (hidesEverything(colors)) return;
+    drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
+}
+
+void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
+                                const ChannelTransform& colors, CompositeMode blend, Role role,
+                                Target& target) {
+    const bool masked = role == Role::Child && object.mask();
+    const bool cached = role == Role::Child && _options.useCaches && object.isCached();
+    const bool grouped = blend != CompositeMode::Normal && !drawsOnePrimitive(object);
+    if (!masked && !cached && !grouped && object.filters().empty()) {
+        target.painter.setCompositionMode(compositionModeFor(blend));
+        drawContent(object, toDevice, colors, target);
+        return;
+    }
+    if (_pictureNesting >= kMaxPictureNesting) {
+        // A debug build stops here; a release build leaves the rest out, with one line a pass.
+        assert(!"pictures nested too deeply");
+        if (!_warnedNesting)
+            qWarning() << "[Renderer] pictures nested too deeply (does a mask draw what it masks?); "
+                          "the rest is not drawn";
+        _warnedNesting = true;
+        return;
+    }
+    ++_pictureNesting;
+    // The picture takes the colours; its opacity is applied as it is put down.
+    const SplitColorTransform split = splitOpacity(colors);
+    std::optional<Picture> picture;
+    if (cached && object.cacheAsBitmapMatrix())
+        picture = ownMatrixCachePicture(object, toDevice, split.colors, masked, target.visible);
+    else if (cached)
+        picture = alignedCachePicture(object, toDevice, split.colors, masked, target.visible);
+    else
+        picture = freshPicture(object, toDevice, split.colors, masked, target.visible);
+    if (picture) putDown(target, *picture, split.opacity, blend);
+    --_pictureNesting;
+}
+
+void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& toDevice,
+                                 const ChannelTransform& colors, Target& target) {
+    QPainter& painter = target.painter;
+    const auto scroll = object.scrollRect();
+    const QRect visibleBefore = target.visible;
+    const std::optional<QRect> bandClipBefore = target.bands.clip;
+    if (scroll) {
+        painter.save();
+        painter.setTransform(toDevice);
+        painter.setClipRect(*scroll, Qt::IntersectClip);
+        target.visible &= toDevice.mapRect(*scroll).toAlignedRect();
+        target.bands.clip.reset(); // a clip through a matrix is not one device rectangle
+    }
+    if (!target.visible.isEmpty()) {
+        painter.setTransform(toDevice);
+        drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
+        forEachDrawnChild(object,
+                          [&](const DisplayObject& child) { drawChild(child, toDevice, colors, target); });
+    }
+    if (scroll) {
+        painter.restore();
+        target.visible = visibleBefore;
+        target.bands.clip = bandClipBefore;
+    }
+}
+
+std::optional<QRect> Renderer::Pass::pictureArea(const DisplayObject& object, const QTransform& toSpace,
+                                                 const std::optional<QRectF>& within) {
+    const QRectF bounds = object.getBounds(&object);
+    if (bounds.width() <= 0 && bounds.height() <= 0) return QRect();
+    // In floating point until the area is known to fit: an enormous object
+    // must not overflow integer pixel coordinates. A pixel of room for
+    // anti-aliased edges and hairlines.
+    const QMargins reach = subtreeFilterExtent(object);
+    QRectF area = toSpace.mapRect(bounds).adjusted(-1.0 - reach.left(), -1.0 - reach.top(),
+                                                   1.0 + reach.right(), 1.0 + reach.bottom());
+    if (within) area &= *within;
+    if (area.isEmpty()) return QRect();
+    if (!pictureFits(area)) return std::nullopt;
+    return area.toAlignedRect();
+}
+
+void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTransform& toDevice) {
+    if (_warnedSize) return;
+    _warnedSize = true;
+    const QRectF wanted = toDevice.mapRect(object.getBounds(&object)) + subtreeFilterExtent(object);
+    qWarning().noquote() << QStringLiteral("[Renderer] a picture of %1 x %2 pixels is beyond the bitmap "
+                                           "limits; the object is not drawn")
+                                .arg(wanted.width(), 0, 'g', 3)
+                                .arg(wanted.height(), 0, 'g', 3);
+}
+
+QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
+                                   const ChannelTransform& colors, const QRect& area, QImage reuse) {
+    QImage picture = transparentPicture(area.size(), std::move(reuse));
+    if (picture.isNull()) {
+        qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
+                   << "picture; the object is not drawn";
+        return picture;
+    }
+    {
+        QPainter painter(&picture);
+        prepare(painter);
+        const QRect whole(QPoint(0, 0), area.size());
+        Target target{painter, whole, {whole, _threads}};
+        drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
+    }
+    ++_stats.layers;
+    if (!object.filters().empty()) {
+        if (Status filtered = applyFilters(picture, object.filters()); !filtered)
+            qWarning() << "[Renderer] filters not applied:" << filtered.error();
+    }
+    return picture;
+}
+
+std::optional<QTransform> Renderer::Pass::maskPlacement(const DisplayObject& masked,
+                                                        const QTransform& toPicture) {
+    bool invertible = false;
+    const QTransform rootToMasked = masked.concatenatedMatrix().inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    return masked.maskConcatenatedMatrix() * rootToMasked * toPicture;
+}
+
+bool Renderer::Pass::applySampledMask(const QImage& picture, const DisplayObject& mask,
+                                      const QTransform& maskToPicture, QImage& out) {
+    // A lone bitmap drawn without smoothing is sampled straight from its pixels.
+    const auto* view = dynamic_cast<const BitmapView*>(&mask);
+    if (!view || (view->smoothing() && _options.smoothing) || !mask.filters().empty() || mask.scrollRect() ||
+        mask.opaqueBackground())
+        return false;
+    const SplitColorTransform colors = splitOpacity(ownColors(mask));
+    if (!colors.opacityOnly()) return false;
+    if (!view->bitmapData()) {
+        out.fill(Qt::transparent);
+        return true;
+    }
+    return multiplyBySampledMask(picture, *view->bitmapData(), maskToPicture, colors.opacity, out);
+}
+
+void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                               const QTransform& maskToPicture, QImage& out) {
+    ++_stats.maskComposites;
+    if (applySampledMask(picture, mask, maskToPicture, out)) return;
+    QImage coverage = transparentPicture(picture.size());
+    if (coverage.isNull()) {
+        // Showing the object unmasked could reveal what the mask hides.
+        qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
+        out.fill(Qt::transparent);
+        return;
+    }
+    {
+        QPainter painter(&coverage);
+        prepare(painter);
+        Target target{painter, coverage.rect(), {coverage.rect(), _threads}};
+        // The mask's own opacity and colour transform count; whether it is
+        // visible does not, as it is never drawn as itself anyway.
+        const ChannelTransform colors = ownColors(mask);
+        if (!hidesEverything(colors)) {
+            _drawingMasksOf.push_back(mask.maskedObject());
+            drawPlaced(mask, maskToPicture, colors, CompositeMode::Normal, Role::Mask, target);
+            _drawingMasksOf.pop_back();
+        }
+    }
+    ++_stats.layers;
+    multiplyByCoverage(picture, coverage, out);
+}
+
+std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
+                                                                    const QTransform& toDevice,
+                                                                    const ChannelTransform& colors,
+                                                                    bool masked, const QRect& visible) {
+    // Content just outside the visible area still reaches into it through a
+    // blur or a shadow.
+    const std::optional<QRect> fitting =
+        pictureArea(object, toDevice, reachingInto(visible, subtreeFilterInfluence(object)));
+    if (!fitting) {
+        refuseLargePicture(object, toDevice);
+        return std::nullopt;
+    }
+    const QRect area = *fitting;
+    if (area.isEmpty()) return std::nullopt;
+    std::optional<QTransform> maskToPicture;
+    if (masked) {
+        maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
+        if (!maskToPicture) return std::nullopt;
+    }
+    QImage picture = drawPicture(object, toDevice, colors, area);
+    if (picture.isNull()) return std::nullopt;
+    if (maskToPicture) applyMask(picture, *object.mask(), *maskToPicture, picture);
+    return Picture{std::move(picture), QTransform::fromTranslate(area.left(), area.top())};
+}
+
+CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const ChannelTransform& colors,
+                                            const CachePlacement& placement, bool& tooLarge) {
+    tooLarge = false;
+    CachedSubtree& entry = _cache.subtree(object);
+    const bool current = entry.kind == placement.kind && !entry.picture.isNull() &&
+                         entry.contentVersion == object.contentVersion() &&
+                         placement.sameAs(entry.placement, placement.toCache) && entry.colors == colors &&
+                         entry.scrollRect == object.scrollRect();
+    if (current) {
+        ++_stats.cacheReuses;
+        return &entry;
+    }
+    const std::optional<QRect> fitting = pictureArea(object, placement.toCache);
+    if (!fitting || fitting->isEmpty() || qint64{fitting->width()} * fitting->height() > kMaxCachedPixels) {
+        entry = {};
+        tooLarge = true;
+        return nullptr;
+    }
+    const QRect area = *fitting;
+    // The last pictures' pixels are used again when they fit.
+    QImage picture = drawPicture(object, placement.toCache, colors, area, std::move(entry.picture));
+    QImage maskedBuffer = std::move(entry.maskedPicture);
+    entry = CachedSubtree{};
+    if (picture.isNull()) return nullptr;
+    entry.maskedPicture = std::move(maskedBuffer);
+    entry.kind = placement.kind;
+    entry.picture = std::move(picture);
+    entry.origin = area.topLeft();
+    entry.placement = placement.toCache;
+    entry.contentVersion = object.contentVersion();
+    entry.colors = colors;
+    entry.scrollRect = object.scrollRect();
+    ++_stats.cacheRenders;
+    return &entry;
+}
+
+std::optional<Renderer::Pass::Picture>
+Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                    const ChannelTransform& colors, bool masked, const QRect& visible) {
+    // The picture is drawn with the matrix's scale, turn and sub-pixel offset
+    // and moved by whole pixels after that.
+    const QPointF wholePixels(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
+    const CachePlacement placement{CachedSubtree::Kind::DeviceAligned,
+                                   QTransform(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(),
+                                              toDevice.dx() - wholePixels.x(),
+                                              toDevice.dy() - wholePixels.y()),
+                                   sameLinearPart};
+    bool tooLarge = false;
+    CachedSubtree* cached = currentCache(object, colors, placement, tooLarge);
+    if (!cached) return tooLarge ? freshPicture(object, toDevice, colors, masked, visible) : std::nullopt;
+    CachedSubtree& entry = *cached;
+    const QPointF moved =
+        QPointF(toDevice.dx(), toDevice.dy()) - QPointF(entry.placement.dx(), entry.placement.dy());
+    // Moved this far, the picture is nowhere near the target.
+    if (!(std::abs(moved.x()) <= kMaxPictureCoordinate && std::abs(moved.y()) <= kMaxPictureCoordinate))
+        return std::nullopt;
+    const QPoint topLeft = moved.toPoint() + entry.origin;
+    const QTransform pictureToDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
+    if (!masked) {
+        entry.forgetMasked();
+        return Picture{entry.picture, pictureToDevice};
+    }
+
+    const DisplayObject& mask = *object.mask();
+    const auto maskToPicture = maskPlacement(object, shiftedBy(entry.placement, entry.origin));
+    if (!maskToPicture) return std::nullopt;
+    if (entry.mask != &mask || entry.maskVersion != mask.version() ||
+        !nearlyEqual(entry.maskPlacement, *maskToPicture)) {
+        if (entry.maskedPicture.size() != entry.picture.size())
+            entry.maskedPicture = QImage(entry.picture.size(), QImage::Format_ARGB32_Premultiplied);
+        if (entry.maskedPicture.isNull()) {
+            qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
+            entry.forgetMasked();
+            return std::nullopt;
+        }
+        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture);
+        entry.mask = &mask;
+        entry.maskVersion = mask.version();
+        entry.maskPlacement = *maskToPicture;
+    }
+    return Picture{entry.maskedPicture, pictureToDevice};
+}
+
+std::optional<Renderer::Pass::Picture>
+Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransform& toDevice,
+                                      const ChannelTransform& colors, bool masked, const QRect& visible) {
+    const QTransform& own = *object.cacheAsBitmapMatrix();
+    bool invertible = false;
+    const QTransform ownToContent = own.inverted(&invertible);
+    if (!invertible) return freshPicture(object, toDevice, colors, masked, visible);
+
+    const CachePlacement placement{CachedSubtree::Kind::OwnMatrix, own,
+                                   [](const QTransform& a, const QTransform& b) { return a == b; }};
+    bool tooLarge = false;
+    CachedSubtree* cached = currentCache(object, colors, placement, tooLarge);
+    if (!cached) return tooLarge ? freshPicture(object, toDevice, colors, masked, visible) : std::nullopt;
+    const CachedSubtree& entry = *cached;
+    const QTransform pictureToDevice =
+        QTransform::fromTranslate(entry.origin.x(), entry.origin.y()) * ownToContent * toDevice;
+    if (!masked) return Picture{entry.picture, pictureToDevice, true};
+
+    // The mask lies on the screen, not in the cache's space: the resampled
+    // picture is masked where it shows.
+    const QRect area =
+        (pictureToDevice.mapRect(QRectF(entry.picture.rect())) & QRectF(visible)).toAlignedRect();
+    if (area.isEmpty()) return std::nullopt;
+    const auto maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
+    if (!maskToPicture) return std::nullopt;
+    QImage shown = transparentPicture(area.size());
+    if (shown.isNull()) {
+        qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
+        return std::nullopt;
+    }
+    {
+        QPainter painter(&shown);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, _options.smoothing);
+        painter.setTransform(shiftedBy(pictureToDevice, area.topLeft()));
+        painter.drawImage(QPoint(0, 0), entry.picture);
+    }
+    ++_stats.layers;
+    applyMask(shown, *object.mask(), *maskToPicture, shown);
+    return Picture{std::move(shown), QTransform::fromTranslate(area.left(), area.top())};
+}
+
+void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend) {
+    QPainter& painter = target.painter;
+    painter.setTransform(picture.toDevice);
+    painter.setOpacity(opacity);
+    painter.setCompositionMode(compositionModeFor(blend));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
+    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
+                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
+}
+
+// ---- Renderer -------------------------------------------------------------------
+
+Renderer::Renderer()
+    : _threads(std::max(1, QThread::idealThreadCount())) {}
+
+bool Renderer::needsPaint(Stage& stage) {
+    return stage.needsPaint();
+}
+
+void Renderer::setBackground(std::uint32_t argb) {
+    if (argb != _background) _damage.forget();
+    _background = argb;
+}
+
+bool Renderer::paintStage(Stage& stage, QImage& target) {
+    _painted = QRegion();
+    const QSize size(stage.stageWidth(), stage.stageHeight());
+    if (size.isEmpty()) return false;
+    if (!pictureFits(QRectF(QPointF(0, 0), QSizeF(size)))) {
+        qWarning().noquote() << QStringLiteral("[Renderer] a stage of %1 x %2 pixels is beyond the bitmap "
+                                               "limits; it is not painted")
+                                    .arg(size.width())
+                                    .arg(size.height());
+        return false;
+    }
+    const bool fresh = target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied;
+    if (!fresh && !stage.needsPaint()) return false;
+    if (fresh) {
+        target = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (target.isNull()) {
+            qWarning() << "[Renderer] no memory for a" << size.width() << "x" << size.height()
+                       << "stage picture";
+            return false;
+        }
+    }
+    if (fresh || target.cacheKey() != _paintedTarget) _damage.forget();
+    // Bitmaps drawn into since the last paint mark their views changed first.
+    stage.syncExternalChanges();
+    const QRegion damage = _damage.collect(stage, QTransform(), QRect(QPoint(0, 0), size));
+    stage.markPainted();
+    if (damage.isEmpty()) return false;
+    paintRegion(stage, target, damage);
+    _painted = damage;
+    _paintedTarget = target.cacheKey();
+    ++_stats.stagePaints;
+    return true;
+}
+
+QRegion Renderer::pendingDamage(Stage& stage, const QImage& target) {
+    const QRect frame(0, 0, stage.stageWidth(), stage.stageHeight());
+    if (target.size() != frame.size() || target.cacheKey() != _paintedTarget) return frame;
+    if (!stage.needsPaint()) return {};
+    return _damage.preview(stage, QTransform(), frame);
+}
+
+void Renderer::paintRegion(Stage& stage, QImage& target, const QRegion& region) {
+    // Each pass walks the whole tree; past a few rectangles one pass over
+    // their bounds costs less.
+    constexpr int kMaxPasses = 6;
+    const QRegion passes = region.rectCount() > kMaxPasses ? QRegion(region.boundingRect()) : region;
+    const std::uint32_t under =
+        stage.opaqueBackground() ? (*stage.opaqueBackground() | 0xFF000000u) : _background;
+    const RenderOptions options;
+    QPainter painter(&target);
+    // What no pass of this frame used is dropped at its end, not at the end of each pass.
+    _cache.beginPass();
+    for (const QRect& rect : passes) {
+        painter.setClipRect(rect);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        paintInBands(painter, {rect, _threads}, rect,
+                     [&](QPainter& band) { band.fillRect(rect, QColor::fromRgba(under)); });
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Pass(*this, options).drawRoot(stage, painter, rect);
+    }
+    _cache.endPass();
+}
+
+void Renderer::render(DisplayObject& root, QPainter& painter, const RenderOptions& options) {
+    // Bitmaps drawn into since the last paint mark their views changed first,
+    // so that no cached picture of them is taken as current.
+    root.syncExternalChanges();
+    _cache.beginPass();
+    Pass(*this, options).drawRoot(root, painter);
+    _cache.endPass();
+}
+
+} // namespace platform

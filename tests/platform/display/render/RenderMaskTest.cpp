@@ -1,0 +1,139 @@
+#include "platform/display/render/RenderMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace platform;
+
+// The one-bitmap mask pass against a plain per-pixel reference: seeded
+// pictures and masks of odd sizes, placed at 1:1, stretched, shrunk and
+// shifted (whole and fractional scales and offsets, parts of the picture
+// outside the mask), translucent and opaque masks, sparse and dense ones,
+// opacities, and the result written over the picture itself or into another
+// picture, clear or not.
+
+namespace {
+
+// The picture pixel's channels × the mask alpha under its centre (after the
+// opacity) / 255, rounded to nearest; cleared outside the mask.
+std::uint32_t expectedPixel(const QImage& picture, const Bitmap& mask, const QTransform& maskToPicture,
+                            double opacity, int x, int y) {
+    const double u = std::floor((x + 0.5 - maskToPicture.dx()) / maskToPicture.m11());
+    const double v = std::floor((y + 0.5 - maskToPicture.dy()) / maskToPicture.m22());
+    if (u < 0 || v < 0 || u >= mask.width() || v >= mask.height()) return 0;
+    const std::uint32_t maskPixel = mask.getPixel32(static_cast<int>(u), static_cast<int>(v));
+    const std::uint32_t alpha = mask.transparent() ? maskPixel >> 24 : 0xFF;
+    const auto level = static_cast<std::uint32_t>(std::lround(opacity * 256));
+    const std::uint32_t a = alpha * level >> 8;
+    const auto pixel = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y))[x];
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t channel = (pixel >> shift) & 0xFF;
+        result |= static_cast<std::uint32_t>(std::lround(channel * a / 255.0)) << shift;
+    }
+    return result;
+}
+
+class Sweep {
+public:
+    explicit Sweep(unsigned seed)
+        : _random(seed) {}
+
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(_random) < p; }
+
+    // Premultiplied: no channel above alpha.
+    QImage picture(int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int a = chance(0.7) ? 255 : between(0, 255);
+                row[x] = static_cast<std::uint32_t>(a) << 24 |
+                         static_cast<std::uint32_t>(between(0, a)) << 16 |
+                         static_cast<std::uint32_t>(between(0, a)) << 8 |
+                         static_cast<std::uint32_t>(between(0, a));
+            }
+        }
+        return image;
+    }
+
+    // Sparse masks leave most pixels clear, in long runs and in lone pixels.
+    Bitmap mask(int width, int height, bool transparent, bool sparse) {
+        Bitmap mask = Bitmap::create(width, height, transparent, 0).value();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool clear = sparse && (x < width / 3 || chance(0.3));
+                const int alpha = clear ? 0 : chance(0.2) ? 255 : between(0, 255);
+                mask.setPixel32(x, y, static_cast<std::uint32_t>(alpha) << 24 | 0xFF1E1Eu);
+            }
+        return mask;
+    }
+
+private:
+    std::mt19937 _random;
+};
+
+TEST(RenderMaskTest, SampledMaskMatchesThePlainReferenceOverASeededSweep) {
+    Sweep sweep(20261225);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int width = sweep.between(1, 211);
+        const int height = sweep.between(1, 37);
+        const QImage picture = sweep.picture(width, height);
+        const int maskWidth = sweep.between(1, 150);
+        const int maskHeight = sweep.between(1, 30);
+        const Bitmap mask = sweep.mask(maskWidth, maskHeight, !sweep.chance(0.1), sweep.chance(0.5));
+        double scaleX = 1;
+        double scaleY = 1;
+        switch (sweep.between(0, 3)) {
+        case 0:
+            break; // 1:1
+        case 1:
+            scaleX = 2;
+            scaleY = 2;
+            break;
+        case 2:
+            scaleX = 1.5 + sweep.between(0, 500) / 100.0;
+            scaleY = 0.5 + sweep.between(0, 300) / 100.0;
+            break;
+        default:
+            scaleX = 0.3 + sweep.between(0, 70) / 100.0;
+            scaleY = 1;
+        }
+        const double dx = sweep.chance(0.5) ? sweep.between(-40, 40) : sweep.between(-4000, 4000) / 100.0;
+        const double dy = sweep.chance(0.5) ? sweep.between(-10, 10) : sweep.between(-1000, 1000) / 100.0;
+        const QTransform maskToPicture(scaleX, 0, 0, scaleY, dx, dy);
+        const double opacity = sweep.chance(0.6) ? 1.0 : sweep.between(0, 100) / 100.0;
+        const bool inPlace = sweep.chance(0.5);
+
+        QImage out = inPlace ? picture.copy() : QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        // A target left clear by an earlier pass, or holding anything.
+        if (!inPlace) out.fill(sweep.chance(0.5) ? 0u : 0x12345678u);
+        const QImage& source = inPlace ? out : picture;
+        ASSERT_TRUE(multiplyBySampledMask(source, mask, maskToPicture, opacity, out));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(out.constScanLine(y))[x],
+                          expectedPixel(picture, mask, maskToPicture, opacity, x, y))
+                    << "at " << x << ", " << y << " of " << width << " x " << height << ", mask " << maskWidth
+                    << " x " << maskHeight << ", scale " << scaleX << " x " << scaleY << ", offset " << dx
+                    << ", " << dy << ", opacity " << opacity << (inPlace ? ", in place" : "");
+    }
+}
+
+TEST(RenderMaskTest, SampledMaskRefusesTurnsAndMirrorsAndLeavesThePictureAlone) {
+    Sweep sweep(7);
+    const QImage picture = sweep.picture(9, 5);
+    const Bitmap mask = sweep.mask(9, 5, true, false);
+    for (const QTransform& placement : {QTransform().rotate(90), QTransform::fromScale(-1, 1),
+                                        QTransform::fromScale(1, -1), QTransform::fromScale(0, 1)}) {
+        QImage out = picture.copy();
+        EXPECT_FALSE(multiplyBySampledMask(picture, mask, placement, 1.0, out));
+        EXPECT_EQ(out, picture);
+    }
+}
+
+} // namespace
