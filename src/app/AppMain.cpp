@@ -1,5 +1,6 @@
 #include "app/AppMain.h"
 
+#include "app/CommandLine.h"
 #include "app/HuvelaLite.h"
 #include "platform/device/DesktopDeviceServices.h"
 #include "platform/display/Runtime.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace app {
@@ -19,6 +21,14 @@ int runHuvela(int argc, char** argv) {
     // Widgets, for the desktop photo picker (a file dialog).
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Huvela"));
+    // The installed desktop entry's name, so the desktop matches the window to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.huvela.Huvela"));
+    // Qt has taken its own options out of the arguments by now.
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (const QString complaint = commandLine.complaint(); !complaint.isEmpty())
+        std::fputs(complaint.toLocal8Bit().constData(), stderr);
     platform::DebugLog::install();
     platform::BundledFonts::registerFrom(platform::BundledFonts::defaultFolder());
 
@@ -32,7 +42,7 @@ int runHuvela(int argc, char** argv) {
     platform::HostWindow window(runtime, QStringLiteral("Huvela"));
     window.show();
     // Made with the window open, as the application class expects.
-    HuvelaLite huvela(runtime);
+    HuvelaLite huvela(runtime, commandLine.photo);
     pump.arm();
     return application.exec();
 }

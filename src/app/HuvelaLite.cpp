@@ -9,7 +9,7 @@
 
 namespace app {
 
-HuvelaLite::HuvelaLite(platform::Runtime& runtime)
+HuvelaLite::HuvelaLite(platform::Runtime& runtime, QString startupPhoto)
     : DocumentBase(runtime) {
     qDebug().noquote() << QStringLiteral("[HuvelaLite] Starting on a %1 x %2 window")
                               .arg(stage().stageWidth())
@@ -18,7 +18,7 @@ HuvelaLite::HuvelaLite(platform::Runtime& runtime)
     //    sized and hosts dialogs before the context starts up.
     _view = std::make_shared<MainView>();
     // 2. The context starts when the root view enters the stage.
-    _context = std::make_unique<MainContext>(_view);
+    _context = std::make_unique<MainContext>(_view, std::move(startupPhoto));
     // 3. The root view goes on the stage a moment later, from the timer.
     platform::Scheduler& scheduler = runtime.scheduler();
     _attach = platform::ScopedTimer(scheduler, scheduler.setTimeout(

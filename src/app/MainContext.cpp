@@ -1,12 +1,15 @@
 #include "app/MainContext.h"
 
 #include "app/controller/LoadImageCommand.h"
+#include "app/controller/ResumeSessionCommand.h"
 #include "app/controller/SaveImageCommand.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/controller/StartupCommand.h"
+#include "app/controller/StartupPhoto.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/ReviewDialogMediator.h"
 #include "app/events/LoadImageEvent.h"
+#include "app/events/ResumeSessionEvent.h"
 #include "app/events/SaveImageEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
@@ -21,14 +24,17 @@
 #include "app/view/SaveMenuMediator.h"
 #include "app/view/TopMenu.h"
 #include "app/view/TopMenuMediator.h"
+#include "app/view/WelcomeView.h"
+#include "app/view/WelcomeViewMediator.h"
 #include "platform/framework/ContextEvent.h"
 
 #include <QDebug>
 
 namespace app {
 
-MainContext::MainContext(std::shared_ptr<platform::DisplayObjectContainer> contextView)
-    : Context(std::move(contextView)) {}
+MainContext::MainContext(std::shared_ptr<platform::DisplayObjectContainer> contextView, QString startupPhoto)
+    : Context(std::move(contextView))
+    , _startupPhoto(std::move(startupPhoto)) {}
 
 void MainContext::startup() {
     qDebug() << "[MainContext] Startup";
@@ -36,6 +42,8 @@ void MainContext::startup() {
     injector().mapSingleton<MainModel>([this] { return std::make_shared<MainModel>(eventBus()); });
     // 2. The shared tracker, for the display root.
     injector().mapValue(std::make_shared<AnalyticsTracker>(contextView()->stage()));
+    if (!_startupPhoto.isEmpty())
+        injector().mapValue(std::make_shared<StartupPhoto>(StartupPhoto{_startupPhoto}));
 
     // 3. Mediators, in this order: MainView, SaveMenu, EditView, TopMenu,
     //    OptionsPanel, ReviewDialog. The root view's mediator is made at once.
@@ -45,6 +53,8 @@ void MainContext::startup() {
     mediatorMap().mapView<TopMenu, TopMenuMediator>();
     mediatorMap().mapView<OptionsPanel, OptionsPanelMediator>();
     mediatorMap().mapView<ReviewDialog, ReviewDialogMediator>();
+    // Beyond those: the welcome view's "Continue".
+    mediatorMap().mapView<WelcomeView, WelcomeViewMediator>();
 
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);
@@ -53,6 +63,8 @@ void MainContext::startup() {
     commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::LIBRARY);
     commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::LOAD);
     commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::SAVE);
+    // Beyond those: continuing the last run's edit.
+    commandMap().mapEvent<ResumeSessionEvent, ResumeSessionCommand>(ResumeSessionEvent::RESUME_SESSION);
     qDebug() << "[MainContext] Mediators and commands mapped";
     // 5. "startupComplete" goes on the bus when this returns.
 }

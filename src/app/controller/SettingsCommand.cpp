@@ -88,6 +88,8 @@ void SettingsCommand::load(const QString& path) {
     if (read) {
         _model->reviewPrompt = read->reviewPrompt;
         _model->welcomeCount = read->welcomeCount;
+        // Kept, not applied: only "Continue" on the welcome view puts it back.
+        if (!read->sessionList.isEmpty()) _model->storedSession = read->sessionList.front();
     } else {
         qWarning().noquote() << "[Settings] Load failed: " + read.error();
     }

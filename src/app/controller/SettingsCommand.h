@@ -16,7 +16,8 @@ class MainModel;
 // Keeps the model's two counters and a snapshot of the current edit across
 // runs, in the file "data.dat" of the app's private storage folder.
 //
-// "load" reads the file into the model's counters; a load that finds no file
+// "load" reads the file into the model's counters (and keeps its session, unapplied,
+// as the model's storedSession); a load that finds no file
 // (the first run after installing) sends the install report and writes the
 // file. "save" writes the counters and the model's current session.
 //

@@ -1,24 +1,28 @@
 #include "app/controller/StartupCommand.h"
 
+#include "app/controller/OpenPhotoFile.h"
+#include "app/controller/ResumableSession.h"
 #include "app/controller/SettingsCommand.h"
+#include "app/controller/StartupPhoto.h"
 #include "app/events/LoadImageEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/model/MainModel.h"
 #include "app/view/MainView.h"
-#include "platform/device/DeviceServices.h"
+#include "app/view/WelcomeView.h"
+#include "platform/core/AssetFolder.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Runtime.h"
 #include "platform/framework/CommandMap.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QImageReader>
 
 namespace app {
 
 void StartupCommand::inject(platform::Injector& injector) {
     _model = injector.getInstance<MainModel>();
+    if (const auto photo = injector.getInstance<StartupPhoto>()) _startupPhoto = photo->file;
 }
 
 void StartupCommand::execute() {
@@ -53,6 +57,14 @@ void StartupCommand::checkWelcome() {
     }
 
     // The raised count goes into the file with the next settings save.
+    if (!_startupPhoto.isEmpty()) {
+        // Asked for a photo: it opens at once, and no welcome view waits for
+        // one (nor offers to continue the last edit).
+        _model->storedSession.reset();
+        OpenPhotoFile::request(eventBus(), _startupPhoto);
+        return;
+    }
+    offerResume(*view);
     platform::Runtime* runtime = platform::Runtime::current();
     if (!runtime) {
         qWarning() << "[StartupCommand] No runtime to time the welcome view";
@@ -70,6 +82,12 @@ void StartupCommand::checkWelcome() {
 void StartupCommand::onClosed() {
     // Used once: no later dialog calls back here.
     DialogManager::closeCallback = nullptr;
+    if (!_startupPhoto.isEmpty()) {
+        // The photo asked for on the command line takes the sample's place.
+        OpenPhotoFile::request(eventBus(), _startupPhoto);
+        release();
+        return;
+    }
     auto sample = SampleImage();
     if (sample) {
         LoadImageEvent load(LoadImageEvent::LIBRARY, std::move(sample).value());
@@ -80,10 +98,20 @@ void StartupCommand::onClosed() {
     release();
 }
 
+void StartupCommand::offerResume(MainView& view) {
+    if (!_model->storedSession) return;
+    if (const QString why = ResumableSession::whyNot(*_model->storedSession); !why.isEmpty()) {
+        qDebug().noquote() << "[StartupCommand] No edit to continue: " + why;
+        _model->storedSession.reset();
+        return;
+    }
+    view.welcomeView()->offerContinue();
+    // Centred again with the button under it.
+    view.updateLayout();
+}
+
 QString StartupCommand::sampleImageFile() {
-    const platform::DeviceServices* device = platform::DeviceServices::current();
-    const QString install = device ? device->folder(platform::DeviceFolder::Install) : QString();
-    return QDir(install).filePath(QStringLiteral("assets/SampleImage.jpg"));
+    return platform::AssetFolder::file(QStringLiteral("SampleImage.jpg"));
 }
 
 platform::Result<platform::BitmapPtr> StartupCommand::SampleImage() {

@@ -184,6 +184,13 @@ void MainModel::previousHistory() {
     applyHistoryEntry("[PREV]");
 }
 
+void MainModel::restoreHistory(platform::BitmapPtr mask) {
+    if (!mask) return;
+    _historyList.assign(1, std::move(mask));
+    _historyIndex = 0;
+    applyHistoryEntry("[RESTORE]");
+}
+
 void MainModel::applyHistoryEntry(const char* tag) {
     qDebug().noquote() << QStringLiteral("%1 historyIndex: %2, length: %3")
                               .arg(QLatin1String(tag))

@@ -113,6 +113,9 @@ public:
     std::int32_t welcomeCount = 0;
     // Review prompt state, 0..19 shown after a save; -1 or 20 and above never again. Persisted.
     std::int32_t reviewPrompt = 0;
+    // The edit that the settings file held at start-up, kept until it is
+    // continued or found unfit; nothing of it is applied unasked.
+    std::optional<SessionData> storedSession;
 
     // ---- History ----------------------------------------------------------------
     const std::vector<platform::BitmapPtr>& historyList() const { return _historyList; }
@@ -131,6 +134,10 @@ public:
     // ("maskChanged", then "historyChanged"); nothing at either end.
     void nextHistory();
     void previousHistory();
+    // Starts the history afresh from a mask put back from a stored session: it
+    // becomes the one entry, and the canvas gets a copy of it ("maskChanged",
+    // then "historyChanged"), so undo cannot go back past it. None does nothing.
+    void restoreHistory(platform::BitmapPtr mask);
 
     // A new record of the current edit, for the settings file.
     SessionData currentSession() const;
