@@ -14,85 +14,28 @@
 //
 // Goals: the opening under 16 ms (the slide starts without a visible hitch), a
 // drag frame under 4 ms. Medians over repetitions.
-#include "app/HuvelaLite.h"
-#include "app/MainContext.h"
+#include "AppRig.h"
 #include "app/data/FilterTypes.h"
 #include "app/events/ToolsMenuEvent.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/components/Slider.h"
-#include "app/lib/dialogs/DialogManager.h"
-#include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "app/panels/OptionsPanel.h"
 #include "app/renderers/FilterStrip.h"
 #include "app/view/MainView.h"
-#include "platform/core/AssetFolder.h"
-#include "platform/device/FakeDeviceServices.h"
-#include "platform/display/Runtime.h"
-#include "platform/display/render/Renderer.h"
 #include "platform/raster/BitmapDraw.h"
-#include "platform/time/Clock.h"
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 using namespace app;
 
 namespace {
 
-constexpr int kStageWidth = 1024;
-constexpr int kStageHeight = 768;
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-platform::BitmapPtr samplePhoto() {
-    QImage image(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"));
-    if (image.isNull()) {
-        std::fprintf(stderr, "sample photo missing; using a gradient\n");
-        image = QImage(800, 600, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
-    }
-    image = image.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image).value()));
-}
-
-// The app started, past the help, with the sample photo faded to grey and the bars in.
-struct AppRig {
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    platform::Runtime runtime{clock, kStageWidth, kStageHeight};
-    QTemporaryDir storage;
-    platform::FakeDeviceServices device{&runtime.scheduler()};
-    std::unique_ptr<HuvelaLite> huvela;
-    platform::Renderer renderer;
-    QImage frame;
-
-    AppRig() {
-        runtime.makeCurrent();
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.makeCurrent();
-        huvela = std::make_unique<HuvelaLite>(runtime);
-        advance(HuvelaLite::kAttachDelayMs);
-        DialogManager::removeDialogs();
-        model().setSourceData(samplePhoto());
-        advance(2600);
-        repaint();
-    }
-    ~AppRig() { huvela.reset(); }
-
-    MainModel& model() { return *huvela->context().injector().getInstance<MainModel>(); }
-    MainView& view() { return *huvela->view(); }
-    void advance(double ms) { runtime.scheduler().advance(ms); }
-    void nextFrame() { advance(runtime.frameTicker().frameIntervalMs()); }
-    void repaint() { renderer.paintStage(runtime.stage(), frame); }
+struct PanelRig : bench_app::AppRig {
     void requestOptions() {
         ToolsMenuEvent request(ToolsMenuEvent::SHOW_OPTIONS);
         huvela->context().eventBus().dispatchEvent(request);
@@ -106,10 +49,10 @@ struct AppRig {
     }
 };
 
-std::unique_ptr<AppRig> theRig;
+std::unique_ptr<PanelRig> theRig;
 
 void BM_Opening(benchmark::State& state) {
-    AppRig& r = *theRig;
+    PanelRig& r = *theRig;
     const FilterStrip& strip = *r.view().optionsMenu()->filterSelector();
     const bool firstFrame = state.range(0) == 1;
     for (auto _ : state) {
@@ -140,7 +83,7 @@ BENCHMARK(BM_Opening)
     ->ReportAggregatesOnly(true);
 
 void BM_Thumbnails(benchmark::State& state) {
-    AppRig& r = *theRig;
+    PanelRig& r = *theRig;
     FilterStrip strip;
     strip.setImageSize(OptionsPanel::kThumbnailWidth, OptionsPanel::kThumbnailHeight);
     for (auto _ : state)
@@ -170,7 +113,7 @@ BENCHMARK(BM_Thumbnail)
     ->ReportAggregatesOnly(true);
 
 void BM_SliderDragFrame(benchmark::State& state) {
-    AppRig& r = *theRig;
+    PanelRig& r = *theRig;
     const bool repaint = state.range(0) == 1;
     r.requestOptions();
     r.advance(700);
@@ -201,15 +144,5 @@ BENCHMARK(BM_SliderDragFrame)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
-    qInstallMessageHandler(quiet);
-    benchmark::Initialize(&argc, argv);
-    Devices::forgetDetectedName();
-    theRig = std::make_unique<AppRig>();
-    benchmark::RunSpecifiedBenchmarks();
-    theRig.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench_app::run(argc, argv, theRig);
 }

@@ -39,7 +39,14 @@ EditView::EditView()
     , _maskBitmap(std::make_shared<platform::BitmapView>(nullptr, true))
     , _eraseBitmap(std::make_shared<platform::BitmapView>(nullptr, true))
     , _scratchLayer(std::make_shared<platform::Sprite>())
-    , _currentBrush(Brushes::getBrush(Brushes::ROUND, kInitialBrushSize)) {
+    , _currentBrush(Brushes::getBrush(Brushes::ROUND, kInitialBrushSize))
+    , _peek(*this)
+    , _hand(*this,
+            [this] {
+                arrangeForTool();
+                refreshAids();
+            })
+    , _loupe(std::make_shared<Loupe>()) {
     _greyImage->setClipEdges(false);
     _image->setClipEdges(false);
     _maskBitmap->setVisible(false);
@@ -53,6 +60,7 @@ EditView::EditView()
     _moveContainer->addChild(_drawContainer);
     _scrollPane->setContent(_moveContainer);
     addChild(_scrollPane);
+    _hover = std::make_unique<BrushHover>(*this);
     setCurrentTool(ToolTypes::COLOR);
 
     using platform::MouseEvent;
@@ -62,6 +70,10 @@ EditView::EditView()
                                                              [this](MouseEvent&) { checkDoubleTap(); }));
     _listeners.push_back(_moveContainer->connect<MouseEvent>(MouseEvent::MOUSE_WHEEL,
                                                              [this](MouseEvent& e) { wheelTurned(e); }));
+    // Ctrl + wheel zooms with a painting tool too.
+    _listeners.push_back(_scratchLayer->connect<MouseEvent>(MouseEvent::MOUSE_WHEEL, [this](MouseEvent& e) {
+        if (e.ctrlKey) wheelTurned(e);
+    }));
     _listeners.push_back(
         connect<platform::TransformGestureEvent>(platform::TransformGestureEvent::GESTURE_ZOOM,
                                                  [this](platform::TransformGestureEvent& e) { pinched(e); }));
@@ -227,9 +239,33 @@ void EditView::showNormalComposition() {
 
 // ---- Tool ---------------------------------------------------------------------------------
 
+void EditView::setCurrentBrush(std::shared_ptr<Brush> brush) {
+    _currentBrush = std::move(brush);
+    refreshAids();
+}
+
+void EditView::setCurrentBrushSize(double size) {
+    _currentBrushSize = size;
+    refreshAids();
+}
+
 void EditView::setCurrentTool(const QString& tool) {
     _currentTool = tool;
-    if (tool == ToolTypes::MOVE) {
+    arrangeForTool();
+    refreshAids();
+}
+
+const QString& EditView::activeTool() const {
+    return _hand.active() ? ToolTypes::MOVE : _currentTool;
+}
+
+bool EditView::paintsNow() const {
+    const QString& tool = activeTool();
+    return sourceData() && (tool == ToolTypes::COLOR || tool == ToolTypes::ERASE);
+}
+
+void EditView::arrangeForTool() {
+    if (activeTool() == ToolTypes::MOVE) {
         if (_scratchLayer->parent() == this) removeChild(_scratchLayer.get());
         // Panning and zooming reuse one picture of the layers.
         _moveContainer->setCacheAsBitmapMatrix(QTransform());
@@ -238,6 +274,24 @@ void EditView::setCurrentTool(const QString& tool) {
         // Strokes change the layers: a cached picture would be drawn again on every stamp.
         _moveContainer->setCacheAsBitmapMatrix(std::nullopt);
     }
+}
+
+// ---- Painting aids -------------------------------------------------------------------------
+
+std::optional<QTransform> EditView::brushFootprint() const {
+    const platform::DisplayObjectPtr artwork = _currentBrush ? _currentBrush->sprite() : nullptr;
+    if (!artwork || !_eraseBitmap->bitmapData()) return std::nullopt;
+    const QTransform stamp =
+        EditViewStroke::stampTransform(artwork->scaleX(), artwork->scaleY(),
+                                       EditViewStroke::stampScale(_currentBrushSize), zoom(), QPointF());
+    const QTransform onStage = stamp * _eraseBitmap->concatenatedMatrix();
+    return QTransform(onStage.m11(), onStage.m12(), onStage.m21(), onStage.m22(), 0, 0);
+}
+
+void EditView::refreshAids() {
+    // Called from the constructor's first tool choice, before the hover exists.
+    if (_hover) _hover->refresh();
+    _peek.refresh();
 }
 
 // ---- Strokes ------------------------------------------------------------------------------
@@ -253,6 +307,8 @@ void EditView::pressed(platform::MouseEvent& event) {
     _prevMouse = QPointF(event.stageX, event.stageY);
     _paintTriggered = false;
     startSmartStroke(event);
+    _touchStroke = event.source == platform::PointerSource::Touch;
+    if (_touchStroke && !_fading && _greyImage->bitmapData()) _loupe->show(*this, *_prevMouse);
     // 4. The stroke follows the finger wherever it goes on the app surface.
     _stageListeners.clear();
     listenOnStage(platform::MouseEvent::MOUSE_MOVE, &EditView::pointerMoved);
@@ -286,6 +342,7 @@ void EditView::pointerMoved(platform::MouseEvent& event) {
     // Until then the move is the canvas's alone.
     if (!_paintTriggered) {
         event.stopImmediatePropagation();
+        if (_touchStroke) _loupe->show(*this, point);
         return;
     }
     // Stamp the brush along the way from the last point, spaced by its width.
@@ -293,6 +350,7 @@ void EditView::pointerMoved(platform::MouseEvent& event) {
         EditViewStroke::stampPoints(*_prevMouse, point, _currentBrush->width());
     _prevMouse = point;
     stamp(points);
+    if (_touchStroke) _loupe->show(*this, point);
 }
 
 void EditView::stamp(const std::vector<QPointF>& screenPoints) {
@@ -334,6 +392,10 @@ void EditView::released(platform::MouseEvent&) {
     // Back to the idle frame rate for the next stroke.
     _paintTriggered = false;
     setAppFrameRate(kFrameRate);
+    _touchStroke = false;
+    _loupe->hide();
+    // A peek asked for during the stroke shows now.
+    _peek.refresh();
 }
 
 QRect EditView::commitStroke() {
@@ -351,6 +413,7 @@ void EditView::setZoom(double scale) {
     const EditViewZoom::Step step = EditViewZoom::next(zoom(), scale);
     const double widthBefore = std::trunc(_moveContainer->width());
     _moveContainer->setScale(step.zoom);
+    refreshAids();
     if (step.scalesOffsets && widthBefore > 0) {
         // The content point at the top-left corner of the view stays there.
         const double ratio = _moveContainer->width() / widthBefore;
@@ -365,6 +428,7 @@ void EditView::resetScrollpane() {
     _scrollPane->setHorizontalScrollPosition(_drawContainer->x());
     _scrollPane->setVerticalScrollPosition(_drawContainer->y());
     _moveContainer->setScale(1);
+    refreshAids();
 }
 
 void EditView::wheelTurned(const platform::MouseEvent& event) {
@@ -374,7 +438,7 @@ void EditView::wheelTurned(const platform::MouseEvent& event) {
 }
 
 void EditView::pinched(const platform::TransformGestureEvent& event) {
-    if (_currentTool != ToolTypes::MOVE) return;
+    if (activeTool() != ToolTypes::MOVE) return;
     const double now = nowMs();
     // The first report of every new pinch only starts the clock.
     const bool startsPinch = !_lastZoom || now - *_lastZoom > kPinchGapMs;
@@ -412,6 +476,7 @@ void EditView::updateLayout() {
     resetScrollpane();
     // The mask follows the picture.
     positionMask();
+    refreshAids();
 }
 
 // ---- Runtime ----------------------------------------------------------------------------------

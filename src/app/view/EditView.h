@@ -3,10 +3,14 @@
 #include "app/assets/Brush.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/view/SizableView.h"
+#include "app/view/BrushHover.h"
 #include "app/view/ColourSimilarity.h"
 #include "app/view/EditViewMask.h"
 #include "app/view/EditViewPictures.h"
 #include "app/view/EditViewStroke.h"
+#include "app/view/Loupe.h"
+#include "app/view/OriginalPeek.h"
+#include "app/view/PaintingHand.h"
 #include "platform/display/BitmapView.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/EventDispatcher.h"
@@ -17,6 +21,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 #include <optional>
@@ -118,9 +123,9 @@ public:
 
     // ---- Brush and tool ---------------------------------------------------------
     const std::shared_ptr<Brush>& currentBrush() const { return _currentBrush; }
-    void setCurrentBrush(std::shared_ptr<Brush> brush) { _currentBrush = std::move(brush); }
+    void setCurrentBrush(std::shared_ptr<Brush> brush);
     double currentBrushSize() const { return _currentBrushSize; }
-    void setCurrentBrushSize(double size) { _currentBrushSize = size; }
+    void setCurrentBrushSize(double size);
     const QString& currentTool() const { return _currentTool; }
     // "move" takes the scratch layer away (presses pan the picture) and caches
     // the zoomed content independently of its transform; every other tool
@@ -131,6 +136,25 @@ public:
     // ColourSimilarity). A change counts from the next press.
     double colourTolerance() const { return _colourTolerance; }
     void setColourTolerance(double tolerance) { _colourTolerance = tolerance; }
+
+    // The tool the canvas acts with now: the chosen one, or "move" while the
+    // hand is held.
+    const QString& activeTool() const;
+    // Whether a press would paint now: a photo is there and the active tool
+    // is the colour or erase tool.
+    bool paintsNow() const;
+    // From the press that may start a stroke to its release.
+    bool isStroking() const { return _isMouseDown; }
+    // The brush artwork's coordinates to the stage's, without the move to the
+    // stamp point: the footprint a stamp has on screen. None without a photo
+    // or brush artwork.
+    std::optional<QTransform> brushFootprint() const;
+
+    // ---- Painting aids ------------------------------------------------------------
+    BrushHover& hover() { return *_hover; }
+    OriginalPeek& peek() { return _peek; }
+    PaintingHand& hand() { return _hand; }
+    const std::shared_ptr<Loupe>& loupe() const { return _loupe; }
 
     // ---- Pan and zoom -------------------------------------------------------------
     double zoom() const { return _moveContainer->scaleX(); }
@@ -164,6 +188,10 @@ private:
     // pictures instead of scaling the photo again; while a background slider
     // changes it every frame, the cache would only add a copy, and is off.
     void cacheGreyLayer(bool cache);
+    // Lays the canvas out for the active tool.
+    void arrangeForTool();
+    // The footprint, the layout or the tool changed: the aids follow.
+    void refreshAids();
 
     // The stroke engine.
     void pressed(platform::MouseEvent& event);
@@ -217,6 +245,12 @@ private:
 
     std::vector<platform::ListenerConnection> _listeners;
     std::vector<platform::ListenerConnection> _stageListeners; // from a press to its release
+
+    std::unique_ptr<BrushHover> _hover;
+    OriginalPeek _peek;
+    PaintingHand _hand;
+    std::shared_ptr<Loupe> _loupe;
+    bool _touchStroke = false; // the press being followed came from a finger
 };
 
 } // namespace app

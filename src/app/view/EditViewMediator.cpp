@@ -7,6 +7,7 @@
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
@@ -64,6 +65,8 @@ void EditViewMediator::onRegister() {
         EditViewEvent toggle(EditViewEvent::TOGGLE_MENU);
         dispatch(toggle);
     });
+    if (platform::Stage* stage = canvas.stage())
+        _keys = std::make_unique<CanvasKeys>(*stage, canvas, model, contextView());
 }
 
 void EditViewMediator::bitmapChanged() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view/CanvasKeys.h"
 #include "app/view/EditView.h"
 #include "platform/framework/Mediator.h"
 #include "platform/time/Scheduler.h"
@@ -39,6 +40,7 @@ private:
     std::shared_ptr<MainModel> _model;
     // The saves still to come; cleared with the mediator.
     std::vector<platform::ScopedTimer> _pendingSaves;
+    std::unique_ptr<CanvasKeys> _keys;
 };
 
 } // namespace app

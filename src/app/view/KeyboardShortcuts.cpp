@@ -35,6 +35,14 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
         return Shortcut::EraseTool;
     case 'R':
         return Shortcut::RedMode;
+    case platform::Keyboard::BACKSLASH:
+        return Shortcut::PeekOriginal;
+    case platform::Keyboard::SPACE:
+        return Shortcut::Hand;
+    case platform::Keyboard::LEFT_BRACKET:
+        return Shortcut::SmallerBrush;
+    case platform::Keyboard::RIGHT_BRACKET:
+        return Shortcut::LargerBrush;
     default:
         return Shortcut::None;
     }
@@ -50,7 +58,14 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::shortcutFor(const platform::Keybo
                                                            const platform::DisplayObject& root) {
     const platform::Stage* stage = root.stage();
     // While the pointer is held (a stroke under way) no button can be clicked either.
-    if (!stage || stage->isPointerDown() || !barsUncovered(root)) return Shortcut::None;
+    if (!stage || stage->isPointerDown()) return Shortcut::None;
+    return heldShortcutFor(key, root);
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::heldShortcutFor(const platform::KeyboardEvent& key,
+                                                               const platform::DisplayObject& root) {
+    const platform::Stage* stage = root.stage();
+    if (!stage || !barsUncovered(root)) return Shortcut::None;
     const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());
     if (field && field->type() == platform::TextFieldType::Input) return Shortcut::None;
     return of(key);

@@ -23,9 +23,31 @@ namespace app {
 //
 // The combinations of the first four are the platform's own (a Mac's use
 // Cmd); the letters are taken without Ctrl or Alt, in either case.
+//
+// Keys for painting, which stand for no button (CanvasKeys acts on them):
+//
+// | key              | while painting                                  |
+// |------------------|-------------------------------------------------|
+// | \ held           | the original photo instead of the edit          |
+// | Space held       | the hand: a drag pans                           |
+// | [ and ]          | the brush one size smaller, larger              |
 class KeyboardShortcuts {
 public:
-    enum class Shortcut { None, Open, Save, Undo, Redo, ColorTool, MoveTool, EraseTool, RedMode };
+    enum class Shortcut {
+        None,
+        Open,
+        Save,
+        Undo,
+        Redo,
+        ColorTool,
+        MoveTool,
+        EraseTool,
+        RedMode,
+        PeekOriginal,
+        Hand,
+        SmallerBrush,
+        LargerBrush
+    };
 
     // The shortcut a key press stands for, whatever the app's state.
     static Shortcut of(const platform::KeyboardEvent& key);
@@ -33,6 +55,9 @@ public:
     // none while a dialog, the options panel or the loading overlay covers
     // the bars, a text entry has the keys, or the pointer is held down.
     static Shortcut shortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // The same for a key whose effect lasts while it is held, which may go
+    // down while the pointer is held too.
+    static Shortcut heldShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
     // Whether the bars under `root` (the main view) can be used now, by the
     // pointer or from outside (a dropped file): nothing covers them.
     static bool barsUncovered(const platform::DisplayObject& root);

@@ -76,6 +76,7 @@ void PointerInput::dispatchMouse(InteractiveObject& target, const QString& type,
     event.ctrlKey = _modifiers.ctrlKey;
     event.shiftKey = _modifiers.shiftKey;
     event.altKey = _modifiers.altKey;
+    event.source = _source;
     target.dispatchEvent(event);
 }
 
@@ -124,9 +125,10 @@ void PointerInput::setPressed(const std::shared_ptr<InteractiveObject>& target) 
     if (target) target->pointerPressChanged(true);
 }
 
-void PointerInput::down(QPointF stagePoint, const KeyModifiers& modifiers) {
+void PointerInput::down(QPointF stagePoint, const KeyModifiers& modifiers, PointerSource source) {
     _position = stagePoint;
     _modifiers = modifiers;
+    _source = source;
     _down = true;
     const auto target = targetAt(stagePoint);
     updateHover(target);
@@ -137,17 +139,19 @@ void PointerInput::down(QPointF stagePoint, const KeyModifiers& modifiers) {
     dispatchMouse(*target, MouseEvent::MOUSE_DOWN);
 }
 
-void PointerInput::move(QPointF stagePoint, const KeyModifiers& modifiers) {
+void PointerInput::move(QPointF stagePoint, const KeyModifiers& modifiers, PointerSource source) {
     _position = stagePoint;
     _modifiers = modifiers;
+    _source = source;
     const auto target = targetAt(stagePoint);
     updateHover(target);
     dispatchMouse(*target, MouseEvent::MOUSE_MOVE);
 }
 
-void PointerInput::up(QPointF stagePoint, const KeyModifiers& modifiers) {
+void PointerInput::up(QPointF stagePoint, const KeyModifiers& modifiers, PointerSource source) {
     _position = stagePoint;
     _modifiers = modifiers;
+    _source = source;
     _down = false;
     const auto target = targetAt(stagePoint);
     updateHover(target);
@@ -157,10 +161,12 @@ void PointerInput::up(QPointF stagePoint, const KeyModifiers& modifiers) {
     if (pressed && pressed == target) dispatchMouse(*target, MouseEvent::CLICK);
 }
 
-void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX) {
+void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX, const KeyModifiers& modifiers) {
     _position = stagePoint;
+    _source = PointerSource::Mouse;
     const auto target = targetAt(stagePoint);
     updateHover(target);
+    _modifiers = modifiers;
     dispatchMouse(*target, MouseEvent::MOUSE_WHEEL, delta, deltaX);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/events/TransformGestureEvent.h"
 
 #include <QPointF>
@@ -23,15 +24,17 @@ public:
         : _stage(stage) {}
 
     // Each report carries the modifier keys held with it, which its mouse
-    // events pass on.
-    void down(QPointF stagePoint, const KeyModifiers& modifiers = {});
-    void move(QPointF stagePoint, const KeyModifiers& modifiers = {});
-    void up(QPointF stagePoint, const KeyModifiers& modifiers = {});
-    void wheel(QPointF stagePoint, int delta, int deltaX = 0);
+    // events pass on, and whether a finger or the mouse made it.
+    void down(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
+    void move(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
+    void up(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
+    void wheel(QPointF stagePoint, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 
     QPointF position() const { return _position; }
     bool isDown() const { return _down; }
+    // What made the latest pointer report (a wheel report counts as the mouse).
+    PointerSource source() const { return _source; }
 
     std::shared_ptr<InteractiveObject> targetAt(QPointF stagePoint) const;
 
@@ -48,6 +51,7 @@ private:
     QPointF _position;
     bool _down = false;
     KeyModifiers _modifiers; // those of the latest report
+    PointerSource _source = PointerSource::Mouse;
     std::weak_ptr<InteractiveObject> _pressed;
     std::weak_ptr<InteractiveObject> _hoverTarget;
     std::vector<std::weak_ptr<InteractiveObject>> _hoverChain; // target first

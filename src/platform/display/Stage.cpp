@@ -123,20 +123,20 @@ void Stage::setFocus(InteractiveObject* object) {
 
 // ---- Input ------------------------------------------------------------------------------
 
-void Stage::pointerDown(double stageX, double stageY, const KeyModifiers& modifiers) {
-    _pointer->down({stageX, stageY}, modifiers);
+void Stage::pointerDown(double stageX, double stageY, const KeyModifiers& modifiers, PointerSource source) {
+    _pointer->down({stageX, stageY}, modifiers, source);
 }
 
-void Stage::pointerMove(double stageX, double stageY, const KeyModifiers& modifiers) {
-    _pointer->move({stageX, stageY}, modifiers);
+void Stage::pointerMove(double stageX, double stageY, const KeyModifiers& modifiers, PointerSource source) {
+    _pointer->move({stageX, stageY}, modifiers, source);
 }
 
-void Stage::pointerUp(double stageX, double stageY, const KeyModifiers& modifiers) {
-    _pointer->up({stageX, stageY}, modifiers);
+void Stage::pointerUp(double stageX, double stageY, const KeyModifiers& modifiers, PointerSource source) {
+    _pointer->up({stageX, stageY}, modifiers, source);
 }
 
-void Stage::wheel(double stageX, double stageY, int delta, int deltaX) {
-    _pointer->wheel({stageX, stageY}, delta, deltaX);
+void Stage::wheel(double stageX, double stageY, int delta, int deltaX, const KeyModifiers& modifiers) {
+    _pointer->wheel({stageX, stageY}, delta, deltaX, modifiers);
 }
 
 void Stage::gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY) {
@@ -149,6 +149,10 @@ QPointF Stage::pointerPosition() const {
 
 bool Stage::isPointerDown() const {
     return _pointer->isDown();
+}
+
+PointerSource Stage::pointerSource() const {
+    return _pointer->source();
 }
 
 std::shared_ptr<InteractiveObject> Stage::targetAt(double stageX, double stageY) {

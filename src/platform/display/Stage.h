@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/events/StageOrientationEvent.h"
 #include "platform/events/TransformGestureEvent.h"
 #include "platform/time/FrameTicker.h"
@@ -55,12 +56,17 @@ public:
     void setFocus(InteractiveObject* object);
 
     // ---- Input entry points -----------------------------------------------------
-    // With the modifier keys held, which the mouse events carry.
-    void pointerDown(double stageX, double stageY, const KeyModifiers& modifiers = {});
-    void pointerMove(double stageX, double stageY, const KeyModifiers& modifiers = {});
-    void pointerUp(double stageX, double stageY, const KeyModifiers& modifiers = {});
+    // With the modifier keys held, which the mouse events carry; `source`
+    // tells a finger on a touch screen from the mouse.
+    void pointerDown(double stageX, double stageY, const KeyModifiers& modifiers = {},
+                     PointerSource source = PointerSource::Mouse);
+    void pointerMove(double stageX, double stageY, const KeyModifiers& modifiers = {},
+                     PointerSource source = PointerSource::Mouse);
+    void pointerUp(double stageX, double stageY, const KeyModifiers& modifiers = {},
+                   PointerSource source = PointerSource::Mouse);
     // Lines turned: `delta` up and down, `deltaX` sideways (a touchpad).
-    void wheel(double stageX, double stageY, int delta, int deltaX = 0);
+    // `modifiers` are the keys held meanwhile (Ctrl + wheel, for example).
+    void wheel(double stageX, double stageY, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
     // One report of a two-finger zoom gesture centred at the point, with the
     // scale factors since the previous report.
     void gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY);
@@ -69,6 +75,8 @@ public:
 
     QPointF pointerPosition() const;
     bool isPointerDown() const;
+    // What made the latest pointer report.
+    PointerSource pointerSource() const;
     // The pointer target at a stage point: the deepest mouse-enabled
     // interactive object drawn there, or the stage.
     std::shared_ptr<InteractiveObject> targetAt(double stageX, double stageY);

@@ -22,6 +22,10 @@ struct Keyboard {
     static constexpr std::uint32_t DELETE = 46;
     static constexpr std::uint32_t NUMBER_0 = 48;
     static constexpr std::uint32_t NUMBER_9 = 57;
+    // Printable keys outside letters and digits keep their ASCII codes too.
+    static constexpr std::uint32_t LEFT_BRACKET = '[';
+    static constexpr std::uint32_t BACKSLASH = '\\';
+    static constexpr std::uint32_t RIGHT_BRACKET = ']';
     static constexpr std::uint32_t F1 = 112;
     // The device's menu and back keys.
     static constexpr std::uint32_t MENU = 16777234;

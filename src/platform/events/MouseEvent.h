@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// What moved the pointer: a mouse (or touchpad), or a finger on a touch screen.
+enum class PointerSource { Mouse, Touch };
+
 // Pointer input on a display object. stageX/stageY are stage coordinates;
 // localX/localY the same point in the coordinates of the target.
 class MouseEvent : public Event {
@@ -38,6 +41,7 @@ public:
     bool ctrlKey = false;
     bool shiftKey = false;
     bool altKey = false;
+    PointerSource source = PointerSource::Mouse;
 };
 
 } // namespace platform

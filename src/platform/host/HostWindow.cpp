@@ -2,6 +2,7 @@
 
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/events/CursorEvent.h"
 #include "platform/events/FileDropEvent.h"
 #include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
@@ -16,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -33,6 +35,8 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
     // services) are painted before the program waits, while the ticker sleeps.
     _waitCheck = _runtime.scheduler().addWaitCheck([this] { requestPaintIfChanged(); });
     connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
+    _cursorRequests = _stage.connect<CursorEvent>(
+        CursorEvent::CURSOR_REQUEST, [this](CursorEvent& request) { showCursor(request.shape); });
     syncStageSize();
 }
 
@@ -88,6 +92,9 @@ bool HostWindow::event(QEvent* event) {
         return true;
     case QEvent::Leave:
         pointerLeft();
+        break;
+    case QEvent::FocusOut:
+        releaseHeldKeys();
         break;
     default:
         break;
@@ -183,6 +190,17 @@ void HostWindow::pointerLeft() {
     requestPaintIfChanged();
 }
 
+void HostWindow::showCursor(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Arrow:
+        unsetCursor();
+        break;
+    case CursorShape::OpenHand:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    }
+}
+
 void HostWindow::wheelEvent(QWheelEvent* event) {
     _wheelRemainder += event->angleDelta().y();
     _wheelRemainderX += event->angleDelta().x();
@@ -192,7 +210,11 @@ void HostWindow::wheelEvent(QWheelEvent* event) {
     _wheelRemainder -= lines * kWheelUnitsPerLine;
     _wheelRemainderX -= linesX * kWheelUnitsPerLine;
     const QPointF at = toStage(event->position());
-    _stage.wheel(at.x(), at.y(), lines, linesX);
+    KeyModifiers held;
+    held.ctrlKey = event->modifiers().testFlag(Qt::ControlModifier);
+    held.shiftKey = event->modifiers().testFlag(Qt::ShiftModifier);
+    held.altKey = event->modifiers().testFlag(Qt::AltModifier);
+    _stage.wheel(at.x(), at.y(), lines, linesX, held);
     requestPaintIfChanged();
 }
 
@@ -241,6 +263,7 @@ void HostWindow::nativeGestureEvent(QNativeGestureEvent* event) {
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
     if (const auto key = HostKeys::fromQt(*event)) {
+        _keysDown.insert(key->keyCode);
         _stage.keyDown(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
@@ -249,9 +272,18 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 void HostWindow::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     if (const auto key = HostKeys::fromQt(*event)) {
+        _keysDown.erase(key->keyCode);
         _stage.keyUp(key->keyCode, key->charCode, key->modifiers);
         requestPaintIfChanged();
     }
+}
+
+void HostWindow::releaseHeldKeys() {
+    // The window will not hear these keys come up: they come up now, so that
+    // nothing stays held (a key held while another window takes the keys).
+    for (const std::uint32_t keyCode : std::exchange(_keysDown, {}))
+        _stage.keyUp(keyCode);
+    requestPaintIfChanged();
 }
 
 } // namespace platform

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/display/render/Renderer.h"
+#include "platform/events/EventDispatcher.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/host/TouchGestures.h"
 #include "platform/time/FrameTicker.h"
 
 #include <QImage>
 #include <QRasterWindow>
+
+#include <cstdint>
+#include <set>
 
 class QDropEvent;
 class QNativeGestureEvent;
@@ -15,6 +19,7 @@ namespace platform {
 
 class Runtime;
 class Stage;
+enum class CursorShape;
 
 // The program's window: it shows the runtime's stage and turns Qt's input into
 // the stage's input.
@@ -32,8 +37,11 @@ class Stage;
 // Input: the left mouse button and single touches are the pointer; the wheel
 // reports whole lines (three a notch, finer wheels summed up until a line is
 // full); two fingers on a touch screen and the touchpad's pinch are zoom
-// gestures; keys go to the stage (see HostKeys); files dropped from the
-// system's file manager reach the stage as one FileDropEvent (see HostDrops).
+// gestures; keys go to the stage (see HostKeys), and wheel reports carry the
+// modifiers held; files dropped from the system's file manager reach the
+// stage as one FileDropEvent (see HostDrops); keys held when the window loses
+// the keys come up there and then. The pointer takes the shapes
+// the app asks for with a CursorEvent on the stage.
 class HostWindow final : public QRasterWindow {
 public:
     static constexpr int kWidth = 1024;
@@ -68,6 +76,8 @@ private:
     void dragOver(QDropEvent* event);
     void drop(QDropEvent* event);
     void pointerLeft();
+    void showCursor(CursorShape shape);
+    void releaseHeldKeys();
     void syncStageSize();
     QPointF toStage(QPointF windowPoint) const;
     // Stage pixels to the window pixels that show them.
@@ -87,6 +97,8 @@ private:
     int _wheelRemainder = 0;
     int _wheelRemainderX = 0;
     bool _nativeZoom = false;
+    ListenerConnection _cursorRequests;
+    std::set<std::uint32_t> _keysDown; // stage key codes, pressed and not yet released
 };
 
 } // namespace platform

@@ -44,6 +44,13 @@ TEST(KeyboardShortcutsOf, NamesTheButtonAKeyStandsFor) {
         {'R', {.altKey = true}, Shortcut::None},
         {'X', {}, Shortcut::None},
         {platform::Keyboard::F1, {}, Shortcut::None},
+        // The painting keys.
+        {platform::Keyboard::BACKSLASH, {}, Shortcut::PeekOriginal},
+        {platform::Keyboard::SPACE, {}, Shortcut::Hand},
+        {platform::Keyboard::LEFT_BRACKET, {}, Shortcut::SmallerBrush},
+        {platform::Keyboard::RIGHT_BRACKET, {}, Shortcut::LargerBrush},
+        {platform::Keyboard::RIGHT_BRACKET, {.ctrlKey = true}, Shortcut::None},
+        {platform::Keyboard::SPACE, {.altKey = true}, Shortcut::None},
     };
     for (const Case& c : cases) {
         platform::KeyboardEvent key(platform::KeyboardEvent::KEY_DOWN, c.keyCode);

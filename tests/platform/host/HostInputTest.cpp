@@ -1,16 +1,23 @@
 #include "support/HeadlessStage.h"
 
+#include "platform/events/CursorEvent.h"
 #include "platform/events/FileDropEvent.h"
 #include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
 #include "platform/host/HostWindow.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +121,70 @@ TEST_F(HostWindowInputTest, ADropOfLocalFilesReachesTheStageAndOtherDragsAreRefu
     QDropEvent textDrop(QPointF(10, 10), Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
     send(textDrop);
     EXPECT_EQ(drops.size(), 1u) << "nothing local, nothing raised";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostWindowInputTest, TheWheelCarriesTheModifiersHeld) {
+    std::vector<std::pair<int, bool>> seen;
+    const auto listener = headless.stage().connect<MouseEvent>(
+        MouseEvent::MOUSE_WHEEL, [&seen](MouseEvent& e) { seen.emplace_back(e.delta, e.ctrlKey); });
+    const auto wheel = [&](Qt::KeyboardModifiers held) {
+        QWheelEvent event(QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, held, Qt::NoScrollPhase, false);
+        send(event);
+    };
+    wheel(Qt::ControlModifier);
+    wheel(Qt::NoModifier);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}}));
+}
+
+TEST_F(HostWindowInputTest, PointerReportsTellAFingerFromTheMouse) {
+    std::vector<PointerSource> seen;
+    const auto listener = headless.stage().connect<MouseEvent>(
+        MouseEvent::MOUSE_DOWN, [&seen](MouseEvent& e) { seen.push_back(e.source); });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    send(press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    send(release);
+    QPointingDevice screen(QStringLiteral("test touch screen"), 4244, QInputDevice::DeviceType::TouchScreen,
+                           QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 5, 0);
+    QTouchEvent touch(
+        QEvent::TouchBegin, &screen, Qt::NoModifier,
+        {QEventPoint(1, QEventPoint::Pressed, QPointF(30, 30), window.mapToGlobal(QPointF(30, 30)))});
+    send(touch);
+    EXPECT_EQ(seen, (std::vector{PointerSource::Mouse, PointerSource::Touch}));
+    EXPECT_EQ(headless.stage().pointerSource(), PointerSource::Touch);
+}
+
+TEST_F(HostWindowInputTest, KeysHeldWhenTheWindowLosesTheKeysComeUp) {
+    std::vector<std::uint32_t> ups;
+    const auto listener = headless.stage().connect<KeyboardEvent>(
+        KeyboardEvent::KEY_UP, [&ups](KeyboardEvent& key) { ups.push_back(key.keyCode); });
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    send(space);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    send(e);
+    QKeyEvent eUp(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    send(eUp);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    send(away);
+    EXPECT_EQ(ups, (std::vector<std::uint32_t>{'E', Keyboard::SPACE}));
+    send(away);
+    EXPECT_EQ(ups.size(), 2u) << "each key comes up once";
+}
+
+TEST_F(HostWindowInputTest, TheAppsCursorRequestsShapeThePointer) {
+    CursorEvent hand(CursorShape::OpenHand);
+    headless.stage().dispatchEvent(hand);
+    EXPECT_EQ(window.cursor().shape(), Qt::OpenHandCursor);
+    CursorEvent arrow(CursorShape::Arrow);
+    headless.stage().dispatchEvent(arrow);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace
