@@ -84,15 +84,15 @@ void BM_LoupeFrame(benchmark::State& state) {
     AppRig& r = *theRig;
     const bool paint = state.range(0) == 1;
     constexpr auto touch = platform::PointerSource::Touch;
-    r.stage().pointerDown(220, 384, touch);
-    r.stage().pointerMove(250, 384, touch);
+    r.stage().pointerDown(220, 384, {}, touch);
+    r.stage().pointerMove(250, 384, {}, touch);
     Sweep sweep;
     for (auto _ : state) {
-        r.stage().pointerMove(sweep.next(), 384, touch);
+        r.stage().pointerMove(sweep.next(), 384, {}, touch);
         if (paint) r.repaint();
     }
     state.counters["loupeShown"] = canvas().loupe()->showing() ? 1 : 0;
-    r.stage().pointerUp(250, 384, touch);
+    r.stage().pointerUp(250, 384, {}, touch);
     r.advance(5);
     r.repaint();
 }

@@ -46,9 +46,9 @@ public:
         stage().wheel(x, y, delta, deltaX, modifiers);
     }
     // One finger on a touch screen, reported as the host reports a single touch.
-    void touchPress(double x, double y) { stage().pointerDown(x, y, platform::PointerSource::Touch); }
-    void touchMove(double x, double y) { stage().pointerMove(x, y, platform::PointerSource::Touch); }
-    void touchRelease(double x, double y) { stage().pointerUp(x, y, platform::PointerSource::Touch); }
+    void touchPress(double x, double y) { stage().pointerDown(x, y, {}, platform::PointerSource::Touch); }
+    void touchMove(double x, double y) { stage().pointerMove(x, y, {}, platform::PointerSource::Touch); }
+    void touchRelease(double x, double y) { stage().pointerUp(x, y, {}, platform::PointerSource::Touch); }
     // A zoom gesture centred at (x, y): one report per factor (the first
     // begins the gesture), then an end report with factor 1.
     void pinch(double x, double y, std::initializer_list<double> factors);

@@ -128,25 +128,25 @@ float ColourSimilarity::thresholdFor(double tolerance) {
 void ColourSimilarity::setPicture(platform::BitmapPtr workingCopy, QSize maskSize) {
     _workingCopy = std::move(workingCopy);
     _maskSize = maskSize;
-    _L.clear();
+    _lightness.clear();
     _a.clear();
     _b.clear();
     _reference.reset();
 }
 
 platform::Status ColourSimilarity::sampleColours() {
-    if (!_L.empty()) return {};
+    if (!_lightness.empty()) return {};
     auto lab = platform::LabImage::fromBitmap(*_workingCopy);
     if (!lab) return platform::Status::failure(lab.error());
     const int width = _maskSize.width();
     const int height = _maskSize.height();
     const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     try {
-        _L.resize(count);
+        _lightness.resize(count);
         _a.resize(count);
         _b.resize(count);
     } catch (const std::bad_alloc&) {
-        _L.clear();
+        _lightness.clear();
         _a.clear();
         _b.clear();
         return platform::Status::failure(QStringLiteral("no memory for the mask's colours"));
@@ -159,7 +159,7 @@ platform::Status ColourSimilarity::sampleColours() {
         const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) {
             const std::size_t source = from + static_cast<std::size_t>(columns[static_cast<std::size_t>(x)]);
-            _L[to + static_cast<std::size_t>(x)] = lab->L()[source];
+            _lightness[to + static_cast<std::size_t>(x)] = lab->L()[source];
             _a[to + static_cast<std::size_t>(x)] = lab->a()[source];
             _b[to + static_cast<std::size_t>(x)] = lab->b()[source];
         }
@@ -213,7 +213,7 @@ platform::LabColour ColourSimilarity::meanColour(QPointF photoPoint, double radi
 }
 
 void ColourSimilarity::layOver(const platform::Bitmap& stamp, platform::Bitmap& stroke, QRect area) const {
-    if (!_reference || _L.empty()) return;
+    if (!_reference || _lightness.empty()) return;
     const QRect mask(QPoint(0, 0), _maskSize);
     const QRect covered = area & mask & stroke.rect() & stamp.rect().translated(area.topLeft());
     if (covered.isEmpty()) return;
@@ -223,7 +223,7 @@ void ColourSimilarity::layOver(const platform::Bitmap& stamp, platform::Bitmap& 
                                   static_cast<std::size_t>(covered.left());
         const std::uint32_t* from = stamp.scanLine(y - area.y()) + (covered.left() - area.x());
         layOverRow(from, stroke.scanLine(y) + covered.left(), covered.width(),
-                   {_L.data() + start, _a.data() + start, _b.data() + start}, *_reference, _threshold,
+                   {_lightness.data() + start, _a.data() + start, _b.data() + start}, *_reference, _threshold,
                    inverseSoftness);
     }
 }

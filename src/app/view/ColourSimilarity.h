@@ -66,7 +66,7 @@ private:
     platform::BitmapPtr _workingCopy;
     QSize _maskSize;
     // The photo's Lab colours at each mask pixel, plane by plane.
-    std::vector<float> _L;
+    std::vector<float> _lightness;
     std::vector<float> _a;
     std::vector<float> _b;
     std::optional<platform::LabColour> _reference;

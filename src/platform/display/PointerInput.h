@@ -25,9 +25,12 @@ public:
 
     // Each report carries the modifier keys held with it, which its mouse
     // events pass on, and whether a finger or the mouse made it.
-    void down(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
-    void move(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
-    void up(QPointF stagePoint, const KeyModifiers& modifiers = {}, PointerSource source = PointerSource::Mouse);
+    void down(QPointF stagePoint, const KeyModifiers& modifiers = {},
+              PointerSource source = PointerSource::Mouse);
+    void move(QPointF stagePoint, const KeyModifiers& modifiers = {},
+              PointerSource source = PointerSource::Mouse);
+    void up(QPointF stagePoint, const KeyModifiers& modifiers = {},
+            PointerSource source = PointerSource::Mouse);
     void wheel(QPointF stagePoint, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 

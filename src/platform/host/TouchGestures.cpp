@@ -43,11 +43,11 @@ void TouchGestures::report(const std::vector<Finger>& fingers) {
         _pointerDown = true;
         _pointerFinger = down[0].id;
         _pointerPosition = down[0].position;
-        _stage.pointerDown(_pointerPosition.x(), _pointerPosition.y(), PointerSource::Touch);
+        _stage.pointerDown(_pointerPosition.x(), _pointerPosition.y(), {}, PointerSource::Touch);
     } else if (down.size() == 1 && !_gestureInTouch && down[0].id == _pointerFinger &&
                down[0].position != _pointerPosition) {
         _pointerPosition = down[0].position;
-        _stage.pointerMove(_pointerPosition.x(), _pointerPosition.y(), PointerSource::Touch);
+        _stage.pointerMove(_pointerPosition.x(), _pointerPosition.y(), {}, PointerSource::Touch);
     }
 
     if (!down.empty()) return;
@@ -57,7 +57,7 @@ void TouchGestures::report(const std::vector<Finger>& fingers) {
                 if (finger.id == _pointerFinger) _pointerPosition = finger.position;
         _pointerDown = false;
         _pointerFinger = -1;
-        _stage.pointerUp(_pointerPosition.x(), _pointerPosition.y(), PointerSource::Touch);
+        _stage.pointerUp(_pointerPosition.x(), _pointerPosition.y(), {}, PointerSource::Touch);
     }
     _gestureInTouch = false;
 }
@@ -71,7 +71,7 @@ void TouchGestures::cancel() {
     if (_pointerDown) {
         _pointerDown = false;
         _pointerFinger = -1;
-        _stage.pointerUp(_pointerPosition.x(), _pointerPosition.y(), PointerSource::Touch);
+        _stage.pointerUp(_pointerPosition.x(), _pointerPosition.y(), {}, PointerSource::Touch);
     }
 }
 

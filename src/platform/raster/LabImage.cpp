@@ -138,7 +138,7 @@ Result<LabImage> LabImage::fromBitmap(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) return image;
     const auto count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
     try {
-        image._L = std::make_unique_for_overwrite<float[]>(count);
+        image._lightness = std::make_unique_for_overwrite<float[]>(count);
         image._a = std::make_unique_for_overwrite<float[]>(count);
         image._b = std::make_unique_for_overwrite<float[]>(count);
     } catch (const std::bad_alloc&) {
@@ -151,7 +151,7 @@ Result<LabImage> LabImage::fromBitmap(const Bitmap& bitmap) {
     for (int y = 0; y < image._height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(image._width);
         convertRow(bitmap.scanLine(y), image._width, linear,
-                   {image._L.get() + start, image._a.get() + start, image._b.get() + start});
+                   {image._lightness.get() + start, image._a.get() + start, image._b.get() + start});
     }
     return image;
 }
@@ -160,7 +160,7 @@ LabColour LabImage::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
     const std::size_t i =
         static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
-    return {_L[i], _a[i], _b[i]};
+    return {_lightness[i], _a[i], _b[i]};
 }
 
 } // namespace platform

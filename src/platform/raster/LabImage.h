@@ -35,7 +35,7 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     bool isEmpty() const { return _width == 0 || _height == 0; }
-    const float* L() const { return _L.get(); }
+    const float* L() const { return _lightness.get(); }
     const float* a() const { return _a.get(); }
     const float* b() const { return _b.get(); }
     LabColour at(int x, int y) const;
@@ -44,7 +44,7 @@ private:
     int _width = 0;
     int _height = 0;
     // Made without zeroing: every value is written before it is read.
-    std::unique_ptr<float[]> _L;
+    std::unique_ptr<float[]> _lightness;
     std::unique_ptr<float[]> _a;
     std::unique_ptr<float[]> _b;
 };
