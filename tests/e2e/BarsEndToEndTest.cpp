@@ -15,6 +15,7 @@
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/events/FileDropEvent.h"
 #include "platform/events/Keyboard.h"
+#include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
 
 #include <QFile>
@@ -57,29 +58,13 @@ QString writeHugePngHeader(const QString& path) {
 
 // The whole app on a headless stage, driven through its two bars, the
 // desktop's keys and dropped files.
-class BarsEndToEndTest : public testing::Test {
+class BarsEndToEndTest : public support::AppTest {
 protected:
     BarsEndToEndTest()
-        : device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
+        : AppTest(1024, 768, Help::Leave) {
         device.answers.decodeFiles = true;
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-    }
-    ~BarsEndToEndTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
     }
 
-    std::shared_ptr<app::MainModel> model() {
-        return huvela->context().injector().getInstance<app::MainModel>();
-    }
-    app::EditView& canvas() { return *huvela->view()->editView(); }
     app::TopMenu& toolBar() { return *huvela->view()->topMenu(); }
     app::SaveMenu& actionBar() { return *huvela->view()->saveMenu(); }
     QImage mask() { return canvas().maskData()->image().copy(); }
@@ -119,12 +104,6 @@ protected:
         EXPECT_EQ(dialog->message()->text(), app::LoadImageCommand::FAILURE_TEXT);
         app::DialogManager::removeDialogs();
     }
-
-    QTemporaryDir storage;
-    support::HeadlessStage stage{1024, 768};
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
-    std::shared_ptr<app::BrushSelector> selector;
 };
 
 TEST_F(BarsEndToEndTest, EraseUndoAndRedoByButtonsAndKeysGiveBackEachMask) {

@@ -11,6 +11,7 @@
 #include "app/view/MainView.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/display/Stage.h"
+#include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
 #include "support/SettingsFileSupport.h"
 
@@ -32,41 +33,10 @@ int greySpread(QRgb pixel) {
 
 // The whole app on a headless stage, on its first run: the help, then the
 // sample photo, then a finger painting its colour back in.
-class EditorStrokeTest : public testing::Test {
+class EditorStrokeTest : public support::AppTest {
 protected:
     EditorStrokeTest()
-        : device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-        // The options panel holds the app's brush selector, whose round brush
-        // every new photo takes; while the panel has none, one is made here as
-        // the panel makes it.
-        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-    }
-    ~EditorStrokeTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
-    }
-
-    std::shared_ptr<app::MainModel> model() {
-        return huvela->context().injector().getInstance<app::MainModel>();
-    }
-    app::EditView& canvas() { return *huvela->view()->editView(); }
-
-    platform::Result<app::SaveData> settingsFile() {
-        return support::readSettingsFile(app::SettingsCommand::filePath());
-    }
-
-    QTemporaryDir storage;
-    support::HeadlessStage stage{1024, 768};
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
-    std::shared_ptr<app::BrushSelector> selector;
+        : AppTest(1024, 768, Help::Leave) {}
 };
 
 TEST_F(EditorStrokeTest, AFingerPaintsTheSamplePhotosColourBackAndTheSessionIsSaved) {

@@ -12,6 +12,7 @@
 #include "app/view/MainView.h"
 #include "app/view/TopMenu.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
 
 #include <QColor>
@@ -27,35 +28,12 @@ namespace {
 
 // The whole app on a headless stage: the sample photo, then the options
 // panel opened, a filter and a contrast picked in it, and the panel closed.
-class OptionsPanelFlowTest : public testing::Test {
+class OptionsPanelFlowTest : public support::AppTest {
 protected:
     OptionsPanelFlowTest()
-        : device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-    }
-    ~OptionsPanelFlowTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
-    }
+        : AppTest(1024, 768, Help::Leave) {}
 
-    app::MainModel& model() { return *huvela->context().injector().getInstance<app::MainModel>(); }
-    app::MainView& mainView() { return *huvela->view(); }
     app::OptionsPanel& panel() { return *mainView().optionsMenu(); }
-
-    platform::Result<app::SaveData> settingsFile() {
-        QFile file(app::SettingsCommand::filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return platform::Result<app::SaveData>::failure(file.errorString());
-        platform::AmfClassRegistry classes;
-        app::SaveData::registerClassAliases(classes);
-        return app::SaveData::fromFileContents(file.readAll(), classes);
-    }
 
     // The screen's colours along a row right of the panel.
     std::vector<QRgb> screenRow() {
@@ -65,11 +43,6 @@ protected:
             row.push_back(screen.pixel(x, 300));
         return row;
     }
-
-    QTemporaryDir storage;
-    support::HeadlessStage stage{1024, 768};
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
 };
 
 int warmth(QRgb pixel) {
@@ -93,7 +66,7 @@ TEST_F(OptionsPanelFlowTest, SepiaAndAContrastPickedInThePanelReachTheCanvasAndT
     const QPointF help = app::DialogManager::dialog()->getBounds(nullptr).center();
     stage.tap(help.x(), help.y());
     stage.advance(2600);
-    ASSERT_TRUE(model().workingData);
+    ASSERT_TRUE(model()->workingData);
     ASSERT_FALSE(mainView().isTweening());
     const std::vector<QRgb> normal = screenRow();
     for (const QRgb pixel : normal)
@@ -114,7 +87,7 @@ TEST_F(OptionsPanelFlowTest, SepiaAndAContrastPickedInThePanelReachTheCanvasAndT
     const QPointF sepia = strip.thumbnails()[1]->getBounds(nullptr).center();
     stage.tap(sepia.x(), sepia.y());
     stage.advance(1);
-    EXPECT_EQ(model().currentFilter(), "Sepia");
+    EXPECT_EQ(model()->currentFilter(), "Sepia");
     const std::vector<QRgb> sepiaRow = screenRow();
     for (const QRgb pixel : sepiaRow) {
         EXPECT_GE(warmth(pixel), 15) << "sepia warms the background";
@@ -128,7 +101,7 @@ TEST_F(OptionsPanelFlowTest, SepiaAndAContrastPickedInThePanelReachTheCanvasAndT
     stage.move(track.left() + track.width() * 0.9, track.center().y());
     stage.frames(2);
     stage.release(track.left() + track.width() * 0.9, track.center().y());
-    const double chosen = model().currentContrast();
+    const double chosen = model()->currentContrast();
     EXPECT_NEAR(chosen, 0.9, 0.01);
     EXPECT_DOUBLE_EQ(contrast.position(), chosen);
     const std::vector<QRgb> contrasted = screenRow();

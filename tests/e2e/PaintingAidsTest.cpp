@@ -38,8 +38,6 @@ class PaintingAidsTest : public save_test::SaveAppTest {
 protected:
     enum class Photo { Colourful, Waves };
 
-    app::MainView& mainView() { return *huvela->view(); }
-
     // Our photo in and grey, with sharp stroke edges, the bars in.
     void startEditing(Photo kind = Photo::Colourful) {
         loadPhoto(makePhoto(kind));

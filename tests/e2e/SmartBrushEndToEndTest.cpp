@@ -21,7 +21,6 @@ using support::TwoColourFixture;
 // disc across its edge, and the session in the settings file.
 class SmartBrushEndToEndTest : public save_test::SaveAppTest {
 protected:
-    app::MainView& mainView() { return *huvela->view(); }
     app::OptionsPanel& panel() { return *mainView().optionsMenu(); }
 
     void tapOn(const platform::DisplayObject& object) {

@@ -14,6 +14,7 @@
 #include "app/view/MainView.h"
 #include "platform/amf/AmfClassRegistry.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
 
 #include <QDir>
@@ -47,41 +48,11 @@ inline platform::BitmapPtr makePhoto(int width, int height) {
     return photo;
 }
 
-// The whole app on a headless stage with fake device services, on its first
-// run: unless told otherwise its help is closed at once (which loads the
-// sample photo). The settings live in a temporary storage folder, saved
-// pictures go to a temporary desktop.
-class SaveAppTest : public testing::Test {
+// The whole app (see support::AppTest), with photos handed to it directly and
+// saves requested on the bus.
+class SaveAppTest : public support::AppTest {
 protected:
-    enum class Help { Close, Leave };
-
-    explicit SaveAppTest(int width = 1024, int height = 768, Help help = Help::Close)
-        : stage(width, height)
-        , device(&stage.scheduler()) {
-        device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
-        device.answers.folders[platform::DeviceFolder::Desktop] = desktop.path();
-        device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
-        device.makeCurrent();
-        app::Devices::forgetDetectedName();
-        huvela = std::make_unique<app::HuvelaLite>(stage.runtime());
-        stage.advance(app::HuvelaLite::kAttachDelayMs);
-        if (!app::BrushSelector::round) selector = std::make_shared<app::BrushSelector>();
-        if (help == Help::Close) {
-            app::DialogManager::removeDialogs();
-            stage.advance(1);
-        }
-    }
-    ~SaveAppTest() override {
-        huvela.reset();
-        app::Devices::forgetDetectedName();
-        app::MainView::viewScale = 1;
-    }
-
-    std::shared_ptr<app::MainModel> model() {
-        return huvela->context().injector().getInstance<app::MainModel>();
-    }
-    app::EditView& canvas() { return *huvela->view()->editView(); }
-    platform::EventBus& bus() { return huvela->context().eventBus(); }
+    using AppTest::AppTest;
 
     // A photo as the load command hands it over, then the fade to grey.
     void loadPhoto(platform::BitmapPtr photo) {
@@ -131,22 +102,6 @@ protected:
             if (!before.contains(name)) return readBack(name);
         return {};
     }
-
-    platform::Result<app::SaveData> settingsFile() {
-        QFile file(app::SettingsCommand::filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return platform::Result<app::SaveData>::failure(file.errorString());
-        platform::AmfClassRegistry classes;
-        app::SaveData::registerClassAliases(classes);
-        return app::SaveData::fromFileContents(file.readAll(), classes);
-    }
-
-    QTemporaryDir storage;
-    QTemporaryDir desktop;
-    support::HeadlessStage stage;
-    platform::FakeDeviceServices device;
-    std::unique_ptr<app::HuvelaLite> huvela;
-    std::shared_ptr<app::BrushSelector> selector;
 };
 
 } // namespace save_test
