@@ -5,6 +5,7 @@
 // 800 × 600 picture, so the working copy is 597 × 448) faded to grey and the
 // bars in. `run` makes the Qt application, hushes the log and runs the
 // benchmarks with the rig made in between.
+#include "BenchPhoto.h"
 #include "app/HuvelaLite.h"
 #include "app/MainContext.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -32,16 +33,7 @@ inline constexpr int kStageWidth = 1024;
 inline constexpr int kStageHeight = 768;
 
 inline platform::BitmapPtr samplePhoto() {
-    QImage image(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"));
-    if (image.isNull()) {
-        std::fprintf(stderr, "sample photo missing; using a gradient\n");
-        image = QImage(800, 600, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
-    }
-    image = image.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image).value()));
+    return bench_photo::photo(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"), QSize(800, 600));
 }
 
 struct AppRig {

@@ -20,6 +20,7 @@
 //
 // Each runs at up to the frame rate while a finger or a slider moves; the goal
 // is a median under 4 ms for every one. Medians over repetitions.
+#include "BenchPhoto.h"
 #include "app/assets/Brushes.h"
 #include "app/controller/SettingsCommand.h"
 #include "app/events/SettingsEvent.h"
@@ -61,16 +62,7 @@ constexpr int kWindowSizes[][2] = {{1024, 768}, {1920, 1080}, {2560, 1440}, {384
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 platform::BitmapPtr samplePhoto() {
-    QImage image(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"));
-    if (image.isNull()) {
-        std::fprintf(stderr, "sample photo missing; using a gradient\n");
-        image = QImage(1600, 1200, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
-    }
-    image = image.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image).value()));
+    return bench_photo::photo(QStringLiteral(HUVELA_SOURCE_DIR "/assets/SampleImage.jpg"), QSize(1600, 1200));
 }
 
 class EditorContext : public platform::Context {

@@ -15,6 +15,7 @@
 // every 0.2 ms from a second thread while the save runs, minus the resident
 // set before it, beside the budget (the output, two copies of the photo and
 // the encoded file).
+#include "BenchPhoto.h"
 #include "app/controller/SaveImageCommand.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/ImageWriter.h"
@@ -61,16 +62,8 @@ constexpr int kOutputHeight = 2160;
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 platform::BitmapPtr photoAsLoaded() {
-    QImage image(QStringLiteral(HUVELA_FIXTURES_DIR "/photos/coffee_3264x2448.jpg"));
-    if (image.isNull()) {
-        std::fprintf(stderr, "fixture photo missing; using a gradient\n");
-        image = QImage(1600, 1200, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF));
-    }
-    image = image.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return std::make_shared<platform::Bitmap>(std::move(platform::Bitmap::fromImage(image, true).value()));
+    return bench_photo::photo(QStringLiteral(HUVELA_FIXTURES_DIR "/photos/coffee_3264x2448.jpg"),
+                              QSize(1600, 1200), true);
 }
 
 class SaveBenchContext : public platform::Context {
