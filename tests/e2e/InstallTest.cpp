@@ -15,8 +15,8 @@
 
 namespace {
 
-// The keys of a desktop entry's "[Desktop Entry]" group, as its specification
-// reads them (not an INI file: ';' separates list items there).
+// The keys of a desktop entry's "[Desktop Entry]" group, as the freedesktop format
+// defines them (not an INI file: ';' separates list items there).
 QHash<QString, QString> desktopEntry(const QString& path) {
     QHash<QString, QString> keys;
     QFile file(path);

@@ -38,17 +38,17 @@ struct CoveragePlane {
     const std::uint8_t* row(int y) const { return values.data() + static_cast<std::size_t>(y) * width; }
 };
 
-CoveragePlane coveragePlane(const Bitmap& source, QRect picture, const Shadow& spec, QPoint offset,
+CoveragePlane coveragePlane(const Bitmap& source, QRect picture, const Shadow& shadow, QPoint offset,
                             float amountX, float amountY) {
     CoveragePlane plane;
     plane.padX = reachOf(amountX);
     plane.padY = reachOf(amountY);
     plane.width = picture.width() + 2 * plane.padX;
     plane.height = picture.height() + 2 * plane.padY;
-    const std::uint8_t outside = spec.inner ? 255 : 0;
+    const std::uint8_t outside = shadow.inner ? 255 : 0;
     plane.values.assign(static_cast<std::size_t>(plane.width) * plane.height, outside);
     const std::uint32_t readAlpha = forcedAlpha(source);
-    const std::uint8_t flip = spec.inner ? 255 : 0;
+    const std::uint8_t flip = shadow.inner ? 255 : 0;
     // Picture pixel (x, y) casts onto (x + offset); only casts that land inside
     // the picture matter.
     const QRect cast = picture.translated(offset) & picture;
@@ -69,20 +69,21 @@ struct Colour {
 
 // One pixel of the result from the object's unpremultiplied pixel and the
 // effect's coverage g (0..1, strength and alpha applied), premultiplied out.
-std::uint32_t compose(std::uint32_t object, float g, Colour c, const Shadow& spec, std::uint32_t alphaBits) {
+std::uint32_t compose(std::uint32_t object, float g, Colour c, const Shadow& shadow,
+                      std::uint32_t alphaBits) {
     const float sa = (object >> 24) * (1.0f / 255);
     const float sr = ((object >> 16) & 0xFF) * (1.0f / 255) * sa;
     const float sg = ((object >> 8) & 0xFF) * (1.0f / 255) * sa;
     const float sb = (object & 0xFF) * (1.0f / 255) * sa;
     float ea = g, keep = 1; // the effect's alpha, and how much of the object shows
-    if (spec.inner) {
+    if (shadow.inner) {
         // Inside the object: over it (atop), or alone but cut to its shape.
         ea = g * sa;
-        keep = spec.knockout || spec.hideObject ? 0 : 1 - g;
-    } else if (spec.knockout) {
+        keep = shadow.knockout || shadow.hideObject ? 0 : 1 - g;
+    } else if (shadow.knockout) {
         ea = g * (1 - sa);
         keep = 0;
-    } else if (spec.hideObject) {
+    } else if (shadow.hideObject) {
         keep = 0;
     } else {
         ea = g * (1 - sa); // behind the object
@@ -99,11 +100,12 @@ std::uint32_t compose(std::uint32_t object, float g, Colour c, const Shadow& spe
 // Blurs the coverage and writes the composed result for `region`.
 HUVELA_VECTOR_CLONES void blurAndCompose(const CoveragePlane& plane, float amountX, float amountY,
                                          const Bitmap& object, QRect picture, const CopyRegion& region,
-                                         Bitmap& target, const Shadow& spec) {
-    const Colour colour{((spec.color >> 16) & 0xFF) / 255.0f, ((spec.color >> 8) & 0xFF) / 255.0f,
-                        (spec.color & 0xFF) / 255.0f};
-    const float gain = static_cast<float>(std::max(0.0, std::isnan(spec.strength) ? 0.0 : spec.strength));
-    const float alpha = static_cast<float>(std::clamp(std::isnan(spec.alpha) ? 0.0 : spec.alpha, 0.0, 1.0));
+                                         Bitmap& target, const Shadow& shadow) {
+    const Colour colour{((shadow.color >> 16) & 0xFF) / 255.0f, ((shadow.color >> 8) & 0xFF) / 255.0f,
+                        (shadow.color & 0xFF) / 255.0f};
+    const float gain = static_cast<float>(std::max(0.0, std::isnan(shadow.strength) ? 0.0 : shadow.strength));
+    const float alpha =
+        static_cast<float>(std::clamp(std::isnan(shadow.alpha) ? 0.0 : shadow.alpha, 0.0, 1.0));
     const std::uint32_t readAlpha = forcedAlpha(object);
     const std::uint32_t alphaBits = forcedAlpha(target);
 
@@ -120,7 +122,7 @@ HUVELA_VECTOR_CLONES void blurAndCompose(const CoveragePlane& plane, float amoun
         for (int x = 0; x < written.width(); ++x) {
             const float coverage = values[x] * (1.0f / 255);
             const float g = std::min(coverage * gain, 1.0f) * alpha;
-            out[x] = compose(in[x] | readAlpha, g, colour, spec, alphaBits);
+            out[x] = compose(in[x] | readAlpha, g, colour, shadow, alphaBits);
         }
     };
     PlaneBlur<std::uint8_t, 1> blur(plane.width, plane.height, BlurWindow::forAmount(amountX, plane.width),
@@ -176,20 +178,20 @@ QMargins Shadow::extent() const {
 }
 
 Status applyShadow(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoint targetPoint,
-                   const Shadow& spec) {
+                   const Shadow& shadow) {
     const QRect picture = sourceRect.isEmpty() ? QRect() : sourceRect & source.rect();
     const CopyRegion region = CopyRegion::clip(source.rect(), sourceRect, target.rect(), targetPoint);
     if (picture.isEmpty() || region.isEmpty()) return {};
     try {
-        const float amountX = usableAmount(spec.spreadX(), picture.width());
-        const float amountY = usableAmount(spec.spreadY(), picture.height());
-        const CoveragePlane plane = coveragePlane(source, picture, spec, spec.offset(), amountX, amountY);
+        const float amountX = usableAmount(shadow.spreadX(), picture.width());
+        const float amountY = usableAmount(shadow.spreadY(), picture.height());
+        const CoveragePlane plane = coveragePlane(source, picture, shadow, shadow.offset(), amountX, amountY);
         // The object's pixels, copied when the target is the same bitmap.
         if (&source == &target) {
             const Bitmap objectCopy = source.clone();
-            blurAndCompose(plane, amountX, amountY, objectCopy, picture, region, target, spec);
+            blurAndCompose(plane, amountX, amountY, objectCopy, picture, region, target, shadow);
         } else {
-            blurAndCompose(plane, amountX, amountY, source, picture, region, target, spec);
+            blurAndCompose(plane, amountX, amountY, source, picture, region, target, shadow);
         }
     } catch (const std::bad_alloc&) {
         return Status::failure(QStringLiteral("out of memory for a %1 x %2 glow or shadow")

@@ -25,7 +25,7 @@ SplitColorTransform splitOpacity(const ChannelTransform& transform);
 // Whether anything drawn through `transform` is certain to be fully transparent.
 bool hidesEverything(const ChannelTransform& transform);
 
-// `color` (any spec, read as unpremultiplied 0..255 channels) through `transform`.
+// `color` (any colour model, read as unpremultiplied 0..255 channels) through `transform`.
 QColor transformColor(const QColor& color, const ChannelTransform& transform);
 // A solid or gradient brush with each of its colours transformed; its
 // transform is kept. Other brushes are returned unchanged.
