@@ -36,21 +36,15 @@ struct Job {
 template <typename RowIn>
 HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, const RowIn& rowIn, int firstRow, int lastRow) {
     const std::ptrdiff_t targetStride = job.target.pixelsPerLine();
-    const std::uint32_t alphaBits = detail::forcedAlpha(job.target) | 0xFF000000u;
-    const int writtenWidth = job.written.width();
-    auto rowOut = [&](int y, const float* __restrict values) {
-        std::uint32_t* row = job.targetBase + (job.targetPoint.y() + y - job.written.top()) * targetStride +
-                             job.targetPoint.x();
-        auto* __restrict bytes = reinterpret_cast<std::uint8_t*>(row);
-        // Values are sums of non-negative terms: only the top needs a clamp.
-        for (int i = 0; i < writtenWidth * 4; ++i)
-            bytes[i] = static_cast<std::uint8_t>(std::min(static_cast<std::int32_t>(values[i] + 0.5f), 255));
-        for (int x = 0; x < writtenWidth; ++x)
-            row[x] |= alphaBits;
+    auto rowTarget = [&](int y) {
+        return reinterpret_cast<std::uint8_t*>(job.targetBase +
+                                               (job.targetPoint.y() + y - job.written.top()) * targetStride +
+                                               job.targetPoint.x());
     };
     detail::PlaneBlur<std::uint8_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                             job.vertical);
-    blur.run(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
+    blur.runBytes(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowTarget,
+                  detail::forcedAlpha(job.target) | 0xFF000000u);
 }
 
 // A picture with transparency, from its premultiplied plane: the results are
@@ -65,18 +59,18 @@ HUVELA_VECTOR_CLONES void blurTranslucentRows(const Job& job, const RowIn& rowIn
     const std::size_t writtenValues = static_cast<std::size_t>(writtenWidth) * 4;
     std::vector<float> scale(writtenValues);
     std::vector<std::int32_t> levels(writtenValues);
-    auto rowOut = [&](int y, const float* __restrict values) {
+    auto rowOut = [&](int y, const std::uint16_t* __restrict values) {
         float* __restrict factor = scale.data();
         std::int32_t* __restrict level = levels.data();
         for (int x = 0; x < writtenWidth; ++x) {
             // Below half a level of alpha the pixel is transparent and its colour is 0.
-            const float alpha = values[x * 4 + 3];
+            const float alpha = static_cast<float>(values[x * 4 + 3]);
             const float toColour = alpha >= 127.5f ? 255.0f / alpha : 0.0f;
             factor[x * 4] = factor[x * 4 + 1] = factor[x * 4 + 2] = toColour;
             factor[x * 4 + 3] = 1.0f / 255.0f;
         }
         for (std::size_t i = 0; i < writtenValues; ++i)
-            level[i] = std::min(static_cast<std::int32_t>(values[i] * factor[i] + 0.5f), 255);
+            level[i] = std::min(static_cast<std::int32_t>(static_cast<float>(values[i]) * factor[i] + 0.5f), 255);
         std::uint32_t* __restrict row = job.targetBase +
                                         (job.targetPoint.y() + y - job.written.top()) * targetStride +
                                         job.targetPoint.x();
@@ -87,7 +81,7 @@ HUVELA_VECTOR_CLONES void blurTranslucentRows(const Job& job, const RowIn& rowIn
     };
     detail::PlaneBlur<std::uint16_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                              job.vertical);
-    blur.run(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
+    blur.runFixed(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
 }
 
 // Colours premultiplied into 16-bit products (c·a, and alpha as a·255, all in
