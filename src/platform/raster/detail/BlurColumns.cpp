@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define HUVELA_BLUR_AVX2 1
-#include <immintrin.h>
-#endif
+#include "platform/raster/detail/SimdSupport.h"
 
 namespace platform::detail {
 
@@ -64,7 +61,8 @@ void blurColumnsPortable(const BlurColumns& p) {
             return;
         }
         const std::uint32_t orBits = kChannels == 4 ? p.orBits >> (8 * (lane % 4)) : 0;
-        p.byteRows[row][at] = static_cast<std::uint8_t>(std::min(value, 255) | static_cast<std::int32_t>(orBits & 0xFF));
+        p.byteRows[row][at] =
+            static_cast<std::uint8_t>(std::min(value, 255) | static_cast<std::int32_t>(orBits & 0xFF));
     };
     std::int32_t sum[kLanes] = {};
     for (int d = -w.radius; d <= w.radius; ++d) {
@@ -82,7 +80,8 @@ void blurColumnsPortable(const BlurColumns& p) {
         }
         for (int lane = 0; lane < kLanes; ++lane) {
             const float weighted = static_cast<float>(sum[lane]) * w.full;
-            const float edges = static_cast<float>(static_cast<std::int32_t>(before[lane]) + after[lane]) * w.edge;
+            const float edges =
+                static_cast<float>(static_cast<std::int32_t>(before[lane]) + after[lane]) * w.edge;
             put(x - p.firstColumn, lane, static_cast<std::int32_t>(weighted + edges + 0.5f));
         }
     }
@@ -99,14 +98,12 @@ void narrowStepPortable(const std::uint8_t* __restrict entering, const std::uint
             sums[i] = static_cast<std::uint16_t>(sum);
         }
         const std::uint32_t edges = static_cast<std::uint32_t>(leaving[i]) + after[i];
-        out[i] = static_cast<std::uint16_t>(sum * fullWhole + ((sum * fullFraction) >> 16) + edges * edgeWhole +
-                                            ((edges * edgeFraction) >> 16));
+        out[i] = static_cast<std::uint16_t>(sum * fullWhole + ((sum * fullFraction) >> 16) +
+                                            edges * edgeWhole + ((edges * edgeFraction) >> 16));
     }
 }
 
-#ifdef HUVELA_BLUR_AVX2
-
-#define HUVELA_AVX2 __attribute__((target("avx2")))
+#ifdef HUVELA_SIMD_AVX2
 
 HUVELA_AVX2 inline __m256i widenEight(const std::uint16_t* values) {
     return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
@@ -125,7 +122,8 @@ HUVELA_AVX2 inline void storeFourPixelColumns(const __m256i (&columns)[4], std::
     // pairs[i] holds row 2i in its low half and row 2i + 1 in its high half.
     for (int i = 0; i < 4; ++i) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + k * 4), _mm256_castsi256_si128(pairs[i]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + k * 4), _mm256_extracti128_si256(pairs[i], 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + k * 4),
+                         _mm256_extracti128_si256(pairs[i], 1));
     }
 }
 
@@ -180,11 +178,13 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
         const int k = x - p.firstColumn;
         if (!p.byteRows) {
             for (int g = 0; g < kGroups; g += 2)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(packed + g * 8),
-                                   _mm256_permute4x64_epi64(_mm256_packus_epi32(result[g], result[g + 1]), 0xD8));
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(packed + g * 8),
+                    _mm256_permute4x64_epi64(_mm256_packus_epi32(result[g], result[g + 1]), 0xD8));
             std::uint16_t* out = p.out + static_cast<std::ptrdiff_t>(k) * kChannels;
             for (int row = 0; row < kRows; ++row)
-                std::memcpy(out + row * outStride, packed + row * kChannels, sizeof(std::uint16_t) * kChannels);
+                std::memcpy(out + row * outStride, packed + row * kChannels,
+                            sizeof(std::uint16_t) * kChannels);
             continue;
         }
         if constexpr (kGroups == 4) {
@@ -199,8 +199,9 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
             }
         } else {
             const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(result[0], result[1]), 0xD8);
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
-                            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(bytes),
+                _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
             for (int row = 0; row < kRows; ++row)
                 p.byteRows[row][k] = bytes[row];
         }
@@ -219,10 +220,10 @@ HUVELA_AVX2 inline __m256i widen(const std::uint8_t* values) {
 }
 
 // Sixteen columns at a time in 16-bit lanes; returns where the rest starts.
-HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
-                               bool slide, std::uint16_t* sums, std::uint16_t* out, int values,
-                               std::uint16_t fullWhole, std::uint16_t fullFraction, std::uint16_t edgeWhole,
-                               std::uint16_t edgeFraction) {
+HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t* leaving,
+                               const std::uint8_t* after, bool slide, std::uint16_t* sums, std::uint16_t* out,
+                               int values, std::uint16_t fullWhole, std::uint16_t fullFraction,
+                               std::uint16_t edgeWhole, std::uint16_t edgeFraction) {
     const __m256i fw = _mm256_set1_epi16(static_cast<short>(fullWhole));
     const __m256i ff = _mm256_set1_epi16(static_cast<short>(fullFraction));
     const __m256i ew = _mm256_set1_epi16(static_cast<short>(edgeWhole));
@@ -245,21 +246,23 @@ HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t*
 
 // Eight rows of four channels: 4 × 4 blocks of 64-bit pixels transposed in registers.
 HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
-                                          std::uint16_t* block) {
+                                           std::uint16_t* block) {
     constexpr int kLanes = BlurColumns::lanesFor(4);
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         for (int half = 0; half < 2; ++half) {
             __m256i r[4];
             for (int i = 0; i < 4; ++i)
-                r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + (half * 4 + i) * rowStride + x * 4));
+                r[i] = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(rows + (half * 4 + i) * rowStride + x * 4));
             const __m256i t0 = _mm256_unpacklo_epi64(r[0], r[1]);
             const __m256i t1 = _mm256_unpackhi_epi64(r[0], r[1]);
             const __m256i t2 = _mm256_unpacklo_epi64(r[2], r[3]);
             const __m256i t3 = _mm256_unpackhi_epi64(r[2], r[3]);
             std::uint16_t* out = block + static_cast<std::ptrdiff_t>(x) * kLanes + half * 16;
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(t0, t2, 0x20));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes), _mm256_permute2x128_si256(t1, t3, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes),
+                                _mm256_permute2x128_si256(t1, t3, 0x20));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * kLanes),
                                 _mm256_permute2x128_si256(t0, t2, 0x31));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * kLanes),
@@ -267,11 +270,6 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
         }
     }
     return x;
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 #endif
@@ -305,24 +303,24 @@ void NarrowColumnSums::add(const std::uint8_t* __restrict row) {
         sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
 }
 
-void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
-                            bool slide, std::uint16_t* out) {
+void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving,
+                            const std::uint8_t* after, bool slide, std::uint16_t* out) {
     const auto n = static_cast<int>(_sums.size());
     int done = 0;
-#ifdef HUVELA_BLUR_AVX2
+#ifdef HUVELA_SIMD_AVX2
     if (hasAvx2())
-        done = narrowStepAvx2(entering, leaving, after, slide, _sums.data(), out, n, _full.whole, _full.fraction,
-                              _edge.whole, _edge.fraction);
+        done = narrowStepAvx2(entering, leaving, after, slide, _sums.data(), out, n, _full.whole,
+                              _full.fraction, _edge.whole, _edge.fraction);
 #endif
-    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _full.whole, _full.fraction,
-                       _edge.whole, _edge.fraction);
+    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _full.whole,
+                       _full.fraction, _edge.whole, _edge.fraction);
 }
 
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
                     std::uint16_t* block) {
     const int lanes = BlurColumns::lanesFor(channels);
     int done = 0;
-#ifdef HUVELA_BLUR_AVX2
+#ifdef HUVELA_SIMD_AVX2
     if (channels == 4 && hasAvx2()) done = interleaveFourChannelsAvx2(rows, rowStride, width, block);
 #endif
     for (int row = 0; row < lanes / channels; ++row) {
@@ -337,7 +335,7 @@ void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int wid
 void BlurColumns::run() const {
     if (firstColumn >= lastColumn) return;
     const bool four = channels == 4;
-#ifdef HUVELA_BLUR_AVX2
+#ifdef HUVELA_SIMD_AVX2
     if (hasAvx2()) {
         if (four)
             blurColumnsAvx2<4>(*this);

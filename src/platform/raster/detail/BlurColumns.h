@@ -64,8 +64,8 @@ public:
     // Slides the window by a row (unless `slide` is false, for the first row,
     // whose window is already summed) and writes the row's results to `out`.
     // `leaving` is the row just before the window, `after` the one just past it.
-    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after, bool slide,
-              std::uint16_t* out);
+    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
+              bool slide, std::uint16_t* out);
 
 private:
     // A factor as a whole part and a fraction of 65536.

@@ -45,23 +45,26 @@ public:
     // rowOut(y, values) receives row y's (lastColumn − firstColumn)·C results,
     // 16-bit values in T's units times kScale.
     template <typename RowIn, typename RowOut>
-    void runFixed(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn, RowOut&& rowOut) {
+    void runFixed(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn,
+                  RowOut&& rowOut) {
         const int outStride = (lastColumn - firstColumn) * C;
         _out.resize(static_cast<std::size_t>(outStride) * kRows);
         BlurColumns columns{_block.data(), _width, C, _horizontal, firstColumn, lastColumn};
         columns.out = _out.data();
         columns.outStride = outStride;
-        runBlocks(firstRow, lastRow, rowIn, columns, [](int, int) {}, [&](int blockStart, int rows) {
-            for (int lane = 0; lane < rows; ++lane)
-                rowOut(blockStart + lane, _out.data() + static_cast<std::size_t>(lane) * outStride);
-        });
+        runBlocks(
+            firstRow, lastRow, rowIn, columns, [](int, int) {},
+            [&](int blockStart, int rows) {
+                for (int lane = 0; lane < rows; ++lane)
+                    rowOut(blockStart + lane, _out.data() + static_cast<std::size_t>(lane) * outStride);
+            });
     }
 
     // For 8-bit planes: the results rounded to 8-bit levels, written from
     // rowTarget(y) on for row y; each 4-channel pixel is ORed with `orBits`.
     template <typename RowIn, typename RowTarget>
-    void runBytes(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn, RowTarget&& rowTarget,
-                  std::uint32_t orBits = 0) {
+    void runBytes(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn,
+                  RowTarget&& rowTarget, std::uint32_t orBits = 0) {
         static_assert(sizeof(T) == 1, "levels are rounded from 8 fraction bits");
         // A short last block's lanes past its rows write here.
         std::vector<std::uint8_t> spare(static_cast<std::size_t>(lastColumn - firstColumn) * C);
@@ -117,11 +120,11 @@ private:
         }
         forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
             if (_vertical.active && y == firstRow)
-                verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)),
-                                   row);
+                verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                   rowIn(clampRow(y + r + 1)), row);
             else if (_vertical.active)
-                verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)),
-                                  row);
+                verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                  rowIn(clampRow(y + r + 1)), row);
             else
                 widenRow(rowIn(y), row);
         });
