@@ -127,6 +127,36 @@ HUVELA_AVX2 inline void storeFourPixelColumns(const __m256i (&columns)[4], std::
     }
 }
 
+// Sixteen columns of one byte of sixteen rows, transposed in registers (pairs
+// of bytes, words, double words, then quad words) and stored as 16 bytes a row.
+HUVELA_AVX2 inline void storeSixteenByteColumns(const __m128i (&columns)[16], std::uint8_t* const* rows,
+                                                int k) {
+    __m128i pairs[16]; // [2i]: columns 2i and 2i + 1 of rows 0–7, [2i + 1]: of rows 8–15
+    for (int i = 0; i < 8; ++i) {
+        pairs[2 * i] = _mm_unpacklo_epi8(columns[2 * i], columns[2 * i + 1]);
+        pairs[2 * i + 1] = _mm_unpackhi_epi8(columns[2 * i], columns[2 * i + 1]);
+    }
+    __m128i fours[16]; // [4j + q]: columns 4j to 4j + 3 of rows 4q to 4q + 3
+    for (int j = 0; j < 4; ++j) {
+        fours[4 * j] = _mm_unpacklo_epi16(pairs[4 * j], pairs[4 * j + 2]);
+        fours[4 * j + 1] = _mm_unpackhi_epi16(pairs[4 * j], pairs[4 * j + 2]);
+        fours[4 * j + 2] = _mm_unpacklo_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
+        fours[4 * j + 3] = _mm_unpackhi_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
+    }
+    __m128i eights[16]; // [8h + 2q + e]: columns 8h to 8h + 7 of rows 4q + 2e and 4q + 2e + 1
+    for (int h = 0; h < 2; ++h)
+        for (int q = 0; q < 4; ++q) {
+            eights[8 * h + 2 * q] = _mm_unpacklo_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
+            eights[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
+        }
+    for (int pair = 0; pair < 8; ++pair) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair] + k),
+                         _mm_unpacklo_epi64(eights[pair], eights[8 + pair]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair + 1] + k),
+                         _mm_unpackhi_epi64(eights[pair], eights[8 + pair]));
+    }
+}
+
 // Eight lanes at a time: kLanes / 8 registers of running sums. A column's
 // results are packed and handed to the rows, kChannels values each.
 template <int kChannels>
@@ -145,7 +175,8 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
     const __m256i orBits = _mm256_set1_epi32(static_cast<int>(p.orBits));
     alignas(32) std::uint16_t packed[kLanes];
     alignas(32) std::uint8_t bytes[32];
-    __m256i pending[4]; // 8-bit pixel columns not yet stored (four channels only)
+    __m256i pending[4];       // 8-bit pixel columns not yet stored (four channels)
+    __m128i pendingBytes[16]; // the same for one channel
     int pendingFirst = 0;
     int pendingCount = 0;
 
@@ -199,12 +230,22 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
             }
         } else {
             const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(result[0], result[1]), 0xD8);
-            _mm_store_si128(
-                reinterpret_cast<__m128i*>(bytes),
-                _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
-            for (int row = 0; row < kRows; ++row)
-                p.byteRows[row][k] = bytes[row];
+            if (pendingCount == 0) pendingFirst = k;
+            pendingBytes[pendingCount++] =
+                _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+            if (pendingCount == 16) {
+                storeSixteenByteColumns(pendingBytes, p.byteRows, pendingFirst);
+                pendingCount = 0;
+            }
         }
+    }
+    if constexpr (kGroups == 2) {
+        for (int i = 0; i < pendingCount; ++i) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pendingBytes[i]);
+            for (int row = 0; row < kRows; ++row)
+                p.byteRows[row][pendingFirst + i] = bytes[row];
+        }
+        return;
     }
     // Columns left over from the last four, one at a time.
     constexpr int kRowOfGroup[8] = {0, 2, 4, 6, 1, 3, 5, 7};
@@ -272,6 +313,48 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
     return x;
 }
 
+// Sixteen rows of one channel: 16 × 16 blocks of 16-bit values transposed in
+// registers (pairs of words, then of double words, then of quad words, then
+// the halves of the registers).
+HUVELA_AVX2 int interleaveOneChannelAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
+                                         std::uint16_t* block) {
+    constexpr int kLanes = BlurColumns::lanesFor(1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i low[8], high[8]; // rows 2i and 2i + 1, the columns 0–3 and 4–7 of each half
+        for (int i = 0; i < 8; ++i) {
+            const __m256i even =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 2 * i * rowStride + x));
+            const __m256i odd =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + (2 * i + 1) * rowStride + x));
+            low[i] = _mm256_unpacklo_epi16(even, odd);
+            high[i] = _mm256_unpackhi_epi16(even, odd);
+        }
+        __m256i quads[4][4]; // rows 4j to 4j + 3, the column pairs (0, 1), (2, 3), (4, 5), (6, 7)
+        for (int j = 0; j < 4; ++j) {
+            quads[j][0] = _mm256_unpacklo_epi32(low[2 * j], low[2 * j + 1]);
+            quads[j][1] = _mm256_unpackhi_epi32(low[2 * j], low[2 * j + 1]);
+            quads[j][2] = _mm256_unpacklo_epi32(high[2 * j], high[2 * j + 1]);
+            quads[j][3] = _mm256_unpackhi_epi32(high[2 * j], high[2 * j + 1]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const __m256i columns[2][2] = {// [column 2k or 2k + 1][rows 0–7 or 8–15]
+                                           {_mm256_unpacklo_epi64(quads[0][k], quads[1][k]),
+                                            _mm256_unpacklo_epi64(quads[2][k], quads[3][k])},
+                                           {_mm256_unpackhi_epi64(quads[0][k], quads[1][k]),
+                                            _mm256_unpackhi_epi64(quads[2][k], quads[3][k])}};
+            for (int c = 0; c < 2; ++c) {
+                std::uint16_t* out = block + static_cast<std::ptrdiff_t>(x + 2 * k + c) * kLanes;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_permute2x128_si256(columns[c][0], columns[c][1], 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * kLanes),
+                                    _mm256_permute2x128_si256(columns[c][0], columns[c][1], 0x31));
+            }
+        }
+    }
+    return x;
+}
+
 #endif
 
 } // namespace
@@ -321,7 +404,9 @@ void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int wid
     const int lanes = BlurColumns::lanesFor(channels);
     int done = 0;
 #ifdef HUVELA_SIMD_AVX2
-    if (channels == 4 && hasAvx2()) done = interleaveFourChannelsAvx2(rows, rowStride, width, block);
+    if (hasAvx2())
+        done = channels == 4 ? interleaveFourChannelsAvx2(rows, rowStride, width, block)
+                             : interleaveOneChannelAvx2(rows, rowStride, width, block);
 #endif
     for (int row = 0; row < lanes / channels; ++row) {
         const std::uint16_t* in = rows + row * rowStride;
