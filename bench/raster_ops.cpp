@@ -12,6 +12,7 @@
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/ColorMatrix.h"
 #include "platform/raster/GradientFill.h"
+#include "platform/raster/detail/PlaneBlur.h"
 
 #include <QImage>
 #include <QPainter>
@@ -121,6 +122,45 @@ Bitmap translucentPicture(Size size) {
             row[x] = (row[x] & 0x00FFFFFFu) | (static_cast<std::uint32_t>(255 - x * 255 / size.width) << 24);
     }
     return b;
+}
+
+// One 8-bit channel, as the canvas's mask and the glow's coverage are blurred:
+// the plane of a 1024 × 768 window's mask (597 × 448), into another plane.
+constexpr Size kPlane{597, 448};
+
+std::vector<std::uint8_t> planeOf(Size size) {
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(size.width) * size.height);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        plane[i] = static_cast<std::uint8_t>(i % 1103 < 600 ? 255 : (i * 7) & 0xFF);
+    return plane;
+}
+
+void planeBlur(benchmark::State& state, int amount) {
+    const std::vector<std::uint8_t> source = planeOf(kPlane);
+    std::vector<std::uint8_t> target(source.size());
+    const auto window = [&](int extent) { return detail::BlurWindow::forAmount(float(amount), extent); };
+    for (auto _ : state) {
+        detail::PlaneBlur<std::uint8_t, 1> blur(kPlane.width, kPlane.height, window(kPlane.width),
+                                                window(kPlane.height));
+        blur.runBytes(
+            0, kPlane.height, 0, kPlane.width,
+            [&](int y) { return source.data() + static_cast<std::ptrdiff_t>(y) * kPlane.width; },
+            [&](int y) { return target.data() + static_cast<std::ptrdiff_t>(y) * kPlane.width; });
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, kPlane);
+}
+
+void planeMemcpy(benchmark::State& state) {
+    const std::vector<std::uint8_t> from = planeOf(kPlane);
+    std::vector<std::uint8_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, kPlane);
 }
 
 void boxBlur(benchmark::State& state, Size size, int amount, bool translucent = false) {
@@ -273,6 +313,18 @@ void colourMatrixOpenCv(benchmark::State& state, Size size, ColorMatrixValues m)
     setPixels(state, size);
 }
 
+void planeBlurOpenCv(benchmark::State& state, int amount) {
+    std::vector<std::uint8_t> bytes = planeOf(kPlane);
+    const cv::Mat source(kPlane.height, kPlane.width, CV_8UC1, bytes.data());
+    cv::Mat target(kPlane.height, kPlane.width, CV_8UC1);
+    const int taps = amount % 2 == 0 ? amount + 1 : amount;
+    for (auto _ : state) {
+        cv::blur(source, target, cv::Size(taps, taps), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        benchmark::ClobberMemory();
+    }
+    setPixels(state, kPlane);
+}
+
 // A translucent picture is blurred premultiplied, as ours blurs it inside.
 void boxBlurOpenCv(benchmark::State& state, Size size, int amount, bool translucent = false) {
     const QImage image = (translucent ? translucentPicture(size) : picture(size))
@@ -332,6 +384,14 @@ void registerAll() {
         boxBlurOpenCv(st, {1600, 1200}, 8, true);
     });
 #endif
+    add("memcpy/plane597x448", planeMemcpy);
+    for (int amount : {2, 8, 24}) {
+        const std::string n = "planeBlur" + std::to_string(amount) + "/plane597x448";
+        add("ours/" + n, [amount](benchmark::State& st) { planeBlur(st, amount); });
+#ifdef HUVELA_HAVE_OPENCV
+        add("peer/" + n, [amount](benchmark::State& st) { planeBlurOpenCv(st, amount); });
+#endif
+    }
     add("ours/drawSmooth1.8x/2880x2160", drawScaled);
     add("peer/drawSmooth1.8x/2880x2160", drawScaledQPainter);
     add("memcpy/2880x2160", [](benchmark::State& st) { memcpyPeer(st, {2880, 2160}); });

@@ -3,6 +3,7 @@
 #include "platform/raster/PixelCopy.h"
 #include "platform/raster/detail/BoxBlurBands.h"
 #include "platform/raster/detail/PlaneBlur.h"
+#include "platform/raster/detail/Premultiplied.h"
 #include "platform/raster/detail/RowBands.h"
 #include "platform/raster/detail/RowPairs.h"
 
@@ -34,79 +35,34 @@ struct Job {
 // changes nothing), eight bits a channel. `rowIn` gives the picture's rows;
 // the rows [firstRow, lastRow) of `written` are made.
 template <typename RowIn>
-HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, const RowIn& rowIn, int firstRow, int lastRow) {
+HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow) {
     const std::ptrdiff_t targetStride = job.target.pixelsPerLine();
-    const std::uint32_t alphaBits = detail::forcedAlpha(job.target) | 0xFF000000u;
-    const int writtenWidth = job.written.width();
-    auto rowOut = [&](int y, const float* __restrict values) {
-        std::uint32_t* row = job.targetBase + (job.targetPoint.y() + y - job.written.top()) * targetStride +
-                             job.targetPoint.x();
-        auto* __restrict bytes = reinterpret_cast<std::uint8_t*>(row);
-        // Values are sums of non-negative terms: only the top needs a clamp.
-        for (int i = 0; i < writtenWidth * 4; ++i)
-            bytes[i] = static_cast<std::uint8_t>(std::min(static_cast<std::int32_t>(values[i] + 0.5f), 255));
-        for (int x = 0; x < writtenWidth; ++x)
-            row[x] |= alphaBits;
+    auto rowTarget = [&](int y) {
+        return reinterpret_cast<std::uint8_t*>(job.targetBase +
+                                               (job.targetPoint.y() + y - job.written.top()) * targetStride +
+                                               job.targetPoint.x());
     };
     detail::PlaneBlur<std::uint8_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                             job.vertical);
-    blur.run(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
+    blur.runBytes(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowTarget,
+                  detail::forcedAlpha(job.target) | 0xFF000000u);
 }
 
 // A picture with transparency, from its premultiplied plane: the results are
 // divided out again.
 template <typename RowIn>
-HUVELA_VECTOR_CLONES void blurTranslucentRows(const Job& job, const RowIn& rowIn, int firstRow, int lastRow) {
+HUVELA_VECTOR_CLONES void blurTranslucentRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow) {
     const std::ptrdiff_t targetStride = job.target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(job.target);
-    // Unpremultiplying in three plain passes (scale per channel, round, pack)
-    // keeps each loop simple enough to vectorise.
-    const int writtenWidth = job.written.width();
-    const std::size_t writtenValues = static_cast<std::size_t>(writtenWidth) * 4;
-    std::vector<float> scale(writtenValues);
-    std::vector<std::int32_t> levels(writtenValues);
-    auto rowOut = [&](int y, const float* __restrict values) {
-        float* __restrict factor = scale.data();
-        std::int32_t* __restrict level = levels.data();
-        for (int x = 0; x < writtenWidth; ++x) {
-            // Below half a level of alpha the pixel is transparent and its colour is 0.
-            const float alpha = values[x * 4 + 3];
-            const float toColour = alpha >= 127.5f ? 255.0f / alpha : 0.0f;
-            factor[x * 4] = factor[x * 4 + 1] = factor[x * 4 + 2] = toColour;
-            factor[x * 4 + 3] = 1.0f / 255.0f;
-        }
-        for (std::size_t i = 0; i < writtenValues; ++i)
-            level[i] = std::min(static_cast<std::int32_t>(values[i] * factor[i] + 0.5f), 255);
-        std::uint32_t* __restrict row = job.targetBase +
-                                        (job.targetPoint.y() + y - job.written.top()) * targetStride +
-                                        job.targetPoint.x();
-        for (int x = 0; x < writtenWidth; ++x)
-            row[x] = static_cast<std::uint32_t>((level[x * 4 + 3] << 24) | (level[x * 4 + 2] << 16) |
-                                                (level[x * 4 + 1] << 8) | level[x * 4]) |
-                     alphaBits;
+    auto rowOut = [&](int y, const std::uint16_t* values) {
+        detail::unpremultiplyRow(values, job.written.width(), alphaBits,
+                                 job.targetBase +
+                                     (job.targetPoint.y() + y - job.written.top()) * targetStride +
+                                     job.targetPoint.x());
     };
     detail::PlaneBlur<std::uint16_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                              job.vertical);
-    blur.run(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
-}
-
-// Colours premultiplied into 16-bit products (c·a, and alpha as a·255, all in
-// 0..65025), so that no precision is lost, for the rows [firstRow, lastRow).
-HUVELA_VECTOR_CLONES void premultiplyRows(const Job& job, std::uint16_t* plane, int firstRow, int lastRow) {
-    const int width = job.picture.width();
-    for (int y = firstRow; y < lastRow; ++y) {
-        const std::uint32_t* __restrict in = job.source.scanLine(job.picture.top() + y) + job.picture.left();
-        std::uint16_t* __restrict out =
-            plane + static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = in[x];
-            const std::uint32_t a = p >> 24;
-            out[x * 4 + 0] = static_cast<std::uint16_t>((p & 0xFF) * a);
-            out[x * 4 + 1] = static_cast<std::uint16_t>(((p >> 8) & 0xFF) * a);
-            out[x * 4 + 2] = static_cast<std::uint16_t>(((p >> 16) & 0xFF) * a);
-            out[x * 4 + 3] = static_cast<std::uint16_t>(a * 255);
-        }
-    }
+    blur.runFixed(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowOut);
 }
 
 // Every band sums its own windows afresh from the same integers, so the
@@ -116,43 +72,77 @@ void inBands(const Job& job, int threads, int rows, Fn&& fn) {
     detail::forRowBands(std::int64_t{job.picture.width()} * job.picture.height(), rows, threads, fn);
 }
 
-void blurOpaque(const Job& job, int threads) {
-    const int width = job.picture.width();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    // Reading the source in place is fine unless the target is the same bitmap.
-    std::vector<std::uint8_t> copy;
-    if (&job.source == &job.target) {
-        copy.resize(rowBytes * static_cast<std::size_t>(job.picture.height()));
+// The picture's rows as the blur reads them: in place in the source, or from
+// a copy taken first when the target is the same bitmap.
+class PictureRows {
+public:
+    explicit PictureRows(const Job& job)
+        : _width(job.picture.width())
+        , _base(job.source.bits() + job.picture.left() + job.picture.top() * job.source.pixelsPerLine())
+        , _stride(job.source.pixelsPerLine()) {
+        if (&job.source != &job.target) return;
+        const auto pixels = static_cast<std::size_t>(_width);
+        _copy.resize(pixels * static_cast<std::size_t>(job.picture.height()));
         for (int y = 0; y < job.picture.height(); ++y)
-            std::memcpy(copy.data() + rowBytes * static_cast<std::size_t>(y),
-                        job.source.scanLine(job.picture.top() + y) + job.picture.left(), rowBytes);
+            std::memcpy(_copy.data() + pixels * static_cast<std::size_t>(y), _base + y * _stride, pixels * 4);
+        _base = _copy.data();
+        _stride = _width;
     }
-    const std::uint32_t* sourceBase = job.source.bits() + job.picture.left();
-    const std::ptrdiff_t sourceStride = job.source.pixelsPerLine();
-    const int top = job.picture.top();
-    const std::uint8_t* copied = copy.data();
-    auto rowIn = [=](int y) -> const std::uint8_t* {
-        if (copied) return copied + rowBytes * static_cast<std::size_t>(y);
-        return reinterpret_cast<const std::uint8_t*>(sourceBase + (top + y) * sourceStride);
-    };
+
+    const std::uint32_t* operator()(int y) const { return _base + y * _stride; }
+
+private:
+    int _width;
+    const std::uint32_t* _base;
+    std::ptrdiff_t _stride;
+    std::vector<std::uint32_t> _copy;
+};
+
+// The premultiplied rows of a band's blur, made when first asked for. The
+// vertical pass asks only for rows within a window of 2·radius + 3 of each
+// other, so a ring of that many rows holds every row it still needs.
+class PremultipliedRows {
+public:
+    PremultipliedRows(const PictureRows& picture, int width, int height, int radius)
+        : _picture(picture)
+        , _width(width)
+        , _slots(std::min(2 * radius + 3, height))
+        , _rowOfSlot(static_cast<std::size_t>(_slots), -1)
+        , _values(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(_slots)) {}
+
+    const std::uint16_t* operator()(int y) {
+        const int slot = y % _slots;
+        std::uint16_t* row =
+            _values.data() + static_cast<std::size_t>(_width) * 4 * static_cast<std::size_t>(slot);
+        if (_rowOfSlot[static_cast<std::size_t>(slot)] != y) {
+            detail::premultiplyRow(_picture(y), _width, row);
+            _rowOfSlot[static_cast<std::size_t>(slot)] = y;
+        }
+        return row;
+    }
+
+private:
+    const PictureRows& _picture;
+    int _width;
+    int _slots;
+    std::vector<int> _rowOfSlot;
+    std::vector<std::uint16_t> _values;
+};
+
+void blurOpaque(const Job& job, int threads) {
+    const PictureRows picture(job);
+    auto rowIn = [&](int y) { return reinterpret_cast<const std::uint8_t*>(picture(y)); };
     inBands(job, threads, job.written.height(), [&](int first, int last) {
         blurOpaqueRows(job, rowIn, job.written.top() + first, job.written.top() + last);
     });
 }
 
 void blurTranslucent(const Job& job, int threads) {
-    const std::size_t rowValues = static_cast<std::size_t>(job.picture.width()) * 4;
-    // Every value is written below before it is read, so the plane is not zeroed first.
-    const auto plane = std::make_unique_for_overwrite<std::uint16_t[]>(
-        rowValues * static_cast<std::size_t>(job.picture.height()));
-    inBands(job, threads, job.picture.height(),
-            [&](int first, int last) { premultiplyRows(job, plane.get(), first, last); });
-    const std::uint16_t* values = plane.get();
-    auto rowIn = [=](int y) -> const std::uint16_t* {
-        return values + rowValues * static_cast<std::size_t>(y);
-    };
+    const PictureRows picture(job);
+    const int radius = job.vertical.active ? job.vertical.radius : 0;
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        blurTranslucentRows(job, rowIn, job.written.top() + first, job.written.top() + last);
+        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), radius);
+        blurTranslucentRows(job, rows, job.written.top() + first, job.written.top() + last);
     });
 }
 

@@ -1,12 +1,16 @@
 #include "platform/raster/BoxBlur.h"
 
 #include "platform/raster/PixelCopy.h"
+#include "platform/raster/Shadow.h"
 #include "platform/raster/detail/BoxBlurBands.h"
+#include "platform/raster/detail/SimdSupport.h"
 
 #include "RasterTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <utility>
 
 using namespace platform;
 using namespace rastertest;
@@ -289,6 +293,74 @@ TEST(BoxBlur, SeededSweepMatchesTheReferenceWithinOne) {
         ASSERT_TRUE(
             pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
             << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", kind " << kind;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Windows of more than 255 rows sum in 32 bits, with weights in floats: tall
+// pictures, amounts up to the height.
+TEST(BoxBlur, TallWindowsMatchTheReferenceWithinOne) {
+    std::mt19937 random(20261225);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 12; ++round) {
+        const int width = between(1, 9), height = between(300, 700);
+        const bool opaque = round % 2 == 0;
+        const Pixels pixels = noise(width * height, static_cast<std::uint32_t>(round) + 900, opaque);
+        const float blurX = static_cast<float>(between(0, 12));
+        const float blurY =
+            std::uniform_real_distribution<float>(260, static_cast<float>(height) + 50)(random);
+        Bitmap bitmap = makeBitmap(width, height, pixels);
+        ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
+        ASSERT_TRUE(
+            pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+            << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", opaque " << opaque;
+    }
+}
+
+// Where the machine has a vector form of a blur kernel, the portable form
+// gives the same bytes: opaque, translucent and single-channel (glow)
+// pictures, odd sizes, narrow and tall windows, clipped targets.
+TEST(BoxBlur, PortableKernelsGiveTheVectorKernelsBytes) {
+    struct Case {
+        int width, height;
+        float blurX, blurY;
+    };
+    const Case cases[] = {{37, 29, 5.5f, 3.0f},  {129, 61, 17.25f, 40.0f}, {7, 401, 2.0f, 333.3f},
+                          {300, 5, 64.0f, 1.5f}, {33, 17, 0.0f, 9.0f},     {64, 64, 8.0f, 0.0f}};
+    auto blurBoth = [](const std::function<void(Bitmap&)>& blur, const Bitmap& start) {
+        Bitmap vector = start.clone();
+        blur(vector);
+        detail::portableKernelsOnly() = true;
+        Bitmap portable = start.clone();
+        blur(portable);
+        detail::portableKernelsOnly() = false;
+        return std::make_pair(pixelsOf(vector), pixelsOf(portable));
+    };
+    std::uint32_t seed = 40;
+    for (const Case& c : cases) {
+        for (bool opaque : {true, false}) {
+            const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, opaque));
+            const auto [vector, portable] = blurBoth(
+                [&](Bitmap& target) {
+                    ASSERT_TRUE(
+                        applyBoxBlur(source, source.rect(), target, QPoint(3, -2), c.blurX, c.blurY).ok());
+                },
+                filled(c.width, c.height, 0x80402010u));
+            EXPECT_EQ(vector, portable) << c.width << " x " << c.height << ", opaque " << opaque;
+        }
+        const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, false));
+        Shadow glow = Shadow::glow();
+        glow.blurX = c.blurX;
+        glow.blurY = c.blurY;
+        const auto [vector, portable] = blurBoth(
+            [&](Bitmap& target) {
+                ASSERT_TRUE(applyShadow(source, source.rect(), target, QPoint(0, 0), glow).ok());
+            },
+            filled(c.width, c.height, 0u));
+        EXPECT_EQ(vector, portable) << "glow " << c.width << " x " << c.height;
     }
 }
 

@@ -1,0 +1,438 @@
+#include "platform/raster/detail/BlurColumns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/raster/detail/SimdSupport.h"
+
+namespace platform::detail {
+
+BlurWindow BlurWindow::forAmount(float amount, int extent) {
+    if (!(amount >= 1.0f) || extent <= 1) return {};
+    const float a = std::min(amount, static_cast<float>(extent));
+    const float reach = a * 0.5f - 0.5f; // how far the window reaches past the centre pixel
+    int radius = static_cast<int>(std::floor(reach));
+    int edge = static_cast<int>(std::lround((reach - static_cast<float>(radius)) * 256.0f));
+    if (edge == 256) {
+        ++radius;
+        edge = 0;
+    }
+    if (radius == 0 && edge == 0) return {};
+    // The weights are taken from the quantised window, so they sum to 1 exactly
+    // (up to float rounding) and a uniform picture stays uniform.
+    const float total = static_cast<float>((2 * radius + 1) * 256 + 2 * edge);
+    return {radius, 256.0f / total, static_cast<float>(edge) / total, true};
+}
+
+namespace {
+
+// The horizontal pass's weights, as both forms below use them.
+struct ColumnWeights {
+    int radius;
+    float full;
+    float edge;
+
+    // The inactive window is the identity: a radius of 0, the column itself.
+    static ColumnWeights of(const BlurColumns& p) {
+        const float unscale = p.byteRows ? 1.0f / 256.0f : 1.0f;
+        if (!p.window.active) return {0, unscale, 0.0f};
+        return {p.window.radius, p.window.fullWeight * unscale, p.window.edgeWeight * unscale};
+    }
+};
+
+// Both forms below compute, per lane, trunc(sum·full + (before + after)·edge + ½)
+// with the same float operations in the same order (no fused multiply-add),
+// so they give the same bytes.
+
+// The form for any machine: plain loops over the lanes.
+template <int kChannels>
+void blurColumnsPortable(const BlurColumns& p) {
+    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    const ColumnWeights w = ColumnWeights::of(p);
+    auto column = [&](int x) {
+        return p.block + static_cast<std::ptrdiff_t>(std::clamp(x, 0, p.width - 1)) * kLanes;
+    };
+    auto put = [&](int k, int lane, std::int32_t value) {
+        const int row = lane / kChannels;
+        const int at = k * kChannels + lane % kChannels;
+        if (!p.byteRows) {
+            p.out[row * static_cast<std::ptrdiff_t>(p.outStride) + at] = static_cast<std::uint16_t>(value);
+            return;
+        }
+        const std::uint32_t orBits = kChannels == 4 ? p.orBits >> (8 * (lane % 4)) : 0;
+        p.byteRows[row][at] =
+            static_cast<std::uint8_t>(std::min(value, 255) | static_cast<std::int32_t>(orBits & 0xFF));
+    };
+    std::int32_t sum[kLanes] = {};
+    for (int d = -w.radius; d <= w.radius; ++d) {
+        const std::uint16_t* c = column(p.firstColumn + d);
+        for (int lane = 0; lane < kLanes; ++lane)
+            sum[lane] += c[lane];
+    }
+    for (int x = p.firstColumn; x < p.lastColumn; ++x) {
+        const std::uint16_t* before = column(x - w.radius - 1);
+        const std::uint16_t* after = column(x + w.radius + 1);
+        if (x > p.firstColumn) {
+            const std::uint16_t* entering = column(x + w.radius);
+            for (int lane = 0; lane < kLanes; ++lane)
+                sum[lane] += static_cast<std::int32_t>(entering[lane]) - before[lane];
+        }
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const float weighted = static_cast<float>(sum[lane]) * w.full;
+            const float edges =
+                static_cast<float>(static_cast<std::int32_t>(before[lane]) + after[lane]) * w.edge;
+            put(x - p.firstColumn, lane, static_cast<std::int32_t>(weighted + edges + 0.5f));
+        }
+    }
+}
+
+void narrowStepPortable(const std::uint8_t* __restrict entering, const std::uint8_t* __restrict leaving,
+                        const std::uint8_t* __restrict after, bool slide, std::uint16_t* __restrict sums,
+                        std::uint16_t* __restrict out, int first, int last, std::uint32_t fullWhole,
+                        std::uint32_t fullFraction, std::uint32_t edgeWhole, std::uint32_t edgeFraction) {
+    for (int i = first; i < last; ++i) {
+        std::uint32_t sum = sums[i];
+        if (slide) {
+            sum = (sum + entering[i] - leaving[i]) & 0xFFFFu;
+            sums[i] = static_cast<std::uint16_t>(sum);
+        }
+        const std::uint32_t edges = static_cast<std::uint32_t>(leaving[i]) + after[i];
+        out[i] = static_cast<std::uint16_t>(sum * fullWhole + ((sum * fullFraction) >> 16) +
+                                            edges * edgeWhole + ((edges * edgeFraction) >> 16));
+    }
+}
+
+#ifdef HUVELA_SIMD_AVX2
+
+HUVELA_AVX2 inline __m256i widenEight(const std::uint16_t* values) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
+}
+
+// Four columns of 8-bit pixels of eight rows, as the packs leave them (32-bit
+// groups in the row order 0, 2, 4, 6, 1, 3, 5, 7), transposed in registers and
+// stored as 16 bytes a row.
+HUVELA_AVX2 inline void storeFourPixelColumns(const __m256i (&columns)[4], std::uint8_t* const* rows, int k) {
+    const __m256i t0 = _mm256_unpacklo_epi32(columns[0], columns[1]);
+    const __m256i t1 = _mm256_unpackhi_epi32(columns[0], columns[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(columns[2], columns[3]);
+    const __m256i t3 = _mm256_unpackhi_epi32(columns[2], columns[3]);
+    const __m256i pairs[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2),
+                              _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3)};
+    // pairs[i] holds row 2i in its low half and row 2i + 1 in its high half.
+    for (int i = 0; i < 4; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + k * 4), _mm256_castsi256_si128(pairs[i]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + k * 4),
+                         _mm256_extracti128_si256(pairs[i], 1));
+    }
+}
+
+// Sixteen columns of one byte of sixteen rows, transposed in registers (pairs
+// of bytes, words, double words, then quad words) and stored as 16 bytes a row.
+HUVELA_AVX2 inline void storeSixteenByteColumns(const __m128i (&columns)[16], std::uint8_t* const* rows,
+                                                int k) {
+    __m128i pairs[16]; // [2i]: columns 2i and 2i + 1 of rows 0–7, [2i + 1]: of rows 8–15
+    for (int i = 0; i < 8; ++i) {
+        pairs[2 * i] = _mm_unpacklo_epi8(columns[2 * i], columns[2 * i + 1]);
+        pairs[2 * i + 1] = _mm_unpackhi_epi8(columns[2 * i], columns[2 * i + 1]);
+    }
+    __m128i fours[16]; // [4j + q]: columns 4j to 4j + 3 of rows 4q to 4q + 3
+    for (int j = 0; j < 4; ++j) {
+        fours[4 * j] = _mm_unpacklo_epi16(pairs[4 * j], pairs[4 * j + 2]);
+        fours[4 * j + 1] = _mm_unpackhi_epi16(pairs[4 * j], pairs[4 * j + 2]);
+        fours[4 * j + 2] = _mm_unpacklo_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
+        fours[4 * j + 3] = _mm_unpackhi_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
+    }
+    __m128i eights[16]; // [8h + 2q + e]: columns 8h to 8h + 7 of rows 4q + 2e and 4q + 2e + 1
+    for (int h = 0; h < 2; ++h)
+        for (int q = 0; q < 4; ++q) {
+            eights[8 * h + 2 * q] = _mm_unpacklo_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
+            eights[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
+        }
+    for (int pair = 0; pair < 8; ++pair) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair] + k),
+                         _mm_unpacklo_epi64(eights[pair], eights[8 + pair]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair + 1] + k),
+                         _mm_unpackhi_epi64(eights[pair], eights[8 + pair]));
+    }
+}
+
+// Eight lanes at a time: kLanes / 8 registers of running sums. A column's
+// results are packed and handed to the rows, kChannels values each.
+template <int kChannels>
+HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
+    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    constexpr int kRows = kLanes / kChannels;
+    constexpr int kGroups = kLanes / 8;
+    static_assert(kGroups % 2 == 0, "results are packed two registers at a time");
+    const ColumnWeights w = ColumnWeights::of(p);
+    const int r = w.radius;
+    const int last = p.width - 1;
+    const std::ptrdiff_t outStride = p.outStride;
+    const __m256 full = _mm256_set1_ps(w.full);
+    const __m256 edge = _mm256_set1_ps(w.edge);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i orBits = _mm256_set1_epi32(static_cast<int>(p.orBits));
+    alignas(32) std::uint16_t packed[kLanes];
+    alignas(32) std::uint8_t bytes[32];
+    __m256i pending[4];       // 8-bit pixel columns not yet stored (four channels)
+    __m128i pendingBytes[16]; // the same for one channel
+    int pendingFirst = 0;
+    int pendingCount = 0;
+
+    auto at = [&](int x) { return p.block + static_cast<std::ptrdiff_t>(std::clamp(x, 0, last)) * kLanes; };
+    __m256i sum[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+        sum[g] = _mm256_setzero_si256();
+    for (int d = -r; d <= r; ++d) {
+        const std::uint16_t* c = at(p.firstColumn + d);
+        for (int g = 0; g < kGroups; ++g)
+            sum[g] = _mm256_add_epi32(sum[g], widenEight(c + g * 8));
+    }
+    // The column just past one window is the one entering the next.
+    __m256i after[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+        after[g] = _mm256_setzero_si256();
+    for (int x = p.firstColumn; x < p.lastColumn; ++x) {
+        const std::uint16_t* before = at(x - r - 1);
+        const std::uint16_t* next = at(x + r + 1);
+        const bool slide = x > p.firstColumn;
+        __m256i result[kGroups];
+        for (int g = 0; g < kGroups; ++g) {
+            const __m256i leaving = widenEight(before + g * 8);
+            if (slide) sum[g] = _mm256_add_epi32(sum[g], _mm256_sub_epi32(after[g], leaving));
+            after[g] = widenEight(next + g * 8);
+            const __m256 weighted = _mm256_mul_ps(_mm256_cvtepi32_ps(sum[g]), full);
+            const __m256 edges = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(leaving, after[g])), edge);
+            result[g] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_add_ps(weighted, edges), half));
+        }
+        const int k = x - p.firstColumn;
+        if (!p.byteRows) {
+            for (int g = 0; g < kGroups; g += 2)
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(packed + g * 8),
+                    _mm256_permute4x64_epi64(_mm256_packus_epi32(result[g], result[g + 1]), 0xD8));
+            std::uint16_t* out = p.out + static_cast<std::ptrdiff_t>(k) * kChannels;
+            for (int row = 0; row < kRows; ++row)
+                std::memcpy(out + row * outStride, packed + row * kChannels,
+                            sizeof(std::uint16_t) * kChannels);
+            continue;
+        }
+        if constexpr (kGroups == 4) {
+            // 32-bit groups come out in the row order 0, 2, 4, 6, 1, 3, 5, 7.
+            const __m256i levels = _mm256_packus_epi16(_mm256_packus_epi32(result[0], result[1]),
+                                                       _mm256_packus_epi32(result[2], result[3]));
+            if (pendingCount == 0) pendingFirst = k;
+            pending[pendingCount++] = _mm256_or_si256(levels, orBits);
+            if (pendingCount == 4) {
+                storeFourPixelColumns(pending, p.byteRows, pendingFirst);
+                pendingCount = 0;
+            }
+        } else {
+            const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(result[0], result[1]), 0xD8);
+            if (pendingCount == 0) pendingFirst = k;
+            pendingBytes[pendingCount++] =
+                _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+            if (pendingCount == 16) {
+                storeSixteenByteColumns(pendingBytes, p.byteRows, pendingFirst);
+                pendingCount = 0;
+            }
+        }
+    }
+    if constexpr (kGroups == 2) {
+        for (int i = 0; i < pendingCount; ++i) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pendingBytes[i]);
+            for (int row = 0; row < kRows; ++row)
+                p.byteRows[row][pendingFirst + i] = bytes[row];
+        }
+        return;
+    }
+    // Columns left over from the last four, one at a time.
+    constexpr int kRowOfGroup[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+    for (int i = 0; i < pendingCount; ++i) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), pending[i]);
+        for (int group = 0; group < 8; ++group)
+            std::memcpy(p.byteRows[kRowOfGroup[group]] + (pendingFirst + i) * 4, bytes + group * 4, 4);
+    }
+}
+
+HUVELA_AVX2 inline __m256i widen(const std::uint8_t* values) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
+}
+
+// Sixteen columns at a time in 16-bit lanes; returns where the rest starts.
+HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t* leaving,
+                               const std::uint8_t* after, bool slide, std::uint16_t* sums, std::uint16_t* out,
+                               int values, std::uint16_t fullWhole, std::uint16_t fullFraction,
+                               std::uint16_t edgeWhole, std::uint16_t edgeFraction) {
+    const __m256i fw = _mm256_set1_epi16(static_cast<short>(fullWhole));
+    const __m256i ff = _mm256_set1_epi16(static_cast<short>(fullFraction));
+    const __m256i ew = _mm256_set1_epi16(static_cast<short>(edgeWhole));
+    const __m256i ef = _mm256_set1_epi16(static_cast<short>(edgeFraction));
+    int i = 0;
+    for (; i + 16 <= values; i += 16) {
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        const __m256i gone = widen(leaving + i);
+        if (slide) {
+            sum = _mm256_add_epi16(sum, _mm256_sub_epi16(widen(entering + i), gone));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), sum);
+        }
+        const __m256i edges = _mm256_add_epi16(gone, widen(after + i));
+        const __m256i weighted = _mm256_add_epi16(_mm256_mullo_epi16(sum, fw), _mm256_mulhi_epu16(sum, ff));
+        const __m256i edged = _mm256_add_epi16(_mm256_mullo_epi16(edges, ew), _mm256_mulhi_epu16(edges, ef));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi16(weighted, edged));
+    }
+    return i;
+}
+
+// Eight rows of four channels: 4 × 4 blocks of 64-bit pixels transposed in registers.
+HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
+                                           std::uint16_t* block) {
+    constexpr int kLanes = BlurColumns::lanesFor(4);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        for (int half = 0; half < 2; ++half) {
+            __m256i r[4];
+            for (int i = 0; i < 4; ++i)
+                r[i] = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(rows + (half * 4 + i) * rowStride + x * 4));
+            const __m256i t0 = _mm256_unpacklo_epi64(r[0], r[1]);
+            const __m256i t1 = _mm256_unpackhi_epi64(r[0], r[1]);
+            const __m256i t2 = _mm256_unpacklo_epi64(r[2], r[3]);
+            const __m256i t3 = _mm256_unpackhi_epi64(r[2], r[3]);
+            std::uint16_t* out = block + static_cast<std::ptrdiff_t>(x) * kLanes + half * 16;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(t0, t2, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes),
+                                _mm256_permute2x128_si256(t1, t3, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * kLanes),
+                                _mm256_permute2x128_si256(t0, t2, 0x31));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * kLanes),
+                                _mm256_permute2x128_si256(t1, t3, 0x31));
+        }
+    }
+    return x;
+}
+
+// Sixteen rows of one channel: 16 × 16 blocks of 16-bit values transposed in
+// registers (pairs of words, then of double words, then of quad words, then
+// the halves of the registers).
+HUVELA_AVX2 int interleaveOneChannelAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
+                                         std::uint16_t* block) {
+    constexpr int kLanes = BlurColumns::lanesFor(1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i low[8], high[8]; // rows 2i and 2i + 1, the columns 0–3 and 4–7 of each half
+        for (int i = 0; i < 8; ++i) {
+            const __m256i even =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 2 * i * rowStride + x));
+            const __m256i odd =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + (2 * i + 1) * rowStride + x));
+            low[i] = _mm256_unpacklo_epi16(even, odd);
+            high[i] = _mm256_unpackhi_epi16(even, odd);
+        }
+        __m256i quads[4][4]; // rows 4j to 4j + 3, the column pairs (0, 1), (2, 3), (4, 5), (6, 7)
+        for (int j = 0; j < 4; ++j) {
+            quads[j][0] = _mm256_unpacklo_epi32(low[2 * j], low[2 * j + 1]);
+            quads[j][1] = _mm256_unpackhi_epi32(low[2 * j], low[2 * j + 1]);
+            quads[j][2] = _mm256_unpacklo_epi32(high[2 * j], high[2 * j + 1]);
+            quads[j][3] = _mm256_unpackhi_epi32(high[2 * j], high[2 * j + 1]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const __m256i columns[2][2] = {// [column 2k or 2k + 1][rows 0–7 or 8–15]
+                                           {_mm256_unpacklo_epi64(quads[0][k], quads[1][k]),
+                                            _mm256_unpacklo_epi64(quads[2][k], quads[3][k])},
+                                           {_mm256_unpackhi_epi64(quads[0][k], quads[1][k]),
+                                            _mm256_unpackhi_epi64(quads[2][k], quads[3][k])}};
+            for (int c = 0; c < 2; ++c) {
+                std::uint16_t* out = block + static_cast<std::ptrdiff_t>(x + 2 * k + c) * kLanes;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_permute2x128_si256(columns[c][0], columns[c][1], 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * kLanes),
+                                    _mm256_permute2x128_si256(columns[c][0], columns[c][1], 0x31));
+            }
+        }
+    }
+    return x;
+}
+
+#endif
+
+} // namespace
+
+NarrowColumnSums::Factor NarrowColumnSums::Factor::of(double value) {
+    const double whole = std::floor(value);
+    auto fraction = static_cast<std::int32_t>(std::lround((value - whole) * 65536.0));
+    auto wholePart = static_cast<std::int32_t>(whole);
+    if (fraction == 65536) {
+        ++wholePart;
+        fraction = 0;
+    }
+    return {static_cast<std::uint16_t>(wholePart), static_cast<std::uint16_t>(fraction)};
+}
+
+NarrowColumnSums::NarrowColumnSums(int values, const BlurWindow& window)
+    : _sums(static_cast<std::size_t>(values))
+    , _full(Factor::of(256.0 * window.fullWeight))
+    , _edge(Factor::of(256.0 * window.edgeWeight)) {}
+
+void NarrowColumnSums::clear() {
+    std::fill(_sums.begin(), _sums.end(), 0);
+}
+
+void NarrowColumnSums::add(const std::uint8_t* __restrict row) {
+    std::uint16_t* __restrict sums = _sums.data();
+    const auto n = static_cast<int>(_sums.size());
+    for (int i = 0; i < n; ++i)
+        sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
+}
+
+void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving,
+                            const std::uint8_t* after, bool slide, std::uint16_t* out) {
+    const auto n = static_cast<int>(_sums.size());
+    int done = 0;
+#ifdef HUVELA_SIMD_AVX2
+    if (hasAvx2())
+        done = narrowStepAvx2(entering, leaving, after, slide, _sums.data(), out, n, _full.whole,
+                              _full.fraction, _edge.whole, _edge.fraction);
+#endif
+    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _full.whole,
+                       _full.fraction, _edge.whole, _edge.fraction);
+}
+
+void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
+                    std::uint16_t* block) {
+    const int lanes = BlurColumns::lanesFor(channels);
+    int done = 0;
+#ifdef HUVELA_SIMD_AVX2
+    if (hasAvx2())
+        done = channels == 4 ? interleaveFourChannelsAvx2(rows, rowStride, width, block)
+                             : interleaveOneChannelAvx2(rows, rowStride, width, block);
+#endif
+    for (int row = 0; row < lanes / channels; ++row) {
+        const std::uint16_t* in = rows + row * rowStride;
+        std::uint16_t* out = block + row * channels;
+        for (int x = done; x < width; ++x)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(x) * lanes, in + x * channels,
+                        sizeof(std::uint16_t) * static_cast<std::size_t>(channels));
+    }
+}
+
+void BlurColumns::run() const {
+    if (firstColumn >= lastColumn) return;
+    const bool four = channels == 4;
+#ifdef HUVELA_SIMD_AVX2
+    if (hasAvx2()) {
+        if (four)
+            blurColumnsAvx2<4>(*this);
+        else
+            blurColumnsAvx2<1>(*this);
+        return;
+    }
+#endif
+    if (four)
+        blurColumnsPortable<4>(*this);
+    else
+        blurColumnsPortable<1>(*this);
+}
+
+} // namespace platform::detail

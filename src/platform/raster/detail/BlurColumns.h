@@ -1,0 +1,88 @@
+#pragma once
+
+// Internal to the raster module: the horizontal pass of the box blur, over a
+// block of rows interleaved column by column.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform::detail {
+
+// The averaging window of one direction, as weights on running sums (see
+// BlurWindow::forAmount in PlaneBlur.h).
+struct BlurWindow {
+    int radius = 0;
+    float fullWeight = 1.0f;
+    float edgeWeight = 0.0f;
+    bool active = false; // false: the identity, no pass at all
+
+    // `extent` is the picture's size in this direction; larger amounts are cut to it.
+    static BlurWindow forAmount(float amount, int extent);
+};
+
+// One block for the horizontal pass: `width` columns of `channels` × rows
+// 16-bit values, column x at block + x·lanes, row r's channel c in lane
+// r·channels + c. Each column in [firstColumn, lastColumn) is replaced by the
+// window's weighted sum of the columns around it (edges clamped) and written
+// in row order, row r's channel c of column firstColumn + k at k·channels + c:
+// - to `out` + r·outStride, rounded, in the values' units (below 65536, since
+//   the weights sum to 1); or, when `byteRows` is set,
+// - to byteRows[r], as 8-bit levels of values that carry 8 fraction bits,
+//   rounded once and clamped to 255, each 4-channel pixel ORed with `orBits`.
+struct BlurColumns {
+    // Lanes of a column: 16 rows of one channel, or 8 rows of four.
+    static constexpr int lanesFor(int channels) { return channels == 1 ? 16 : 32; }
+
+    const std::uint16_t* block;
+    int width;
+    int channels; // 1 or 4
+    BlurWindow window;
+    int firstColumn;
+    int lastColumn;
+    std::uint16_t* out = nullptr;
+    int outStride = 0;
+    std::uint8_t* const* byteRows = nullptr;
+    std::uint32_t orBits = 0;
+
+    void run() const;
+};
+
+// The vertical pass over an 8-bit plane whose window sums fit 16 bits
+// (radius up to 127): 16-bit running sums of `values` columns, weighed by
+// 16-bit fixed-point factors into results with 8 fraction bits. The
+// truncations stay within 3/256 of a level of the exact weighted mean.
+class NarrowColumnSums {
+public:
+    static bool fits(const BlurWindow& window) { return window.active && window.radius <= 127; }
+
+    NarrowColumnSums(int values, const BlurWindow& window);
+
+    // Starts the window afresh: clear(), then add() every row in it.
+    void clear();
+    void add(const std::uint8_t* row);
+    // Slides the window by a row (unless `slide` is false, for the first row,
+    // whose window is already summed) and writes the row's results to `out`.
+    // `leaving` is the row just before the window, `after` the one just past it.
+    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
+              bool slide, std::uint16_t* out);
+
+private:
+    // A factor as a whole part and a fraction of 65536.
+    struct Factor {
+        std::uint16_t whole = 0;
+        std::uint16_t fraction = 0;
+        static Factor of(double value);
+    };
+
+    std::vector<std::uint16_t> _sums;
+    Factor _full;
+    Factor _edge;
+};
+
+// Interleaves the first `width` columns of kRows rows of `channels` 16-bit
+// values (row r at rows + r·rowStride) into a block as BlurColumns reads it.
+void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
+                    std::uint16_t* block);
+
+} // namespace platform::detail
