@@ -1,5 +1,7 @@
 #include "platform/codec/IncrementalDeflate.h"
 
+#include "InflateAll.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,6 +9,7 @@
 #include <random>
 
 using namespace platform;
+using codectest::inflateAll;
 
 namespace {
 
@@ -16,18 +19,6 @@ QByteArray content(qsizetype size, std::mt19937& random) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = (i / 1500) % 3 == 0 ? static_cast<char>(random()) : static_cast<char>((i / 97) & 0xFF);
     return bytes;
-}
-
-// Plain one-call inflate of a whole zlib stream, as any reader would.
-QByteArray inflateAll(const QByteArray& stream, qsizetype expected) {
-    QByteArray out(expected + 1, Qt::Uninitialized);
-    uLongf length = static_cast<uLongf>(out.size());
-    const int status =
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                   reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
-    EXPECT_EQ(status, Z_OK);
-    out.truncate(static_cast<qsizetype>(length));
-    return out;
 }
 
 // A seeded sweep of saves: data of odd sizes (empty, under a band, at and
