@@ -18,6 +18,7 @@
 #include "platform/display/BitmapView.h"
 #include "platform/display/Sprite.h"
 #include "platform/framework/Context.h"
+#include "platform/raster/PixelCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,10 +115,17 @@ SaveData record(const SaveRig& rig) {
     return data;
 }
 
+// Each save follows a stroke: a 24-pixel square of the mask painted anew at a
+// place that moves on, so the file's deflate finds a few bands changed as after a stroke.
 void BM_SettingsSave(benchmark::State& state) {
     SaveRig rig(maskSize(state));
     const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    platform::Bitmap& mask = *rig.model->maskBitmap->bitmapData();
+    int stroke = 0;
     for (auto _ : state) {
+        const int x = (stroke * 37) % std::max(1, mask.width() - 24);
+        const int y = (stroke * 53) % std::max(1, mask.height() - 24);
+        platform::fillRect(mask, QRect(x, y, 24, 24), static_cast<std::uint32_t>(64 + stroke++ % 128) << 24);
         SettingsEvent event(SettingsEvent::SAVE);
         rig.context.eventBus().dispatchEvent(event);
     }

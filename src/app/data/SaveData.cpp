@@ -5,7 +5,7 @@
 #include "platform/amf/AmfEncoder.h"
 #include "platform/amf/AmfObject.h"
 #include "platform/amf/AmfObjectReader.h"
-#include "platform/codec/BandedDeflate.h"
+#include "platform/codec/IncrementalDeflate.h"
 
 #include <QDebug>
 
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace app {
 
@@ -25,12 +26,16 @@ namespace {
 // runs that the fastest level packs nearly as well as the default one.
 constexpr int kCompressionLevel = Z_BEST_SPEED;
 
-// The mask makes most of a file: on a large window it takes long enough to
-// deflate that the bands are spread over the cores.
+// The mask makes most of a file, and a stroke changes a few of its rows: the
+// file is deflated in bands of which only those that changed since the last
+// save are deflated again (spread over the cores), the others kept as they
+// were. One for the process; the settings are saved on one thread, but a lock
+// costs nothing beside the deflate.
 Result<QByteArray> compress(QByteArrayView content) {
-    platform::BandedDeflate::Options options;
-    options.level = kCompressionLevel;
-    return platform::BandedDeflate::compress(content, options);
+    static std::mutex lock;
+    static platform::IncrementalDeflate deflate(kCompressionLevel);
+    const std::scoped_lock locked(lock);
+    return deflate.compress(content);
 }
 
 // Inflates one whole zlib stream into at most `limit` bytes; growing the

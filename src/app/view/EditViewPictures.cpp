@@ -11,12 +11,15 @@
 namespace app {
 namespace {
 
-// A bitmap of `like`'s size for derived pixels: `reuse` when it has that size
-// already (and is not `like` itself), else a new one. Null when no memory.
-platform::BitmapPtr pictureLike(const platform::Bitmap& like, const platform::BitmapPtr& reuse) {
-    if (reuse && reuse.get() != &like && reuse->width() == like.width() && reuse->height() == like.height())
+// A bitmap of `like`'s size for derived pixels, with transparency or not:
+// `reuse` when it is of that kind already (and is not `like` itself), else a
+// new one. Null when no memory.
+platform::BitmapPtr pictureLike(const platform::Bitmap& like, bool transparent,
+                                const platform::BitmapPtr& reuse) {
+    if (reuse && reuse.get() != &like && reuse->width() == like.width() && reuse->height() == like.height() &&
+        reuse->transparent() == transparent)
         return reuse;
-    auto made = platform::Bitmap::createShared(like.width(), like.height(), true, 0);
+    auto made = platform::Bitmap::createShared(like.width(), like.height(), transparent, 0);
     if (!made) {
         qWarning().noquote() << "[EditView] No picture for the canvas:" << made.error();
         return nullptr;
@@ -38,6 +41,9 @@ void EditViewPictures::setSource(platform::BitmapPtr source) {
         return;
     }
     _colorData = _source;
+    // A photo without translucent pixels gives pictures without transparency:
+    // the same values, drawn without a premultiplied copy first.
+    _derivedTransparent = !platform::isOpaque(*_source);
     rebuildFilteredSource();
     if (_filteredSource) _greyData = _filteredSource->cloneShared();
 }
@@ -74,7 +80,7 @@ void EditViewPictures::setTint(double tint) {
 void EditViewPictures::rebuildFilteredSource() {
     // The working copy as received, not the colour layer: the background
     // never carries the colour adjustments.
-    _filteredSource = pictureLike(*_source, _filteredSource);
+    _filteredSource = pictureLike(*_source, _derivedTransparent, _filteredSource);
     if (!_filteredSource) return;
     platform::copyPixels(*_source, _source->rect(), *_filteredSource, QPoint(0, 0));
     FilterTypes::applyFilter(_filter, *_filteredSource);
@@ -85,7 +91,7 @@ void EditViewPictures::recomputeGrey() {
     const platform::Bitmap* contrastInput = _filteredSource.get();
     // 1. Once a blur has been set, every recompute blurs the filtered source afresh.
     if (_blurSet) {
-        _blurCache = pictureLike(*_filteredSource, _blurCache);
+        _blurCache = pictureLike(*_filteredSource, _derivedTransparent, _blurCache);
         if (!_blurCache) return;
         const auto amount = static_cast<float>(_blurAmount);
         const platform::Status blurred = platform::applyBoxBlur(*_filteredSource, _filteredSource->rect(),
@@ -103,7 +109,7 @@ void EditViewPictures::recomputeGrey() {
 void EditViewPictures::recomputeColor() {
     if (!_source) return;
     // A picture of our own: the working copy itself is never drawn into.
-    _colorData = pictureLike(*_source, _colorData);
+    _colorData = pictureLike(*_source, _derivedTransparent, _colorData);
     if (!_colorData) return;
     ChannelMatrix::colorLayer(_color, _tint).apply(*_source, *_colorData);
 }

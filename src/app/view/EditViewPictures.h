@@ -58,6 +58,9 @@ private:
     platform::BitmapPtr _blurCache;
     platform::BitmapPtr _colorData;
 
+    // Whether the pictures derived from the source have transparency.
+    bool _derivedTransparent = true;
+
     QString _filter;
     double _blurAmount = 0;
     bool _blurSet = false;

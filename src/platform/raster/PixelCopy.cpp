@@ -48,6 +48,10 @@ void copyPixels(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoint t
     });
 }
 
+bool isOpaque(const Bitmap& bitmap) {
+    return detail::allOpaque(bitmap, bitmap.rect());
+}
+
 void fillRect(Bitmap& target, QRect rect, std::uint32_t argb) {
     const QRect area = rect & target.rect();
     if (area.isEmpty()) return;

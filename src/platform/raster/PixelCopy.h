@@ -19,6 +19,10 @@ namespace platform {
 // `source` and `target` may be the same bitmap with overlapping regions.
 void copyPixels(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoint targetPoint);
 
+// True when every pixel has alpha 255: always for a bitmap without
+// transparency, else found by reading every alpha.
+bool isOpaque(const Bitmap& bitmap);
+
 // Sets every pixel of `rect` (clipped to the bitmap) to `argb`, unpremultiplied.
 void fillRect(Bitmap& target, QRect rect, std::uint32_t argb);
 

@@ -229,4 +229,27 @@ TEST_F(EditViewPicturesTest, WithoutAPhotoSettersOnlyStore) {
     EXPECT_DOUBLE_EQ(pictures.contrast(), 0.2);
 }
 
+// A photo whose pixels are all opaque gives pictures without transparency
+// (drawn without a premultiplied copy), a photo with a translucent pixel keeps
+// it; the values are those of the plain steps either way.
+TEST_F(EditViewPicturesTest, DerivedPicturesHaveTransparencyOnlyWhenThePhotoHasTranslucentPixels) {
+    platform::BitmapPtr translucent = photo->cloneShared();
+    translucent->setPixel32(7, 5, 0x80102030u);
+    for (const auto& source : {photo, translucent}) {
+        const bool hasTransparency = source == translucent;
+        SCOPED_TRACE(hasTransparency ? "translucent photo" : "opaque photo");
+        pictures.setSource(source);
+        pictures.setFilter(FilterTypes::VINTAGE);
+        pictures.setBlurAmount(3);
+        pictures.setColor(0.8);
+        for (const auto& derived : {pictures.filteredSource(), pictures.greyData(), pictures.colorData()})
+            EXPECT_EQ(derived->transparent(), hasTransparency);
+        const platform::BitmapPtr expectedGrey = blurred(*filtered(*source, FilterTypes::VINTAGE), 3);
+        EXPECT_EQ(maxDifference(*pictures.greyData(), *expectedGrey), 0);
+        platform::BitmapPtr expectedColour = source->cloneShared();
+        app::ChannelMatrix::colorLayer(0.8, 0).apply(*source, *expectedColour);
+        EXPECT_EQ(maxDifference(*pictures.colorData(), *expectedColour), 0);
+    }
+}
+
 } // namespace

@@ -1,11 +1,14 @@
 #include "platform/codec/BandedDeflate.h"
 
+#include "InflateAll.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
 
 using namespace platform;
+using codectest::inflateAll;
 
 namespace {
 
@@ -19,18 +22,6 @@ QByteArray content(qsizetype size, std::uint32_t seed) {
         bytes[i] = (i / 4096) % 3 == 0 ? static_cast<char>(state >> 24) : static_cast<char>((i / 97) & 0xFF);
     }
     return bytes;
-}
-
-// Plain one-call inflate of a whole zlib stream, as any reader would.
-QByteArray inflateAll(const QByteArray& stream, qsizetype expected) {
-    QByteArray out(expected + 1, Qt::Uninitialized);
-    uLongf length = static_cast<uLongf>(out.size());
-    const int status =
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                   reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size()));
-    EXPECT_EQ(status, Z_OK);
-    out.truncate(static_cast<qsizetype>(length));
-    return out;
 }
 
 struct Case {

@@ -1,7 +1,11 @@
 #include "platform/raster/BitmapDraw.h"
+#include "platform/raster/ColorMatrix.h"
 #include "platform/raster/GradientFill.h"
+#include "platform/raster/PixelCopy.h"
 
 #include "RasterTestSupport.h"
+
+#include <array>
 
 using namespace platform;
 using namespace rastertest;
@@ -40,6 +44,35 @@ TEST(RowBands, LargeDrawsEqualTheirHalvesDrawnOnOneThread) {
         drawRadialGradient(halves, QRect(0, 0, kWidth, 700), vignette);
         drawRadialGradient(halves, QRect(0, 700, kWidth, kHeight - 700), vignette);
         ASSERT_EQ(pixelsOf(whole), pixelsOf(halves)) << opaque;
+    }
+}
+
+// The colour matrix and plain copies split their rows over the cores above a
+// megapixel; done in three parts of under a megapixel each (one thread each),
+// into another bitmap and in place, they must give the same bytes.
+TEST(RowBands, LargeColourMatricesAndCopiesEqualTheirPartsDoneOnOneThread) {
+    constexpr ColorMatrixValues kMatrix = {1.3f,  -0.2f, 0.1f, 0, 4,  //
+                                           0.2f,  0.7f,  0.3f, 0, -9, //
+                                           -0.1f, 0.4f,  1.1f, 0, 0,  //
+                                           0,     0,     0,    1, 0};
+    const std::array<QRect, 3> parts = {QRect(0, 0, kWidth, 467), QRect(0, 467, kWidth, 467),
+                                        QRect(0, 934, kWidth, kHeight - 934)};
+    for (bool opaque : {true, false}) {
+        const Pixels picture = noise(kWidth * kHeight, opaque ? 43 : 44, opaque);
+        const Bitmap source = makeBitmap(kWidth, kHeight, picture);
+        Bitmap whole = makeBitmap(kWidth, kHeight, noise(kWidth * kHeight, 45));
+        applyColorMatrix(source, source.rect(), whole, QPoint(0, 0), kMatrix);
+        Bitmap inPlace = makeBitmap(kWidth, kHeight, picture);
+        applyColorMatrix(inPlace, kMatrix);
+        Bitmap byParts = makeBitmap(kWidth, kHeight, noise(kWidth * kHeight, 45));
+        for (const QRect& part : parts)
+            applyColorMatrix(source, part, byParts, part.topLeft(), kMatrix);
+        ASSERT_EQ(pixelsOf(whole), pixelsOf(byParts)) << opaque;
+        ASSERT_EQ(pixelsOf(inPlace), pixelsOf(byParts)) << opaque;
+
+        Bitmap copied = makeBitmap(kWidth, kHeight, noise(kWidth * kHeight, 46));
+        copyPixels(source, source.rect(), copied, QPoint(0, 0));
+        ASSERT_EQ(pixelsOf(copied), picture) << opaque;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/display/render/BandedPaint.h"
 
+#include "platform/core/ParallelBands.h"
+
 #include <QImage>
 #include <QThreadPool>
 
@@ -22,6 +24,13 @@ int bandCount(const QRect& area, int threads) {
     const qint64 pixels = qint64{area.width()} * area.height();
     return static_cast<int>(
         std::clamp<qint64>(pixels / kMinPixelsPerBand, 1, std::min({threads, kMaxBands, area.height()})));
+}
+
+void forPictureBands(QSize size, int threads, const std::function<void(int, int)>& fn) {
+    const int bands = bandCount(QRect(QPoint(0, 0), size), threads);
+    ParallelBands::run(bands, size.height(), [&](int, std::int64_t first, std::int64_t last) {
+        fn(static_cast<int>(first), static_cast<int>(last));
+    });
 }
 
 void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area,

@@ -33,4 +33,9 @@ void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area
 // The number of bands `area` is split into on `threads` cores.
 int bandCount(const QRect& area, int threads);
 
+// Runs fn(firstRow, lastRow) over the rows of a picture of `size`: on a large
+// one in bandCount bands, each on a core of its own. Each call must touch
+// only its own rows.
+void forPictureBands(QSize size, int threads, const std::function<void(int, int)>& fn);
+
 } // namespace platform

@@ -17,6 +17,16 @@ namespace platform {
 
 class DisplayObject;
 
+// A mask drawn at the size of the picture it masks, with what it was drawn
+// from: the mask object at a version, through a placement, smoothed or not.
+struct MaskCoverage {
+    QImage picture;
+    const DisplayObject* mask = nullptr;
+    std::uint64_t maskVersion = 0;
+    QTransform placement;
+    bool smoothing = false;
+};
+
 // A subtree drawn once and kept, for an object that renders as a cached
 // bitmap. Which space `picture` lives in depends on the kind of caching (see
 // Renderer.cpp); the fields that say when it is still good are compared by
@@ -43,10 +53,14 @@ struct CachedSubtree {
     const DisplayObject* mask = nullptr;
     std::uint64_t maskVersion = 0;
     QTransform maskPlacement;
+    // The mask drawn at the picture's size, kept while the picture changes
+    // under an unchanged mask (a slider over the masked layer).
+    MaskCoverage coverage;
 
     void forgetMasked() {
         maskedPicture = QImage();
         mask = nullptr;
+        coverage = {};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/display/render/RenderMask.h"
 
 #include "platform/core/SimdClones.h"
+#include "platform/display/render/BandedPaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,39 @@ inline std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
     return redBlue | alphaGreen;
 }
 
-// In place, so that no aliasing check keeps the loops from being vectorised.
-HUVELA_VECTOR_CLONES void scaleByCoverage(std::uint32_t* row, const std::uint32_t* coverage, int count) {
+// In place or from another row, each with its own loop so that no aliasing
+// check keeps them from being vectorised.
+HUVELA_VECTOR_CLONES void scaleByCoverage(std::uint32_t* __restrict row,
+                                          const std::uint32_t* __restrict coverage, int count) {
     for (int i = 0; i < count; ++i)
         row[i] = scaled(row[i], coverage[i] >> 24);
 }
+
+HUVELA_VECTOR_CLONES void scaleByCoverage(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
+                                          const std::uint32_t* __restrict coverage, int count) {
+    for (int i = 0; i < count; ++i)
+        to[i] = scaled(from[i], coverage[i] >> 24);
+}
+
+// Rows of a picture as pointers, taken on this thread: taking a writable row
+// may detach shared pixels, which must not happen inside a band.
+struct PictureRows {
+    std::uint8_t* target;
+    qsizetype targetStride;
+    const std::uint8_t* source;
+    qsizetype sourceStride;
+
+    PictureRows(const QImage& picture, QImage& out)
+        : target(out.bits()) // first: it may detach `out`, never `picture`'s pixels read below
+        , targetStride(out.bytesPerLine())
+        , source(picture.constBits())
+        , sourceStride(picture.bytesPerLine()) {}
+
+    const std::uint32_t* from(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(source + y * sourceStride);
+    }
+    std::uint32_t* to(int y) const { return reinterpret_cast<std::uint32_t*>(target + y * targetStride); }
+};
 
 // For each of `count` picture pixels along one axis, the index of the mask
 // pixel under its centre, or -1 when the centre is outside the mask. The
@@ -150,20 +179,26 @@ HUVELA_VECTOR_CLONES void sampleRow(const std::uint32_t* __restrict maskRow, con
 
 } // namespace
 
-void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out) {
+void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out, int threads) {
     const int width = std::min({picture.width(), coverage.width(), out.width()});
     const int height = std::min({picture.height(), coverage.height(), out.height()});
-    for (int y = 0; y < height; ++y) {
-        // The writable row first: taking it may detach `out`, never `picture`'s pixels read below.
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        const auto* source = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        if (source != target) std::copy(source, source + width, target);
-        scaleByCoverage(target, reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), width);
-    }
+    if (width <= 0 || height <= 0) return;
+    const PictureRows rows(picture, out);
+    const std::uint8_t* const coverageBits = coverage.constBits();
+    const qsizetype coverageStride = coverage.bytesPerLine();
+    forPictureBands(QSize(width, height), threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const auto* alphas = reinterpret_cast<const std::uint32_t*>(coverageBits + y * coverageStride);
+            if (rows.from(y) == rows.to(y))
+                scaleByCoverage(rows.to(y), alphas, width);
+            else
+                scaleByCoverage(rows.from(y), rows.to(y), alphas, width);
+        }
+    });
 }
 
 bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask, const QTransform& maskToPicture,
-                           double opacity, QImage& out) {
+                           double opacity, QImage& out, int threads) {
     if (maskToPicture.type() > QTransform::TxScale || !(maskToPicture.m11() > 0) ||
         !(maskToPicture.m22() > 0))
         return false;
@@ -173,23 +208,25 @@ bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask, const QTra
         out.fill(Qt::transparent);
         return true;
     }
+    if (width <= 0 || height <= 0) return true;
     const auto level = static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     const std::uint32_t opaque = mask.transparent() ? 0 : 0xFF;
     const ColumnSampling columns(width, maskToPicture.m11(), maskToPicture.dx(), mask.width());
-    const auto rows = sampleIndices(height, maskToPicture.m22(), maskToPicture.dy(), mask.height());
-    for (int y = 0; y < height; ++y) {
-        // The writable row first: taking it may detach `out`, never `picture`'s pixels read below.
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        const auto* source = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        const int maskRow = rows[static_cast<std::size_t>(y)];
-        if (maskRow < 0) {
-            std::fill(target, target + width, 0u);
-            continue;
+    const auto maskRows = sampleIndices(height, maskToPicture.m22(), maskToPicture.dy(), mask.height());
+    const PictureRows rows(picture, out);
+    forPictureBands(QSize(width, height), threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            std::uint32_t* target = rows.to(y);
+            const int maskRow = maskRows[static_cast<std::size_t>(y)];
+            if (maskRow < 0) {
+                std::fill(target, target + width, 0u);
+                continue;
+            }
+            std::fill(target, target + columns.begin, 0u);
+            std::fill(target + columns.end, target + width, 0u);
+            sampleRow(mask.scanLine(maskRow), columns, opaque, level, rows.from(y), target);
         }
-        std::fill(target, target + columns.begin, 0u);
-        std::fill(target + columns.end, target + width, 0u);
-        sampleRow(mask.scanLine(maskRow), columns, opaque, level, source, target);
-    }
+    });
     return true;
 }
 

@@ -12,11 +12,12 @@ namespace platform {
 // Masking by per-pixel alpha on premultiplied pictures: every channel of a
 // picture's pixel is multiplied by the mask's alpha at that pixel (a / 255,
 // rounded to nearest). The result goes to `out`, a picture of the same size
-// and format, which may be `picture` itself.
+// and format, which may be `picture` itself. Large pictures are done in bands
+// of rows on up to `threads` cores, with the same result.
 
 // `coverage` is the mask drawn at the picture's size (premultiplied ARGB, as
 // `picture`).
-void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out);
+void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out, int threads = 1);
 
 // The mask is `mask`'s alpha, scaled by `opacity`, placed on the picture by
 // `maskToPicture` and sampled nearest-neighbour: a picture pixel takes the mask
@@ -25,6 +26,7 @@ void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& o
 // only a placement without a turn or a mirror (none is returned otherwise, and
 // `out` is left as it is).
 [[nodiscard]] bool multiplyBySampledMask(const QImage& picture, const Bitmap& mask,
-                                         const QTransform& maskToPicture, double opacity, QImage& out);
+                                         const QTransform& maskToPicture, double opacity, QImage& out,
+                                         int threads = 1);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/display/BitmapView.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
+#include "platform/display/render/BandedPaint.h"
 #include "platform/display/render/RenderColor.h"
 #include "platform/display/render/RenderFilters.h"
 #include "platform/display/render/RenderMask.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -60,13 +62,29 @@ QTransform shiftedBy(const QTransform& m, QPoint origin) {
 }
 
 // A cleared picture of `size`, in the pixels of `reuse` when they fit: a
-// picture drawn again every frame then costs no fresh memory.
-QImage transparentPicture(QSize size, QImage reuse = {}) {
+// picture drawn again every frame then costs no fresh memory. A large one is
+// cleared in bands over `threads` cores.
+QImage transparentPicture(QSize size, int threads, QImage reuse = {}) {
     QImage picture = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
                          ? std::move(reuse)
                          : QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (!picture.isNull()) picture.fill(Qt::transparent);
+    if (picture.isNull()) return picture;
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    forPictureBands(size, threads, [&](int first, int last) {
+        std::memset(bits + first * stride, 0, static_cast<std::size_t>((last - first) * stride));
+    });
     return picture;
+}
+
+// `area`, the rectangle `toDevice` maps a clip to, as device pixels when it
+// covers exactly those: not turned, every edge on a whole pixel.
+std::optional<QRect> wholePixelRect(const QTransform& toDevice, const QRectF& area) {
+    if (toDevice.type() > QTransform::TxScale) return std::nullopt;
+    for (double edge : {area.left(), area.top(), area.right(), area.bottom()})
+        if (!(std::abs(edge) <= kMaxPictureCoordinate) || edge != std::round(edge)) return std::nullopt;
+    return QRect(QPoint(static_cast<int>(area.left()), static_cast<int>(area.top())),
+                 QPoint(static_cast<int>(area.right()) - 1, static_cast<int>(area.bottom()) - 1));
 }
 
 void prepare(QPainter& painter) {
@@ -153,8 +171,14 @@ private:
     // through `toPicture`; none when the masked object has no size.
     static std::optional<QTransform> maskPlacement(const DisplayObject& masked, const QTransform& toPicture);
     // `picture` through `mask` into `out` (the same size; may be `picture`).
+    // With `kept`, the mask drawn at the picture's size is taken from there
+    // while it is current, and left there when drawn afresh.
     void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
-                   QImage& out);
+                   QImage& out, MaskCoverage* kept = nullptr);
+    // The mask drawn at `size` through `maskToPicture`, in the pixels of
+    // `reuse` when they fit; null when the memory cannot be had.
+    QImage drawCoverage(QSize size, const DisplayObject& mask, const QTransform& maskToPicture,
+                        QImage reuse = {});
     // The quick way for a mask that is one bitmap drawn without smoothing:
     // false when the mask is not of that kind.
     bool applySampledMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
@@ -244,8 +268,15 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
         painter.save();
         painter.setTransform(toDevice);
         painter.setClipRect(*scroll, Qt::IntersectClip);
-        target.visible &= toDevice.mapRect(*scroll).toAlignedRect();
-        target.bands.clip.reset(); // a clip through a matrix is not one device rectangle
+        const QRectF shown = toDevice.mapRect(*scroll);
+        target.visible &= shown.toAlignedRect();
+        // A clip through a matrix is one device rectangle only when it is not
+        // turned and its edges fall on whole pixels.
+        const std::optional<QRect> exact = wholePixelRect(toDevice, shown);
+        if (target.bands.clip && exact)
+            target.bands.clip = *target.bands.clip & *exact;
+        else
+            target.bands.clip.reset();
     }
     if (!target.visible.isEmpty()) {
         painter.setTransform(toDevice);
@@ -288,7 +319,7 @@ void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTran
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
                                    const ChannelTransform& colors, const QRect& area, QImage reuse) {
-    QImage picture = transparentPicture(area.size(), std::move(reuse));
+    QImage picture = transparentPicture(area.size(), _threads, std::move(reuse));
     if (picture.isNull()) {
         qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
                    << "picture; the object is not drawn";
@@ -330,20 +361,13 @@ bool Renderer::Pass::applySampledMask(const QImage& picture, const DisplayObject
         out.fill(Qt::transparent);
         return true;
     }
-    return multiplyBySampledMask(picture, *view->bitmapData(), maskToPicture, colors.opacity, out);
+    return multiplyBySampledMask(picture, *view->bitmapData(), maskToPicture, colors.opacity, out, _threads);
 }
 
-void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
-                               const QTransform& maskToPicture, QImage& out) {
-    ++_stats.maskComposites;
-    if (applySampledMask(picture, mask, maskToPicture, out)) return;
-    QImage coverage = transparentPicture(picture.size());
-    if (coverage.isNull()) {
-        // Showing the object unmasked could reveal what the mask hides.
-        qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
-        out.fill(Qt::transparent);
-        return;
-    }
+QImage Renderer::Pass::drawCoverage(QSize size, const DisplayObject& mask, const QTransform& maskToPicture,
+                                    QImage reuse) {
+    QImage coverage = transparentPicture(size, _threads, std::move(reuse));
+    if (coverage.isNull()) return coverage;
     {
         QPainter painter(&coverage);
         prepare(painter);
@@ -358,7 +382,32 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
         }
     }
     ++_stats.layers;
-    multiplyByCoverage(picture, coverage, out);
+    return coverage;
+}
+
+void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                               const QTransform& maskToPicture, QImage& out, MaskCoverage* kept) {
+    ++_stats.maskComposites;
+    if (applySampledMask(picture, mask, maskToPicture, out)) {
+        if (kept) *kept = {};
+        return;
+    }
+    const bool current = kept && kept->mask == &mask && kept->maskVersion == mask.version() &&
+                         kept->smoothing == _options.smoothing && kept->picture.size() == picture.size() &&
+                         nearlyEqual(kept->placement, maskToPicture);
+    QImage fresh;
+    if (!current) {
+        fresh = drawCoverage(picture.size(), mask, maskToPicture, kept ? std::move(kept->picture) : QImage());
+        if (kept) *kept = {};
+        if (fresh.isNull()) {
+            // Showing the object unmasked could reveal what the mask hides.
+            qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
+            out.fill(Qt::transparent);
+            return;
+        }
+        if (kept) *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
+    }
+    multiplyByCoverage(picture, kept ? kept->picture : fresh, out, _threads);
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
@@ -408,9 +457,11 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
     // The last pictures' pixels are used again when they fit.
     QImage picture = drawPicture(object, placement.toCache, colors, area, std::move(entry.picture));
     QImage maskedBuffer = std::move(entry.maskedPicture);
+    MaskCoverage coverage = std::move(entry.coverage);
     entry = CachedSubtree{};
     if (picture.isNull()) return nullptr;
     entry.maskedPicture = std::move(maskedBuffer);
+    entry.coverage = std::move(coverage);
     entry.kind = placement.kind;
     entry.picture = std::move(picture);
     entry.origin = area.topLeft();
@@ -461,7 +512,7 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry.forgetMasked();
             return std::nullopt;
         }
-        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture);
+        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
         entry.maskPlacement = *maskToPicture;
@@ -494,7 +545,7 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
     if (area.isEmpty()) return std::nullopt;
     const auto maskToPicture = maskPlacement(object, shiftedBy(toDevice, area.topLeft()));
     if (!maskToPicture) return std::nullopt;
-    QImage shown = transparentPicture(area.size());
+    QImage shown = transparentPicture(area.size(), _threads);
     if (shown.isNull()) {
         qWarning() << "[Renderer] no memory for a masked picture; the masked object is not drawn";
         return std::nullopt;

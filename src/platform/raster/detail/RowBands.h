@@ -10,7 +10,7 @@ namespace platform::detail {
 
 // Below this many pixels a kernel runs on the calling thread alone: the
 // threads' start-up would cost more than they save.
-constexpr std::int64_t kParallelPixels = 2'000'000;
+constexpr std::int64_t kParallelPixels = 1'000'000;
 constexpr int kMinRowsPerBand = 64;
 
 // Runs fn(firstRow, lastRow) over the rows [0, rows) of a picture of `pixels`

@@ -5,6 +5,7 @@
 #include "platform/core/SimdClones.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/CopyRegion.h"
+#include "platform/raster/detail/RowBands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ bool allOpaque(const Bitmap& bitmap, QRect rect);
 // at the region's left edge. When source and target are one bitmap the rows come
 // in an order that never overwrites a row before it is read, and a row that is
 // read and written at different x is handed over as a copy; a kernel may then
-// treat its two pointers as either identical or disjoint.
+// treat its two pointers as either identical or disjoint. When no row reads
+// what another writes (two bitmaps, or one region in place), a large region's
+// rows go in bands over the cores: `fn` must then only touch its own row.
 template <typename Fn>
 void forEachRowPair(const Bitmap& source, Bitmap& target, const CopyRegion& region, Fn&& fn) {
     if (region.isEmpty()) return;
@@ -35,17 +38,26 @@ void forEachRowPair(const Bitmap& source, Bitmap& target, const CopyRegion& regi
     const std::ptrdiff_t targetStride = target.pixelsPerLine();
     const std::ptrdiff_t sourceStride = source.pixelsPerLine();
     const bool same = &source == &target;
-    const bool bottomUp = same && region.target.y() > region.source.y();
-    const bool copyRow =
-        same && region.target.y() == region.source.y() && region.target.x() != region.source.x();
-    std::vector<std::uint32_t> rowCopy(copyRow ? static_cast<std::size_t>(region.width()) : 0);
-
     const int width = region.width();
     const int height = region.height();
+    const auto rowAt = [&](int row, std::ptrdiff_t stride, QPoint corner) {
+        return (corner.y() + row) * stride + corner.x();
+    };
+    if (!same || region.target == region.source.topLeft()) {
+        forRowBands(std::int64_t{width} * height, height, 0, [&](int first, int last) {
+            for (int row = first; row < last; ++row)
+                fn(sourceBase + rowAt(row, sourceStride, region.source.topLeft()),
+                   targetBase + rowAt(row, targetStride, region.target), width);
+        });
+        return;
+    }
+    const bool bottomUp = region.target.y() > region.source.y();
+    const bool copyRow = region.target.y() == region.source.y();
+    std::vector<std::uint32_t> rowCopy(copyRow ? static_cast<std::size_t>(width) : 0);
     for (int i = 0; i < height; ++i) {
         const int row = bottomUp ? height - 1 - i : i;
-        const std::uint32_t* s = sourceBase + (region.source.y() + row) * sourceStride + region.source.x();
-        std::uint32_t* t = targetBase + (region.target.y() + row) * targetStride + region.target.x();
+        const std::uint32_t* s = sourceBase + rowAt(row, sourceStride, region.source.topLeft());
+        std::uint32_t* t = targetBase + rowAt(row, targetStride, region.target);
         if (copyRow) {
             std::memcpy(rowCopy.data(), s, static_cast<std::size_t>(width) * 4);
             s = rowCopy.data();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 
 using namespace platform;
 using namespace rendertest;
@@ -61,6 +62,36 @@ struct LargeStage {
     }
 };
 
+// The same stack inside a scrolled pane, as the editor's canvas lies: its
+// clip on whole pixels (which bands follow) or between them (which they do
+// not); and the mask smoothed, as the editor draws it, or sampled.
+struct ScrolledStage : LargeStage {
+    std::shared_ptr<Sprite> pane = std::make_shared<Sprite>();
+
+    ScrolledStage(const QRectF& scroll, bool smoothMask) {
+        Stage& stage = headless.stage();
+        for (const auto& view : {photo, colour, mask, stroke, turned}) {
+            stage.removeChild(view.get());
+            pane->addChild(view);
+        }
+        pane->setPosition(3, 2);
+        pane->setScrollRect(scroll);
+        mask->setSmoothing(smoothMask);
+        stage.addChild(pane);
+    }
+};
+
+// Pixels of `many` that are not those of `one`, the first few reported.
+int differingPixels(const QImage& one, const QImage& many, const std::string& what) {
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (one.pixel(x, y) != many.pixel(x, y) && differing++ < 5)
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is 0x" << std::hex
+                              << many.pixel(x, y) << ", expected 0x" << one.pixel(x, y);
+    return differing;
+}
+
 TEST(BandedPaint, ALargeStageSplitOverCoresComesOutAsPaintedOnOne) {
     LargeStage scene;
     Renderer single;
@@ -99,3 +130,40 @@ TEST(BandedPaint, SmallAreasAndSingleCoresAreNotSplit) {
 }
 
 } // namespace
+
+// Frame after frame, split over cores and on one, and against a renderer that
+// keeps nothing from an earlier frame: the colour layer changes under an
+// unchanged mask (its drawn mask is kept), then the mask changes.
+TEST(BandedPaint, AScrolledPaneSplitOverCoresComesOutAsPaintedOnOneAndAsPaintedAfresh) {
+    for (const QRectF& scroll :
+         {QRectF(0, 0, 1590, 1190), QRectF(7, 5, 1500, 1100), QRectF(0.5, 0, 1590, 1190.25)})
+        for (const bool smoothMask : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scroll " << scroll.x() << ", " << scroll.y() << ", " << scroll.width() << " x "
+                         << scroll.height() << (smoothMask ? ", smoothed mask" : ", sampled mask"));
+            ScrolledStage scene(scroll, smoothMask);
+            Stage& stage = scene.headless.stage();
+            Renderer single;
+            single.setThreads(1);
+            Renderer banded;
+            banded.setThreads(4);
+            for (int frame = 0; frame < 4; ++frame) {
+                QImage one;
+                QImage many;
+                QImage fresh;
+                ASSERT_TRUE(single.paintStage(stage, one));
+                stage.markPainted();
+                ASSERT_TRUE(banded.paintStage(stage, many));
+                stage.markPainted();
+                Renderer afresh;
+                afresh.setThreads(1);
+                ASSERT_TRUE(afresh.paintStage(stage, fresh));
+                ASSERT_EQ(differingPixels(one, many, "split, frame " + std::to_string(frame)), 0);
+                ASSERT_EQ(differingPixels(fresh, one, "kept, frame " + std::to_string(frame)), 0);
+                if (frame == 2)
+                    fillRect(*scene.mask->bitmapData(), QRect(30, 5, 40, 30), 0x80000000u);
+                else
+                    fillRect(*scene.colour->bitmapData(), QRect(frame * 50, 20, 60, 90), 0xFF102030u + frame);
+            }
+        }
+}

@@ -136,4 +136,55 @@ TEST(RenderMaskTest, SampledMaskRefusesTurnsAndMirrorsAndLeavesThePictureAlone) 
     }
 }
 
+// The coverage pass against the plain per-pixel product, over seeded
+// pictures of odd sizes, some large enough to be split over cores: split or
+// not, in place or into another picture, the same pixels.
+TEST(RenderMaskTest, CoverageMatchesThePlainReferenceOverASeededSweepOnAnyNumberOfCores) {
+    Sweep sweep(1225);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        const bool large = round % 4 == 0;
+        const int width = large ? sweep.between(901, 1301) : sweep.between(1, 211);
+        const int height = large ? sweep.between(1001, 1201) : sweep.between(1, 37);
+        const QImage picture = sweep.picture(width, height);
+        const QImage coverage = sweep.picture(width, height);
+        const int threads = sweep.between(1, 5);
+        const bool inPlace = sweep.chance(0.5);
+        QImage out = inPlace ? picture.copy() : QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!inPlace) out.fill(0x12345678u);
+        const QImage& source = inPlace ? out : picture;
+        multiplyByCoverage(source, coverage, out, threads);
+        for (int y = 0; y < height; ++y) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+            const auto* alphas = reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y));
+            const auto* got = reinterpret_cast<const std::uint32_t*>(out.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t expected = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    expected |= static_cast<std::uint32_t>(
+                                    std::lround(((pixels[x] >> shift) & 0xFF) * (alphas[x] >> 24) / 255.0))
+                                << shift;
+                ASSERT_EQ(got[x], expected) << "at " << x << ", " << y << " of " << width << " x " << height
+                                            << " on " << threads << " cores" << (inPlace ? ", in place" : "");
+            }
+        }
+    }
+}
+
+// A picture large enough to be split: the sampled mask gives the same
+// pixels on one core as on several.
+TEST(RenderMaskTest, SampledMaskSplitOverCoresMatchesOneCore) {
+    Sweep sweep(31);
+    const QImage picture = sweep.picture(1283, 997);
+    const Bitmap mask = sweep.mask(641, 499, true, true);
+    const QTransform maskToPicture(2, 0, 0, 2, 0.5, -1);
+    QImage one(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_TRUE(multiplyBySampledMask(picture, mask, maskToPicture, 0.8, one, 1));
+    for (const int threads : {2, 3, 4}) {
+        QImage many(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_TRUE(multiplyBySampledMask(picture, mask, maskToPicture, 0.8, many, threads));
+        EXPECT_EQ(many, one) << threads << " cores";
+    }
+}
+
 } // namespace
