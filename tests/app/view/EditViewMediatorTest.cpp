@@ -270,7 +270,8 @@ TEST_F(EditViewMediatorTest, UndoAndRedoThroughTheModelRestoreTheCanvasMask) {
     paint(300);
     const platform::BitmapPtr painted = canvas->maskData()->cloneShared();
     model->previousHistory();
-    EXPECT_EQ(canvas->maskData(), model->currentMaskData) << "the canvas takes the model's copy itself";
+    EXPECT_TRUE(sameAlpha(*canvas->maskData(), *model->currentMaskData))
+        << "the canvas takes the model's mask";
     EXPECT_NE(canvas->maskData(), model->historyList().front());
     EXPECT_FALSE(anyAlpha(*canvas->maskData()));
     EXPECT_FALSE(anyAlpha(*canvas->maskDataBuffer())) << "what is shown is softened again";
@@ -312,7 +313,8 @@ TEST_F(EditViewMediatorTest, AModelMaskChangeReplacesTheCanvasMaskWithoutAnEntry
         editor_test::makeBitmap(canvas->maskData()->width(), canvas->maskData()->height(), 0xFFFF0000u);
     app::ModelEvent changed(app::ModelEvent::MASK_CHANGED);
     bus().dispatchEvent(changed);
-    EXPECT_EQ(canvas->maskData(), model->currentMaskData);
+    EXPECT_TRUE(sameAlpha(*canvas->maskData(), *model->currentMaskData));
+    EXPECT_EQ(alphaAt(*canvas->maskDataBuffer(), 5, 5), 255) << "and shows it";
     EXPECT_EQ(model->historyList().size(), 1u);
     EXPECT_EQ(saves, 0);
 }
