@@ -96,15 +96,18 @@ HUVELA_VECTOR_CLONES void verticalRow(std::int32_t* __restrict sums, const std::
                                       const std::uint8_t* __restrict leaving,
                                       const std::uint8_t* __restrict after, std::int32_t* __restrict levels,
                                       int count, bool slide, detail::BlurWindow window) {
-    if (slide)
-        for (int x = 0; x < count; ++x)
-            sums[x] += static_cast<std::int32_t>(entering[x]) - static_cast<std::int32_t>(leaving[x]);
     const float full = window.fullWeight * 256.0f;
     const float edge = window.edgeWeight * 256.0f;
-    for (int x = 0; x < count; ++x)
+    const std::int32_t slides = slide ? 1 : 0;
+    for (int x = 0; x < count; ++x) {
+        const std::int32_t sum =
+            sums[x] +
+            (static_cast<std::int32_t>(entering[x]) - static_cast<std::int32_t>(leaving[x])) * slides;
+        sums[x] = sum;
         levels[x] = static_cast<std::int32_t>(
-            static_cast<float>(sums[x]) * full +
+            static_cast<float>(sum) * full +
             static_cast<float>(static_cast<std::int32_t>(leaving[x]) + after[x]) * edge + 0.5f);
+    }
 }
 
 HUVELA_VECTOR_CLONES void roundRow(const std::int32_t* __restrict levels, std::uint8_t* __restrict out,
@@ -113,20 +116,44 @@ HUVELA_VECTOR_CLONES void roundRow(const std::int32_t* __restrict levels, std::u
         out[x] = static_cast<std::uint8_t>(std::min((levels[x] + 128) >> 8, 255));
 }
 
-// One row of the horizontal pass. Output x reads the full taps
+// The horizontal pass reads, for output x of a padded row, the full taps
 // padded[x + 1 .. x + 2r + 1] and the edge taps padded[x] and padded[x + 2r + 2].
-HUVELA_VECTOR_CLONES void horizontalRow(const std::int32_t* __restrict padded, std::int32_t* __restrict sums,
-                                        std::uint8_t* __restrict out, int count, detail::BlurWindow window) {
-    const int span = 2 * window.radius + 1;
-    std::int32_t sum = 0;
+
+// Eight sums at once, in the compiler's portable vector type.
+using Lanes = std::int32_t __attribute__((vector_size(32)));
+
+// The window sums of a padded row: the first window's sum, then what each
+// move by one column adds, summed up. The running sum is the one serial step
+// of the blur; it is taken eight columns at a time (a prefix sum inside the
+// vector, then the carry from the columns before).
+HUVELA_VECTOR_CLONES void windowSums(const std::int32_t* __restrict padded, std::int32_t* __restrict sums,
+                                     int count, int span) {
+    std::int32_t first = 0;
     for (int i = 1; i <= span; ++i)
-        sum += padded[i];
-    sums[0] = sum;
-    // The one running sum: a chain of adds, the only serial step.
-    for (int x = 1; x < count; ++x) {
-        sum += padded[x + span] - padded[x];
-        sums[x] = sum;
+        first += padded[i];
+    sums[0] = first;
+    const Lanes zero = {};
+    Lanes carry = zero + first;
+    int x = 1;
+    for (; x + 8 <= count; x += 8) {
+        Lanes entering, leaving;
+        std::memcpy(&entering, padded + x + span, sizeof entering);
+        std::memcpy(&leaving, padded + x, sizeof leaving);
+        Lanes v = entering - leaving;
+        v += __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6);
+        v += __builtin_shufflevector(v, zero, 8, 8, 0, 1, 2, 3, 4, 5);
+        v += __builtin_shufflevector(v, zero, 8, 8, 8, 8, 0, 1, 2, 3);
+        v += carry;
+        carry = __builtin_shufflevector(v, v, 7, 7, 7, 7, 7, 7, 7, 7);
+        std::memcpy(sums + x, &v, sizeof v);
     }
+    for (std::int32_t sum = sums[x - 1]; x < count; ++x)
+        sums[x] = sum += padded[x + span] - padded[x];
+}
+
+HUVELA_VECTOR_CLONES void weighRow(const std::int32_t* __restrict padded, const std::int32_t* __restrict sums,
+                                   std::uint8_t* __restrict out, int count, int span,
+                                   detail::BlurWindow window) {
     const float full = window.fullWeight * (1.0f / 256.0f);
     const float edge = window.edgeWeight * (1.0f / 256.0f);
     for (int x = 0; x < count; ++x) {
@@ -165,6 +192,7 @@ public:
         }
         // The vertical results land in the padded row where their columns are.
         std::int32_t* levels = _padded.data() + (_firstColumn - (_area.left() - _reach));
+        const int span = 2 * _horizontal.radius + 1;
         for (int y = _area.top(); y <= _area.bottom(); ++y) {
             if (_vertical.active)
                 verticalRow(_columnSums.data(), rowIn(y + r), rowIn(y - r - 1), rowIn(y + r + 1), levels,
@@ -174,7 +202,8 @@ public:
             std::uint8_t* out = target.row(y) + _area.left();
             if (_horizontal.active) {
                 padRow();
-                horizontalRow(_padded.data(), _rowSums.data(), out, _area.width(), _horizontal);
+                windowSums(_padded.data(), _rowSums.data(), _area.width(), span);
+                weighRow(_padded.data(), _rowSums.data(), out, _area.width(), span, _horizontal);
             } else {
                 roundRow(levels, out, _area.width());
             }
@@ -205,7 +234,7 @@ private:
     int _firstColumn; // the columns of the plane the blur reads, [first, last)
     int _lastColumn;
     std::vector<std::int32_t> _columnSums;
-    // One row of vertical results, padded by _reach columns each side.
+    // One row of vertical results, padded by _reach columns each side, and its window sums.
     std::vector<std::int32_t> _padded;
     std::vector<std::int32_t> _rowSums;
 };
