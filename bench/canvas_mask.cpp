@@ -119,8 +119,10 @@ void memcpyFloor(benchmark::State& state, MaskSize size) {
     }
 }
 
-void add(const std::string& name, std::function<void(benchmark::State&)> run) {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(run))->Unit(benchmark::kMillisecond)->Repetitions(5);
+benchmark::internal::Benchmark* add(const std::string& name, std::function<void(benchmark::State&)> run) {
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
 }
 
 void registerAll() {
@@ -137,10 +139,14 @@ void registerAll() {
             add("peer/blurPlane" + h + "/" + size.name(),
                 [=](benchmark::State& s) { openCvBlur(s, size, hardness); });
 #endif
-            add("ours/commitPaint" + h + "/" + size.name(),
-                [=](benchmark::State& s) { commit(s, size, hardness, false); });
-            add("ours/commitErase" + h + "/" + size.name(),
-                [=](benchmark::State& s) { commit(s, size, hardness, true); });
+            // The untimed stamping costs far more than the commit: a fixed count
+            // keeps the run short.
+            add("ours/commitPaint" + h + "/" + size.name(), [=](benchmark::State& s) {
+                commit(s, size, hardness, false);
+            })->Iterations(400);
+            add("ours/commitErase" + h + "/" + size.name(), [=](benchmark::State& s) {
+                commit(s, size, hardness, true);
+            })->Iterations(400);
         }
         add("memcpy/" + size.name(), [=](benchmark::State& s) { memcpyFloor(s, size); });
     }
