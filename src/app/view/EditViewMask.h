@@ -44,8 +44,10 @@ public:
     // The mask as a bitmap: its coverage as alpha, kColour where the alpha is
     // above 0 and 0x00000000 where it is 0 (as a composite leaves transparent
     // pixels). Made when first asked after a change, then kept until the next
-    // change; the canvas never writes into one it has handed out, and writing
-    // into it does not change the mask. Null without a mask.
+    // change; the canvas never writes into one it has handed out, so it can be
+    // kept as it is (the history does). Writing into it does not change the
+    // mask and would change what its keepers hold: read it only. Null without
+    // a mask.
     const platform::BitmapPtr& maskData() const;
     const platform::BitmapPtr& softened() const { return _softened; }
     const platform::BitmapPtr& strokeData() const { return _strokeData; }
