@@ -4,14 +4,18 @@
 // a 1024 × 768 window (511 × 384) and at 597 × 448. A stroke is the round
 // brush at the default size stamped every 12 mask pixels across the mask.
 //
-// The peer is OpenCV's cv::blur on an 8-bit plane of the mask's size (the
-// alpha alone) with the same window; memcpy copies the mask's bytes.
+// The mask is a plane of one byte a pixel; softening blurs it and writes the
+// softened copy the screen shows (four bytes a pixel). "blurPlane" is the
+// plane's blur alone, which is what the peer does: OpenCV's cv::blur on an
+// 8-bit plane of the mask's size with the same window. memcpy copies the
+// softened copy's bytes.
 #include "PeerTable.h"
 
 #include "app/assets/Brushes.h"
 #include "app/view/EditViewMask.h"
 #include "platform/core/AssetFolder.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/raster/AlphaPlane.h"
 #include "platform/raster/PixelCopy.h"
 
 #include <QGuiApplication>
@@ -43,7 +47,10 @@ constexpr int kHardnesses[] = {2, 8, 24};
 app::EditViewMask paintedMask(MaskSize size, int hardness) {
     app::EditViewMask mask;
     if (!mask.reset(QSize(size.width, size.height)).ok()) std::abort();
-    platform::fillRect(*mask.maskData(), QRect(0, 0, size.width / 2, size.height), 0xFFFF1E1Eu);
+    auto painted = platform::Bitmap::createShared(size.width, size.height, true, 0);
+    if (!painted) std::abort();
+    platform::fillRect(**painted, QRect(0, 0, size.width / 2, size.height), 0xFFFF1E1Eu);
+    mask.setMaskData(*painted);
     mask.setHardness(hardness);
     return mask;
 }
@@ -53,6 +60,19 @@ void soften(benchmark::State& state, MaskSize size, int hardness) {
     for (auto _ : state) {
         mask.soften();
         benchmark::DoNotOptimize(mask.softened()->bits());
+    }
+}
+
+void blurPlane(benchmark::State& state, MaskSize size, int hardness) {
+    auto in = platform::AlphaPlane::create(size.width, size.height);
+    auto out = platform::AlphaPlane::create(size.width, size.height);
+    if (!in || !out) std::abort();
+    in->fill(QRect(0, 0, size.width / 2, size.height), 255);
+    const auto amount = static_cast<float>(hardness);
+    for (auto _ : state) {
+        if (!platform::blurPlane(*in, *out, in->rect(), amount, amount).ok())
+            state.SkipWithError("blur failed");
+        benchmark::DoNotOptimize(out->row(0));
     }
 }
 
@@ -99,8 +119,10 @@ void memcpyFloor(benchmark::State& state, MaskSize size) {
     }
 }
 
-void add(const std::string& name, std::function<void(benchmark::State&)> run) {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(run))->Unit(benchmark::kMillisecond)->Repetitions(5);
+benchmark::internal::Benchmark* add(const std::string& name, std::function<void(benchmark::State&)> run) {
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
 }
 
 void registerAll() {
@@ -109,14 +131,22 @@ void registerAll() {
             const std::string h = std::to_string(hardness);
             add("ours/soften" + h + "/" + size.name(),
                 [=](benchmark::State& s) { soften(s, size, hardness); });
+            add("ours/blurPlane" + h + "/" + size.name(),
+                [=](benchmark::State& s) { blurPlane(s, size, hardness); });
 #ifdef HUVELA_HAVE_OPENCV
             add("peer/soften" + h + "/" + size.name(),
                 [=](benchmark::State& s) { openCvBlur(s, size, hardness); });
+            add("peer/blurPlane" + h + "/" + size.name(),
+                [=](benchmark::State& s) { openCvBlur(s, size, hardness); });
 #endif
-            add("ours/commitPaint" + h + "/" + size.name(),
-                [=](benchmark::State& s) { commit(s, size, hardness, false); });
-            add("ours/commitErase" + h + "/" + size.name(),
-                [=](benchmark::State& s) { commit(s, size, hardness, true); });
+            // The untimed stamping costs far more than the commit: a fixed count
+            // keeps the run short.
+            add("ours/commitPaint" + h + "/" + size.name(), [=](benchmark::State& s) {
+                commit(s, size, hardness, false);
+            })->Iterations(400);
+            add("ours/commitErase" + h + "/" + size.name(), [=](benchmark::State& s) {
+                commit(s, size, hardness, true);
+            })->Iterations(400);
         }
         add("memcpy/" + size.name(), [=](benchmark::State& s) { memcpyFloor(s, size); });
     }

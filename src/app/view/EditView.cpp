@@ -118,7 +118,7 @@ void EditView::setBitmapData(platform::BitmapPtr workingCopy) {
     inner->setCacheAsBitmap(true);
     cacheGreyLayer(true);
     _eraseBitmap->setBitmapData(_mask.strokeData());
-    _similarity.setPicture(_pictures.source(), _mask.maskData() ? _mask.maskData()->rect().size() : QSize());
+    _similarity.setPicture(_pictures.source(), _mask.size());
 
     // Place the mask, show the whole picture at zoom 1, let it scroll both ways and fade to grey.
     positionMask();
@@ -196,7 +196,7 @@ void EditView::setCurrentTint(double tint) {
 // ---- Mask and red mode ------------------------------------------------------------------
 
 void EditView::setMaskData(platform::BitmapPtr mask) {
-    _mask.setMaskData(std::move(mask));
+    _mask.setMaskData(mask);
 }
 
 void EditView::setBrushHardness(int hardness) {

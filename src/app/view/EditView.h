@@ -91,7 +91,8 @@ public:
     const platform::BitmapPtr& filteredSource() const { return _pictures.filteredSource(); }
     const platform::BitmapPtr& blurCache() const { return _pictures.blurCache(); }
 
-    // The mask; writing takes the bitmap itself and softens it again.
+    // The mask as a bitmap, made when asked (see EditViewMask::maskData);
+    // writing makes the given bitmap's alpha the mask and softens it again.
     const platform::BitmapPtr& maskData() const { return _mask.maskData(); }
     void setMaskData(platform::BitmapPtr mask);
     // The softened mask that the mask layer shows, and the stroke in progress.

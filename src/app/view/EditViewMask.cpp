@@ -5,7 +5,6 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/render/BitmapDraw.h"
 #include "platform/raster/BitmapDraw.h"
-#include "platform/raster/BoxBlur.h"
 #include "platform/raster/PixelCopy.h"
 
 #include <QDebug>
@@ -28,14 +27,18 @@ int blurReach(int amount) {
 platform::Status EditViewMask::reset(QSize size) {
     const int width = std::max(1, size.width());
     const int height = std::max(1, size.height());
+    auto mask = platform::AlphaPlane::create(width, height);
+    if (!mask) return platform::Status::failure(mask.error());
+    auto blurred = platform::AlphaPlane::create(width, height);
+    if (!blurred) return platform::Status::failure(blurred.error());
     auto softened = platform::Bitmap::createShared(width, height, true, kTransparent);
     if (!softened) return platform::Status::failure(softened.error());
-    auto mask = platform::Bitmap::createShared(width, height, true, kTransparent);
-    if (!mask) return platform::Status::failure(mask.error());
     auto stroke = platform::Bitmap::createShared(width, height, true, kTransparent);
     if (!stroke) return platform::Status::failure(stroke.error());
+    _mask = std::move(*mask);
+    _blurred = std::move(*blurred);
+    _maskData.reset();
     _softened = std::move(*softened);
-    _maskData = std::move(*mask);
     _strokeData = std::move(*stroke);
     _strokeArea = QRect();
     soften();
@@ -43,14 +46,47 @@ platform::Status EditViewMask::reset(QSize size) {
 }
 
 void EditViewMask::clear() {
+    _mask = {};
+    _blurred = {};
     _maskData.reset();
     _softened.reset();
     _strokeData.reset();
 }
 
-void EditViewMask::setMaskData(platform::BitmapPtr mask) {
-    _maskData = std::move(mask);
-    if (_softened) platform::fillRect(*_softened, _softened->rect(), kTransparent);
+const platform::BitmapPtr& EditViewMask::maskData() const {
+    if (_maskData || _mask.isEmpty()) return _maskData;
+    auto made = platform::Bitmap::createShared(_mask.width(), _mask.height(), true, kTransparent);
+    if (!made) {
+        qWarning().noquote() << "[EditView] The mask could not be handed out:" << made.error();
+        return _maskData;
+    }
+    platform::writeCoverage(_mask, _mask.rect(), **made, kColour);
+    _maskData = std::move(*made);
+    return _maskData;
+}
+
+void EditViewMask::setMaskData(const platform::BitmapPtr& mask) {
+    if (_mask.isEmpty()) return;
+    if (!mask) {
+        _mask.fill(_mask.rect(), 0);
+    } else {
+        if (mask->rect() != _mask.rect()) {
+            // The mask keeps the given bitmap's pixel size.
+            auto plane = platform::AlphaPlane::create(mask->width(), mask->height());
+            auto blurred = platform::AlphaPlane::create(mask->width(), mask->height());
+            if (!plane || !blurred) {
+                qWarning().noquote() << "[EditView] The mask could not be taken:"
+                                     << (plane ? blurred.error() : plane.error());
+                return;
+            }
+            _mask = std::move(*plane);
+            _blurred = std::move(*blurred);
+        }
+        platform::readAlpha(*mask, _mask);
+    }
+    _maskData.reset();
+    if (_softened && !_mask.rect().contains(_softened->rect()))
+        platform::fillRect(*_softened, _softened->rect(), kTransparent);
     soften();
 }
 
@@ -60,40 +96,22 @@ void EditViewMask::setHardness(int hardness) {
 }
 
 void EditViewMask::soften() {
-    if (!_softened || !_maskData) return;
-    const float amount = static_cast<float>(_hardness);
-    const platform::Status blurred =
-        platform::applyBoxBlur(*_maskData, _maskData->rect(), *_softened, QPoint(0, 0), amount, amount);
-    if (!blurred) qWarning().noquote() << "[EditView] The mask could not be softened:" << blurred.error();
+    soften(_mask.rect());
 }
 
 void EditViewMask::soften(QRect changed) {
-    if (!_softened || !_maskData) return;
-    const QRect mask = _maskData->rect();
+    if (!_softened || _mask.isEmpty()) return;
     const int reach = blurReach(_hardness);
-    // Where the softened copy changes, and the mask around it that the blur reads.
-    const QRect output = changed.adjusted(-reach, -reach, reach, reach) & mask;
-    const QRect input = output.adjusted(-reach, -reach, reach, reach) & mask;
+    // Where the softened copy changes; the blur reads around it as it needs.
+    const QRect output = changed.adjusted(-reach, -reach, reach, reach) & _mask.rect() & _softened->rect();
     if (output.isEmpty()) return;
-    if (input == mask) {
-        soften();
-        return;
-    }
-    auto part = platform::Bitmap::create(input.width(), input.height(), true, kTransparent);
-    if (!part) {
-        qWarning().noquote() << "[EditView] The mask could not be softened:" << part.error();
-        return;
-    }
     const float amount = static_cast<float>(_hardness);
-    const platform::Status blurred =
-        platform::applyBoxBlur(*_maskData, input, *part, QPoint(0, 0), amount, amount);
-    if (!blurred) {
+    if (const platform::Status blurred = platform::blurPlane(_mask, _blurred, output, amount, amount);
+        !blurred) {
         qWarning().noquote() << "[EditView] The mask could not be softened:" << blurred.error();
         return;
     }
-    // Within `reach` of the part's inner edges the blur saw too little; the
-    // output lies further in than that.
-    platform::copyPixels(*part, output.translated(-input.topLeft()), *_softened, output.topLeft());
+    platform::writeCoverage(_blurred, output, *_softened, kColour);
 }
 
 platform::Status EditViewMask::stamp(platform::DisplayObject& artwork, const QTransform& transform,
@@ -139,11 +157,10 @@ platform::Status EditViewMask::stampWeighed(platform::DisplayObject& artwork, co
 QRect EditViewMask::commitStroke(bool erase) {
     const QRect area = std::exchange(_strokeArea, QRect());
     if (!_strokeData || area.isEmpty()) return {};
-    if (_maskData) {
-        platform::DrawOptions merge;
-        merge.mode = erase ? platform::CompositeMode::Erase : platform::CompositeMode::Normal;
-        merge.clip = area;
-        platform::draw(*_strokeData, *_maskData, merge);
+    if (!_mask.isEmpty()) {
+        platform::mergeAlpha(*_strokeData, area, _mask,
+                             erase ? platform::AlphaMerge::Erase : platform::AlphaMerge::Over);
+        _maskData.reset();
     }
     platform::fillRect(*_strokeData, area, kTransparent);
     return area;

@@ -75,7 +75,9 @@ void EditViewMediator::bitmapChanged() {
     if (!_model->workingData) return;
     // The new photo's empty mask is the first entry (unless there was no
     // memory for a mask, which the canvas has reported).
-    if (canvas.maskData()) _model->addHistory(canvas.maskData()->cloneShared());
+    // The canvas hands out a new bitmap after every change and never writes
+    // into one it has handed out, so the history keeps it as it is.
+    if (canvas.maskData()) _model->addHistory(canvas.maskData());
     // After a new photo the canvas paints colour, whatever the tool bar says.
     canvas.setCurrentTool(ToolTypes::COLOR);
     shareDisplayObjects();
@@ -85,7 +87,7 @@ void EditViewMediator::strokeCommitted() {
     EditView& canvas = view();
     if (!canvas.maskData()) return;
     qDebug() << "[EditVieMediator] Add History";
-    _model->addHistory(canvas.maskData()->cloneShared());
+    _model->addHistory(canvas.maskData());
     if (Devices::onIOS()) return;
     platform::Runtime* runtime = platform::Runtime::current();
     if (!runtime) {

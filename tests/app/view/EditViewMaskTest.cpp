@@ -24,8 +24,7 @@ protected:
     // Every mask pixel at one alpha, and a stamp over the whole mask at another.
     // Returns the stroke's alpha as stamped.
     int fill(int maskAlpha, int strokeAlpha) {
-        platform::fillRect(*mask.maskData(), mask.maskData()->rect(),
-                           static_cast<std::uint32_t>(maskAlpha) << 24 | 0xFF1E1Eu);
+        mask.setMaskData(makeBitmap(4, 3, static_cast<std::uint32_t>(maskAlpha) << 24 | 0xFF1E1Eu));
         platform::Sprite sheet;
         sheet.graphics().beginFill(0xFF1E1E, strokeAlpha / 255.0);
         sheet.graphics().drawRect(0, 0, 4, 3);
@@ -81,13 +80,15 @@ TEST(EditViewMaskTest, ResetMakesThreeTransparentBitmapsOfOneSize) {
 TEST(EditViewMaskTest, SofteningIsABoxBlurByTheHardness) {
     EditViewMask mask;
     ASSERT_TRUE(mask.reset(QSize(40, 30)).ok());
-    platform::fillRect(*mask.maskData(), QRect(10, 10, 12, 8), 0xFFFF0000u);
+    const auto painted = makeBitmap(40, 30, 0);
+    platform::fillRect(*painted, QRect(10, 10, 12, 8), 0xFFFF1E1Eu);
+    mask.setMaskData(painted);
     mask.setHardness(0);
     EXPECT_EQ(alphaAt(*mask.softened(), 10, 10), 255);
     EXPECT_EQ(alphaAt(*mask.softened(), 9, 10), 0);
 
     mask.setHardness(6);
-    platform::BitmapPtr expected = mask.maskData()->cloneShared();
+    platform::BitmapPtr expected = painted->cloneShared();
     ASSERT_TRUE(platform::applyBoxBlur(*expected, 6, 6).ok());
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
@@ -99,13 +100,13 @@ TEST(EditViewMaskTest, SofteningIsABoxBlurByTheHardness) {
 TEST(EditViewMaskTest, AMaskOfAnotherSizeIsAnchoredAtTheTopLeft) {
     EditViewMask mask;
     ASSERT_TRUE(mask.reset(QSize(40, 30)).ok());
-    platform::fillRect(*mask.maskData(), mask.maskData()->rect(), 0xFFFF0000u);
-    mask.soften();
+    mask.setMaskData(makeBitmap(40, 30, 0xFFFF0000u));
     ASSERT_EQ(alphaAt(*mask.softened(), 35, 25), 255);
 
     const auto small = makeBitmap(10, 5, 0xFFFF0000u);
     mask.setMaskData(small);
-    EXPECT_EQ(mask.maskData(), small);
+    ASSERT_EQ(mask.maskData()->rect().size(), QSize(10, 5)) << "the mask keeps the given size";
+    EXPECT_EQ(mask.maskData()->getPixel32(9, 4), 0xFFFF1E1Eu) << "its alpha, in the brush colour";
     EXPECT_EQ(mask.softened()->rect().size(), QSize(40, 30));
     EXPECT_EQ(alphaAt(*mask.softened(), 9, 4), 255);
     EXPECT_EQ(alphaAt(*mask.softened(), 10, 4), 0) << "beyond the given mask nothing is revealed";
@@ -128,7 +129,7 @@ platform::Status stampCircle(EditViewMask& mask, QPointF at, double radius) {
 TEST(EditViewMaskTest, StampsGoIntoTheStrokeAndTheCommitTouchesOnlyTheirArea) {
     EditViewMask mask;
     ASSERT_TRUE(mask.reset(QSize(120, 80)).ok());
-    platform::fillRect(*mask.maskData(), QRect(0, 0, 120, 80), 0x80FF1E1Eu);
+    mask.setMaskData(makeBitmap(120, 80, 0x80FF1E1Eu));
     ASSERT_TRUE(stampCircle(mask, {30, 30}, 6).ok());
     ASSERT_TRUE(stampCircle(mask, {50, 40}, 6).ok());
     EXPECT_EQ(alphaAt(*mask.strokeData(), 30, 30), 255);

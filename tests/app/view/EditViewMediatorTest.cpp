@@ -137,14 +137,16 @@ TEST_F(EditViewMediatorTest, ANewPhotoReachesTheCanvasAndItsEmptyMaskIsTheFirstE
     EXPECT_EQ(canvas->sourceData()->width(), 597);
     ASSERT_EQ(model->historyList().size(), 1u);
     EXPECT_EQ(model->historyIndex(), 0);
-    const platform::BitmapPtr& entry = model->historyList().front();
-    EXPECT_NE(entry, canvas->maskData()) << "the history keeps a copy";
+    const platform::BitmapPtr entry = model->historyList().front();
     EXPECT_TRUE(sameAlpha(*entry, *canvas->maskData()));
     EXPECT_FALSE(anyAlpha(*entry));
     EXPECT_FALSE(model->undoEnabled());
     // The canvas paints colour after a new photo; the model keeps its tool.
     EXPECT_EQ(canvas->currentTool(), ToolTypes::COLOR);
     EXPECT_EQ(model->currentTool(), ToolTypes::ERASE);
+    paint(300);
+    EXPECT_TRUE(anyAlpha(*canvas->maskData()));
+    EXPECT_FALSE(anyAlpha(*entry)) << "the entry does not follow later strokes";
 }
 
 TEST_F(EditViewMediatorTest, ANewPhotoSharesTheCanvasLayersWithTheModel) {
@@ -232,7 +234,6 @@ TEST_F(EditViewMediatorTest, EachStrokeIsAnEntryFollowedByOneSave1MsLater) {
     ASSERT_EQ(model->historyList().size(), 2u);
     EXPECT_EQ(model->historyIndex(), 1);
     EXPECT_TRUE(model->undoEnabled());
-    EXPECT_NE(model->historyList().back(), canvas->maskData());
     EXPECT_TRUE(sameAlpha(*model->historyList().back(), *canvas->maskData()));
     EXPECT_EQ(model->currentMaskData, model->historyList().back());
     EXPECT_EQ(log.count(QStringLiteral("[EditVieMediator] Add History")), 1);
@@ -270,7 +271,8 @@ TEST_F(EditViewMediatorTest, UndoAndRedoThroughTheModelRestoreTheCanvasMask) {
     paint(300);
     const platform::BitmapPtr painted = canvas->maskData()->cloneShared();
     model->previousHistory();
-    EXPECT_EQ(canvas->maskData(), model->currentMaskData) << "the canvas takes the model's copy itself";
+    EXPECT_TRUE(sameAlpha(*canvas->maskData(), *model->currentMaskData))
+        << "the canvas takes the model's mask";
     EXPECT_NE(canvas->maskData(), model->historyList().front());
     EXPECT_FALSE(anyAlpha(*canvas->maskData()));
     EXPECT_FALSE(anyAlpha(*canvas->maskDataBuffer())) << "what is shown is softened again";
@@ -312,7 +314,8 @@ TEST_F(EditViewMediatorTest, AModelMaskChangeReplacesTheCanvasMaskWithoutAnEntry
         editor_test::makeBitmap(canvas->maskData()->width(), canvas->maskData()->height(), 0xFFFF0000u);
     app::ModelEvent changed(app::ModelEvent::MASK_CHANGED);
     bus().dispatchEvent(changed);
-    EXPECT_EQ(canvas->maskData(), model->currentMaskData);
+    EXPECT_TRUE(sameAlpha(*canvas->maskData(), *model->currentMaskData));
+    EXPECT_EQ(alphaAt(*canvas->maskDataBuffer(), 5, 5), 255) << "and shows it";
     EXPECT_EQ(model->historyList().size(), 1u);
     EXPECT_EQ(saves, 0);
 }

@@ -376,7 +376,8 @@ TEST_F(EditViewTest, AMaskHandedInIsTakenAsItIsAtItsOwnSize) {
     canvas->setBrushHardness(0);
     const auto small = makeBitmap(100, 50, 0xFFFF0000u);
     canvas->setMaskData(small);
-    EXPECT_EQ(canvas->maskData(), small);
+    ASSERT_EQ(canvas->maskData()->rect().size(), QSize(100, 50));
+    EXPECT_TRUE(sameAlpha(*canvas->maskData(), *small));
     const auto& shown = *canvas->maskDataBuffer();
     EXPECT_EQ(shown.width(), 511);
     EXPECT_EQ(alphaAt(shown, 10, 10), 255);
@@ -386,7 +387,7 @@ TEST_F(EditViewTest, AMaskHandedInIsTakenAsItIsAtItsOwnSize) {
     EXPECT_EQ(alphaAt(shown, 400, 300), 0);
     // The next stroke paints into the mask it was given.
     stroke({{40, 40}, {80, 40}, {100, 60}});
-    EXPECT_EQ(canvas->maskData(), small);
+    EXPECT_EQ(canvas->maskData()->rect().size(), QSize(100, 50));
 }
 
 // ---- Red mode ----------------------------------------------------------------------------------
