@@ -76,169 +76,6 @@ HUVELA_VECTOR_CLONES void eraseRow(const std::uint32_t* __restrict layer, std::u
         mask[x] = static_cast<std::uint8_t>(divideBy255(mask[x] * (255 - (layer[x] >> 24))));
 }
 
-HUVELA_VECTOR_CLONES void addRow(std::int32_t* __restrict sums, const std::uint8_t* __restrict row,
-                                 int count) {
-    for (int x = 0; x < count; ++x)
-        sums[x] += row[x];
-}
-
-HUVELA_VECTOR_CLONES void widenRow(const std::uint8_t* __restrict row, std::int32_t* __restrict levels,
-                                   int count) {
-    for (int x = 0; x < count; ++x)
-        levels[x] = static_cast<std::int32_t>(row[x]) << 8;
-}
-
-// One row of the vertical pass, in levels with 8 fraction bits. The column
-// sums slide to this row's window first, unless they already hold it. The row
-// that leaves the window is also the one just before it, which weighs the
-// edge weight with the one just after.
-HUVELA_VECTOR_CLONES void verticalRow(std::int32_t* __restrict sums, const std::uint8_t* __restrict entering,
-                                      const std::uint8_t* __restrict leaving,
-                                      const std::uint8_t* __restrict after, std::int32_t* __restrict levels,
-                                      int count, bool slide, detail::BlurWindow window) {
-    const float full = window.fullWeight * 256.0f;
-    const float edge = window.edgeWeight * 256.0f;
-    const std::int32_t slides = slide ? 1 : 0;
-    for (int x = 0; x < count; ++x) {
-        const std::int32_t sum =
-            sums[x] +
-            (static_cast<std::int32_t>(entering[x]) - static_cast<std::int32_t>(leaving[x])) * slides;
-        sums[x] = sum;
-        levels[x] = static_cast<std::int32_t>(
-            static_cast<float>(sum) * full +
-            static_cast<float>(static_cast<std::int32_t>(leaving[x]) + after[x]) * edge + 0.5f);
-    }
-}
-
-HUVELA_VECTOR_CLONES void roundRow(const std::int32_t* __restrict levels, std::uint8_t* __restrict out,
-                                   int count) {
-    for (int x = 0; x < count; ++x)
-        out[x] = static_cast<std::uint8_t>(std::min((levels[x] + 128) >> 8, 255));
-}
-
-// The horizontal pass reads, for output x of a padded row, the full taps
-// padded[x + 1 .. x + 2r + 1] and the edge taps padded[x] and padded[x + 2r + 2].
-
-// Eight sums at once, in the compiler's portable vector type.
-using Lanes = std::int32_t __attribute__((vector_size(32)));
-
-// The window sums of a padded row: the first window's sum, then what each
-// move by one column adds, summed up. The running sum is the one serial step
-// of the blur; it is taken eight columns at a time (a prefix sum inside the
-// vector, then the carry from the columns before).
-HUVELA_VECTOR_CLONES void windowSums(const std::int32_t* __restrict padded, std::int32_t* __restrict sums,
-                                     int count, int span) {
-    std::int32_t first = 0;
-    for (int i = 1; i <= span; ++i)
-        first += padded[i];
-    sums[0] = first;
-    const Lanes zero = {};
-    Lanes carry = zero + first;
-    int x = 1;
-    for (; x + 8 <= count; x += 8) {
-        Lanes entering, leaving;
-        std::memcpy(&entering, padded + x + span, sizeof entering);
-        std::memcpy(&leaving, padded + x, sizeof leaving);
-        Lanes v = entering - leaving;
-        v += __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6);
-        v += __builtin_shufflevector(v, zero, 8, 8, 0, 1, 2, 3, 4, 5);
-        v += __builtin_shufflevector(v, zero, 8, 8, 8, 8, 0, 1, 2, 3);
-        v += carry;
-        carry = __builtin_shufflevector(v, v, 7, 7, 7, 7, 7, 7, 7, 7);
-        std::memcpy(sums + x, &v, sizeof v);
-    }
-    for (std::int32_t sum = sums[x - 1]; x < count; ++x)
-        sums[x] = sum += padded[x + span] - padded[x];
-}
-
-HUVELA_VECTOR_CLONES void weighRow(const std::int32_t* __restrict padded, const std::int32_t* __restrict sums,
-                                   std::uint8_t* __restrict out, int count, int span,
-                                   detail::BlurWindow window) {
-    const float full = window.fullWeight * (1.0f / 256.0f);
-    const float edge = window.edgeWeight * (1.0f / 256.0f);
-    for (int x = 0; x < count; ++x) {
-        const float v = static_cast<float>(sums[x]) * full +
-                        static_cast<float>(padded[x] + padded[x + span + 1]) * edge + 0.5f;
-        out[x] = static_cast<std::uint8_t>(std::min(static_cast<std::int32_t>(v), 255));
-    }
-}
-
-// The separable blur, one output row at a time: the vertical pass over a row
-// of column sums (whole rows, vectorised), then the horizontal pass along that
-// row. Column sums and row sums slide, so each pixel costs the same whatever
-// the amounts.
-class PlaneBlurRows {
-public:
-    PlaneBlurRows(const AlphaPlane& source, QRect area, detail::BlurWindow horizontal,
-                  detail::BlurWindow vertical)
-        : _source(source)
-        , _area(area)
-        , _horizontal(horizontal)
-        , _vertical(vertical)
-        , _reach(horizontal.active ? horizontal.radius + 1 : 0)
-        , _firstColumn(std::max(0, area.left() - _reach))
-        , _lastColumn(std::min(source.width(), area.right() + 1 + _reach))
-        , _columnSums(static_cast<std::size_t>(_lastColumn - _firstColumn))
-        , _padded(static_cast<std::size_t>(area.width() + 2 * _reach))
-        , _rowSums(static_cast<std::size_t>(area.width())) {}
-
-    void run(AlphaPlane& target) {
-        const int r = _vertical.radius;
-        const int columns = _lastColumn - _firstColumn;
-        if (_vertical.active) {
-            std::fill(_columnSums.begin(), _columnSums.end(), 0);
-            for (int d = -r; d <= r; ++d)
-                addRow(_columnSums.data(), rowIn(_area.top() + d), columns);
-        }
-        // The vertical results land in the padded row where their columns are.
-        std::int32_t* levels = _padded.data() + (_firstColumn - (_area.left() - _reach));
-        const int span = 2 * _horizontal.radius + 1;
-        for (int y = _area.top(); y <= _area.bottom(); ++y) {
-            if (_vertical.active)
-                verticalRow(_columnSums.data(), rowIn(y + r), rowIn(y - r - 1), rowIn(y + r + 1), levels,
-                            columns, y != _area.top(), _vertical);
-            else
-                widenRow(rowIn(y), levels, columns);
-            std::uint8_t* out = target.row(y) + _area.left();
-            if (_horizontal.active) {
-                padRow();
-                windowSums(_padded.data(), _rowSums.data(), _area.width(), span);
-                weighRow(_padded.data(), _rowSums.data(), out, _area.width(), span, _horizontal);
-            } else {
-                roundRow(levels, out, _area.width());
-            }
-        }
-    }
-
-private:
-    // Row y (edges repeated), from the first column the blur reads.
-    const std::uint8_t* rowIn(int y) const {
-        return _source.row(std::clamp(y, 0, _source.height() - 1)) + _firstColumn;
-    }
-
-    // Columns beyond the plane's edges repeat the edge columns.
-    void padRow() {
-        std::int32_t* padded = _padded.data();
-        const int base = _area.left() - _reach;
-        const int first = _firstColumn - base;
-        const int last = _lastColumn - base; // one past
-        std::fill(padded, padded + first, padded[first]);
-        std::fill(padded + last, padded + _padded.size(), padded[last - 1]);
-    }
-
-    const AlphaPlane& _source;
-    QRect _area;
-    detail::BlurWindow _horizontal;
-    detail::BlurWindow _vertical;
-    int _reach;       // how many columns the horizontal pass reads beyond the area, each side
-    int _firstColumn; // the columns of the plane the blur reads, [first, last)
-    int _lastColumn;
-    std::vector<std::int32_t> _columnSums;
-    // One row of vertical results, padded by _reach columns each side, and its window sums.
-    std::vector<std::int32_t> _padded;
-    std::vector<std::int32_t> _rowSums;
-};
-
 } // namespace
 
 void readAlpha(const Bitmap& source, AlphaPlane& target) {
@@ -281,11 +118,20 @@ Status blurPlane(const AlphaPlane& source, AlphaPlane& target, QRect area, float
         return Status::failure(QStringLiteral("a plane is blurred into another of its own size"));
     const QRect cut = area & source.rect();
     if (cut.isEmpty()) return {};
+    // The windows are those of the whole plane; the blur reads only the columns
+    // the area's windows reach, and clamps at the plane's own edges only.
     const auto horizontal = detail::BlurWindow::forAmount(blurX, source.width());
     const auto vertical = detail::BlurWindow::forAmount(blurY, source.height());
+    const int reach = horizontal.active ? horizontal.radius + 1 : 0;
+    const int firstColumn = std::max(0, cut.left() - reach);
+    const int lastColumn = std::min(source.width(), cut.right() + 1 + reach);
     try {
-        PlaneBlurRows rows(source, cut, horizontal, vertical);
-        rows.run(target);
+        detail::PlaneBlur<std::uint8_t, 1> blur(lastColumn - firstColumn, source.height(), horizontal,
+                                                vertical);
+        blur.runBytes(
+            cut.top(), cut.bottom() + 1, cut.left() - firstColumn, cut.right() + 1 - firstColumn,
+            [&](int y) { return source.row(y) + firstColumn; },
+            [&](int y) { return target.row(y) + cut.left(); });
     } catch (const std::bad_alloc&) {
         return Status::failure(QStringLiteral("out of memory blurring a %1 x %2 plane")
                                    .arg(source.width())
