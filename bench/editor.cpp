@@ -219,9 +219,12 @@ void BM_StrokeCommit(benchmark::State& state) {
     r.device.answers.systemText = QStringLiteral("Linux 6.1.0");
     Devices::forgetDetectedName();
 }
-BENCHMARK(BM_StrokeCommit)->Apply([](auto* b) {
-    windowSizes(b, {{1, 1}, {0, 1}, {0, 0}}, {"repaint", "save"});
-});
+// A fixed count: the untimed stroke before each commit costs far more than the
+// commit, and an automatic count would run it for many minutes.
+BENCHMARK(BM_StrokeCommit)
+    ->Apply([](auto* b) {
+        windowSizes(b, {{1, 1}, {0, 1}, {0, 0}}, {"repaint", "save"});
+    }) -> Iterations(60);
 
 // One slider report: the model's setter, the mediator, the canvas's recompute.
 template <typename Change>
