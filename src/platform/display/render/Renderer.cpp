@@ -395,9 +395,9 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
     const bool current = kept && kept->mask == &mask && kept->maskVersion == mask.version() &&
                          kept->smoothing == _options.smoothing && kept->picture.size() == picture.size() &&
                          nearlyEqual(kept->placement, maskToPicture);
-    QImage fresh;
     if (!current) {
-        fresh = drawCoverage(picture.size(), mask, maskToPicture, kept ? std::move(kept->picture) : QImage());
+        QImage fresh =
+            drawCoverage(picture.size(), mask, maskToPicture, kept ? std::move(kept->picture) : QImage());
         if (kept) *kept = {};
         if (fresh.isNull()) {
             // Showing the object unmasked could reveal what the mask hides.
@@ -405,9 +405,14 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
             out.fill(Qt::transparent);
             return;
         }
-        if (kept) *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
+        if (!kept) {
+            multiplyByCoverage(picture, fresh, out, _threads);
+            return;
+        }
+        *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
     }
-    multiplyByCoverage(picture, kept ? kept->picture : fresh, out, _threads);
+    // A kept coverage is current here: either it was, or it was just drawn.
+    multiplyByCoverage(picture, kept->picture, out, _threads);
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
