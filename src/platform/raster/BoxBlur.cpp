@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -29,6 +29,11 @@ struct Job {
     detail::BlurWindow horizontal;
     detail::BlurWindow vertical;
     std::uint32_t* targetBase;
+
+    // Where row y of `written` lands in the target.
+    std::uint32_t* targetRow(int y) const {
+        return targetBase + (targetPoint.y() + y - written.top()) * target.pixelsPerLine() + targetPoint.x();
+    }
 };
 
 // An opaque picture: the bytes are blurred as they are (premultiplying by 255
@@ -36,12 +41,7 @@ struct Job {
 // the rows [firstRow, lastRow) of `written` are made.
 template <typename RowIn>
 HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow) {
-    const std::ptrdiff_t targetStride = job.target.pixelsPerLine();
-    auto rowTarget = [&](int y) {
-        return reinterpret_cast<std::uint8_t*>(job.targetBase +
-                                               (job.targetPoint.y() + y - job.written.top()) * targetStride +
-                                               job.targetPoint.x());
-    };
+    auto rowTarget = [&](int y) { return reinterpret_cast<std::uint8_t*>(job.targetRow(y)); };
     detail::PlaneBlur<std::uint8_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                             job.vertical);
     blur.runBytes(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowTarget,
@@ -52,13 +52,9 @@ HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, RowIn&& rowIn, int firs
 // divided out again.
 template <typename RowIn>
 HUVELA_VECTOR_CLONES void blurTranslucentRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow) {
-    const std::ptrdiff_t targetStride = job.target.pixelsPerLine();
     const std::uint32_t alphaBits = detail::forcedAlpha(job.target);
     auto rowOut = [&](int y, const std::uint16_t* values) {
-        detail::unpremultiplyRow(values, job.written.width(), alphaBits,
-                                 job.targetBase +
-                                     (job.targetPoint.y() + y - job.written.top()) * targetStride +
-                                     job.targetPoint.x());
+        detail::unpremultiplyRow(values, job.written.width(), alphaBits, job.targetRow(y));
     };
     detail::PlaneBlur<std::uint16_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                              job.vertical);
@@ -139,9 +135,8 @@ void blurOpaque(const Job& job, int threads) {
 
 void blurTranslucent(const Job& job, int threads) {
     const PictureRows picture(job);
-    const int radius = job.vertical.active ? job.vertical.radius : 0;
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), radius);
+        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), job.vertical.radius);
         blurTranslucentRows(job, rows, job.written.top() + first, job.written.top() + last);
     });
 }

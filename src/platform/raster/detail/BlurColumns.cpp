@@ -239,20 +239,18 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
             }
         }
     }
-    if constexpr (kGroups == 2) {
-        for (int i = 0; i < pendingCount; ++i) {
+    // Columns left over from the last four (or sixteen), one at a time.
+    for (int i = 0; i < pendingCount; ++i) {
+        if constexpr (kGroups == 4) {
+            constexpr int kRowOfGroup[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), pending[i]);
+            for (int group = 0; group < 8; ++group)
+                std::memcpy(p.byteRows[kRowOfGroup[group]] + (pendingFirst + i) * 4, bytes + group * 4, 4);
+        } else {
             _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pendingBytes[i]);
             for (int row = 0; row < kRows; ++row)
                 p.byteRows[row][pendingFirst + i] = bytes[row];
         }
-        return;
-    }
-    // Columns left over from the last four, one at a time.
-    constexpr int kRowOfGroup[8] = {0, 2, 4, 6, 1, 3, 5, 7};
-    for (int i = 0; i < pendingCount; ++i) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), pending[i]);
-        for (int group = 0; group < 8; ++group)
-            std::memcpy(p.byteRows[kRowOfGroup[group]] + (pendingFirst + i) * 4, bytes + group * 4, 4);
     }
 }
 
