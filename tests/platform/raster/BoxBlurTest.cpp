@@ -300,23 +300,38 @@ TEST(BoxBlur, SeededSweepMatchesTheReferenceWithinOne) {
 
 namespace {
 
-// Windows of more than 255 rows sum in 32 bits, with weights in floats: tall
-// pictures, amounts up to the height.
-TEST(BoxBlur, TallWindowsMatchTheReferenceWithinOne) {
-    std::mt19937 random(20261225);
-    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    for (int round = 0; round < 12; ++round) {
-        const int width = between(1, 9), height = between(300, 700);
-        const bool opaque = round % 2 == 0;
-        const Pixels pixels = noise(width * height, static_cast<std::uint32_t>(round) + 900, opaque);
-        const float blurX = static_cast<float>(between(0, 12));
-        const float blurY =
-            std::uniform_real_distribution<float>(260, static_cast<float>(height) + 50)(random);
-        Bitmap bitmap = makeBitmap(width, height, pixels);
-        ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
-        ASSERT_TRUE(
-            pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
-            << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", opaque " << opaque;
+// Long windows leave the 16-bit sums: windows of more than 255 rows sum in 32
+// bits with weights in floats (tall pictures, amounts up to the height), and
+// windows of more than 127 columns are weighed in floats after a vertical pass
+// that may still be the 16-bit one (wide pictures, amounts from 100 to 300).
+TEST(BoxBlur, LongWindowsMatchTheReferenceWithinOne) {
+    struct Shape {
+        bool tall;
+        std::uint32_t seed;
+    };
+    for (const Shape shape : {Shape{true, 20261225}, Shape{false, 20261226}}) {
+        std::mt19937 random(shape.seed);
+        auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        for (int round = 0; round < 12; ++round) {
+            const int across = between(1, 9), along = shape.tall ? between(300, 700) : between(130, 400);
+            const int width = shape.tall ? across : along, height = shape.tall ? along : across;
+            const bool opaque = round % 2 == 0;
+            const Pixels pixels =
+                noise(width * height, static_cast<std::uint32_t>(round) + (shape.tall ? 900 : 950), opaque);
+            const float shortAmount = static_cast<float>(between(0, 12));
+            const float longAmount =
+                shape.tall
+                    ? std::uniform_real_distribution<float>(260, static_cast<float>(along) + 50)(random)
+                    : std::uniform_real_distribution<float>(100, 300)(random);
+            const float blurX = shape.tall ? shortAmount : longAmount;
+            const float blurY = shape.tall ? longAmount : shortAmount;
+            Bitmap bitmap = makeBitmap(width, height, pixels);
+            ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
+            ASSERT_TRUE(
+                pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+                << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", opaque "
+                << opaque;
+        }
     }
 }
 
@@ -328,8 +343,9 @@ TEST(BoxBlur, PortableKernelsGiveTheVectorKernelsBytes) {
         int width, height;
         float blurX, blurY;
     };
-    const Case cases[] = {{37, 29, 5.5f, 3.0f},  {129, 61, 17.25f, 40.0f}, {7, 401, 2.0f, 333.3f},
-                          {300, 5, 64.0f, 1.5f}, {33, 17, 0.0f, 9.0f},     {64, 64, 8.0f, 0.0f}};
+    const Case cases[] = {{37, 29, 5.5f, 3.0f},   {129, 61, 17.25f, 40.0f}, {7, 401, 2.0f, 333.3f},
+                          {300, 5, 64.0f, 1.5f},  {33, 17, 0.0f, 9.0f},     {64, 64, 8.0f, 0.0f},
+                          {300, 20, 150.0f, 7.0f}};
     auto blurBoth = [](const std::function<void(Bitmap&)>& blur, const Bitmap& start) {
         Bitmap vector = start.clone();
         blur(vector);

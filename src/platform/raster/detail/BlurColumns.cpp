@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/raster/detail/Avx2Transpose.h"
 #include "platform/raster/detail/SimdSupport.h"
 
 namespace platform::detail {
@@ -87,22 +88,6 @@ void blurColumnsPortable(const BlurColumns& p) {
     }
 }
 
-void narrowStepPortable(const std::uint8_t* __restrict entering, const std::uint8_t* __restrict leaving,
-                        const std::uint8_t* __restrict after, bool slide, std::uint16_t* __restrict sums,
-                        std::uint16_t* __restrict out, int first, int last, std::uint32_t fullWhole,
-                        std::uint32_t fullFraction, std::uint32_t edgeWhole, std::uint32_t edgeFraction) {
-    for (int i = first; i < last; ++i) {
-        std::uint32_t sum = sums[i];
-        if (slide) {
-            sum = (sum + entering[i] - leaving[i]) & 0xFFFFu;
-            sums[i] = static_cast<std::uint16_t>(sum);
-        }
-        const std::uint32_t edges = static_cast<std::uint32_t>(leaving[i]) + after[i];
-        out[i] = static_cast<std::uint16_t>(sum * fullWhole + ((sum * fullFraction) >> 16) +
-                                            edges * edgeWhole + ((edges * edgeFraction) >> 16));
-    }
-}
-
 #ifdef HUVELA_SIMD_AVX2
 
 HUVELA_AVX2 inline __m256i widenEight(const std::uint16_t* values) {
@@ -124,36 +109,6 @@ HUVELA_AVX2 inline void storeFourPixelColumns(const __m256i (&columns)[4], std::
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + k * 4), _mm256_castsi256_si128(pairs[i]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + k * 4),
                          _mm256_extracti128_si256(pairs[i], 1));
-    }
-}
-
-// Sixteen columns of one byte of sixteen rows, transposed in registers (pairs
-// of bytes, words, double words, then quad words) and stored as 16 bytes a row.
-HUVELA_AVX2 inline void storeSixteenByteColumns(const __m128i (&columns)[16], std::uint8_t* const* rows,
-                                                int k) {
-    __m128i pairs[16]; // [2i]: columns 2i and 2i + 1 of rows 0–7, [2i + 1]: of rows 8–15
-    for (int i = 0; i < 8; ++i) {
-        pairs[2 * i] = _mm_unpacklo_epi8(columns[2 * i], columns[2 * i + 1]);
-        pairs[2 * i + 1] = _mm_unpackhi_epi8(columns[2 * i], columns[2 * i + 1]);
-    }
-    __m128i fours[16]; // [4j + q]: columns 4j to 4j + 3 of rows 4q to 4q + 3
-    for (int j = 0; j < 4; ++j) {
-        fours[4 * j] = _mm_unpacklo_epi16(pairs[4 * j], pairs[4 * j + 2]);
-        fours[4 * j + 1] = _mm_unpackhi_epi16(pairs[4 * j], pairs[4 * j + 2]);
-        fours[4 * j + 2] = _mm_unpacklo_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
-        fours[4 * j + 3] = _mm_unpackhi_epi16(pairs[4 * j + 1], pairs[4 * j + 3]);
-    }
-    __m128i eights[16]; // [8h + 2q + e]: columns 8h to 8h + 7 of rows 4q + 2e and 4q + 2e + 1
-    for (int h = 0; h < 2; ++h)
-        for (int q = 0; q < 4; ++q) {
-            eights[8 * h + 2 * q] = _mm_unpacklo_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
-            eights[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(fours[8 * h + q], fours[8 * h + 4 + q]);
-        }
-    for (int pair = 0; pair < 8; ++pair) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair] + k),
-                         _mm_unpacklo_epi64(eights[pair], eights[8 + pair]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * pair + 1] + k),
-                         _mm_unpackhi_epi64(eights[pair], eights[8 + pair]));
     }
 }
 
@@ -234,7 +189,7 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
             pendingBytes[pendingCount++] =
                 _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
             if (pendingCount == 16) {
-                storeSixteenByteColumns(pendingBytes, p.byteRows, pendingFirst);
+                storeTransposedBytes(pendingBytes, p.byteRows, pendingFirst);
                 pendingCount = 0;
             }
         }
@@ -252,35 +207,6 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
                 p.byteRows[row][pendingFirst + i] = bytes[row];
         }
     }
-}
-
-HUVELA_AVX2 inline __m256i widen(const std::uint8_t* values) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
-}
-
-// Sixteen columns at a time in 16-bit lanes; returns where the rest starts.
-HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t* leaving,
-                               const std::uint8_t* after, bool slide, std::uint16_t* sums, std::uint16_t* out,
-                               int values, std::uint16_t fullWhole, std::uint16_t fullFraction,
-                               std::uint16_t edgeWhole, std::uint16_t edgeFraction) {
-    const __m256i fw = _mm256_set1_epi16(static_cast<short>(fullWhole));
-    const __m256i ff = _mm256_set1_epi16(static_cast<short>(fullFraction));
-    const __m256i ew = _mm256_set1_epi16(static_cast<short>(edgeWhole));
-    const __m256i ef = _mm256_set1_epi16(static_cast<short>(edgeFraction));
-    int i = 0;
-    for (; i + 16 <= values; i += 16) {
-        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
-        const __m256i gone = widen(leaving + i);
-        if (slide) {
-            sum = _mm256_add_epi16(sum, _mm256_sub_epi16(widen(entering + i), gone));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), sum);
-        }
-        const __m256i edges = _mm256_add_epi16(gone, widen(after + i));
-        const __m256i weighted = _mm256_add_epi16(_mm256_mullo_epi16(sum, fw), _mm256_mulhi_epu16(sum, ff));
-        const __m256i edged = _mm256_add_epi16(_mm256_mullo_epi16(edges, ew), _mm256_mulhi_epu16(edges, ef));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi16(weighted, edged));
-    }
-    return i;
 }
 
 // Eight rows of four channels: 4 × 4 blocks of 64-bit pixels transposed in registers.
@@ -356,46 +282,6 @@ HUVELA_AVX2 int interleaveOneChannelAvx2(const std::uint16_t* rows, std::ptrdiff
 #endif
 
 } // namespace
-
-NarrowColumnSums::Factor NarrowColumnSums::Factor::of(double value) {
-    const double whole = std::floor(value);
-    auto fraction = static_cast<std::int32_t>(std::lround((value - whole) * 65536.0));
-    auto wholePart = static_cast<std::int32_t>(whole);
-    if (fraction == 65536) {
-        ++wholePart;
-        fraction = 0;
-    }
-    return {static_cast<std::uint16_t>(wholePart), static_cast<std::uint16_t>(fraction)};
-}
-
-NarrowColumnSums::NarrowColumnSums(int values, const BlurWindow& window)
-    : _sums(static_cast<std::size_t>(values))
-    , _full(Factor::of(256.0 * window.fullWeight))
-    , _edge(Factor::of(256.0 * window.edgeWeight)) {}
-
-void NarrowColumnSums::clear() {
-    std::fill(_sums.begin(), _sums.end(), 0);
-}
-
-void NarrowColumnSums::add(const std::uint8_t* __restrict row) {
-    std::uint16_t* __restrict sums = _sums.data();
-    const auto n = static_cast<int>(_sums.size());
-    for (int i = 0; i < n; ++i)
-        sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
-}
-
-void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving,
-                            const std::uint8_t* after, bool slide, std::uint16_t* out) {
-    const auto n = static_cast<int>(_sums.size());
-    int done = 0;
-#ifdef HUVELA_SIMD_AVX2
-    if (hasAvx2())
-        done = narrowStepAvx2(entering, leaving, after, slide, _sums.data(), out, n, _full.whole,
-                              _full.fraction, _edge.whole, _edge.fraction);
-#endif
-    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _full.whole,
-                       _full.fraction, _edge.whole, _edge.fraction);
-}
 
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
                     std::uint16_t* block) {

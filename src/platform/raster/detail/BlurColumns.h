@@ -48,38 +48,6 @@ struct BlurColumns {
     void run() const;
 };
 
-// The vertical pass over an 8-bit plane whose window sums fit 16 bits
-// (radius up to 127): 16-bit running sums of `values` columns, weighed by
-// 16-bit fixed-point factors into results with 8 fraction bits. The
-// truncations stay within 3/256 of a level of the exact weighted mean.
-class NarrowColumnSums {
-public:
-    static bool fits(const BlurWindow& window) { return window.active && window.radius <= 127; }
-
-    NarrowColumnSums(int values, const BlurWindow& window);
-
-    // Starts the window afresh: clear(), then add() every row in it.
-    void clear();
-    void add(const std::uint8_t* row);
-    // Slides the window by a row (unless `slide` is false, for the first row,
-    // whose window is already summed) and writes the row's results to `out`.
-    // `leaving` is the row just before the window, `after` the one just past it.
-    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
-              bool slide, std::uint16_t* out);
-
-private:
-    // A factor as a whole part and a fraction of 65536.
-    struct Factor {
-        std::uint16_t whole = 0;
-        std::uint16_t fraction = 0;
-        static Factor of(double value);
-    };
-
-    std::vector<std::uint16_t> _sums;
-    Factor _full;
-    Factor _edge;
-};
-
 // Interleaves the first `width` columns of kRows rows of `channels` 16-bit
 // values (row r at rows + r·rowStride) into a block as BlurColumns reads it.
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,

@@ -4,10 +4,12 @@
 // interleaved channels, shared by the bitmap blur and the glow and shadow filters.
 
 #include "platform/raster/detail/BlurColumns.h"
+#include "platform/raster/detail/NarrowBlur.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform::detail {
@@ -29,18 +31,17 @@ class PlaneBlur {
 public:
     static constexpr int kLanes = BlurColumns::lanesFor(C);
     static constexpr int kRows = kLanes / C;
-    // Results are in T's units times kScale: 8-bit planes keep 8 fraction bits,
-    // 16-bit planes (premultiplied products up to 255·255) already have them.
-    static constexpr std::int32_t kScale = sizeof(T) == 1 ? 256 : 1;
+    // The fixed-point results are in T's units times kScale: 8-bit planes keep
+    // 8 fraction bits, 16-bit planes (premultiplied products up to 255·255)
+    // already have them.
+    static constexpr int kFractionBits = sizeof(T) == 1 ? 8 : 0;
+    static constexpr std::int32_t kScale = 1 << kFractionBits;
 
     PlaneBlur(int width, int height, BlurWindow horizontal, BlurWindow vertical)
         : _width(width)
         , _height(height)
         , _horizontal(horizontal)
-        , _vertical(vertical)
-        , _columnSums(static_cast<std::size_t>(width) * C)
-        , _rows(static_cast<std::size_t>(width) * C * kRows)
-        , _block(static_cast<std::size_t>(width) * kLanes) {}
+        , _vertical(vertical) {}
 
     // rowOut(y, values) receives row y's (lastColumn − firstColumn)·C results,
     // 16-bit values in T's units times kScale.
@@ -49,11 +50,11 @@ public:
                   RowOut&& rowOut) {
         const int outStride = (lastColumn - firstColumn) * C;
         _out.resize(static_cast<std::size_t>(outStride) * kRows);
-        BlurColumns columns{_block.data(), _width, C, _horizontal, firstColumn, lastColumn};
+        BlurColumns columns{nullptr, _width, C, _horizontal, firstColumn, lastColumn};
         columns.out = _out.data();
         columns.outStride = outStride;
         runBlocks(
-            firstRow, lastRow, rowIn, columns, [](int, int) {},
+            firstRow, lastRow, rowIn, columns, kFractionBits, [](int, int) {},
             [&](int blockStart, int rows) {
                 for (int lane = 0; lane < rows; ++lane)
                     rowOut(blockStart + lane, _out.data() + static_cast<std::size_t>(lane) * outStride);
@@ -69,16 +70,22 @@ public:
         // A short last block's lanes past its rows write here.
         std::vector<std::uint8_t> spare(static_cast<std::size_t>(lastColumn - firstColumn) * C);
         std::uint8_t* targets[kRows];
-        BlurColumns columns{_block.data(), _width, C, _horizontal, firstColumn, lastColumn};
+        auto aimAt = [&](int blockStart, int rows) {
+            for (int lane = 0; lane < kRows; ++lane)
+                targets[lane] = lane < rows ? rowTarget(blockStart + lane) : spare.data();
+        };
+        auto nothing = [](int, int) {};
+        if (NarrowColumns::fits(_horizontal) && (!_vertical.active || NarrowColumnSums::fits(_vertical))) {
+            runBlocks(
+                firstRow, lastRow, rowIn,
+                NarrowColumns{nullptr, _width, C, _horizontal, firstColumn, lastColumn, targets, orBits},
+                NarrowColumns::fractionBitsFor(_horizontal), aimAt, nothing);
+            return;
+        }
+        BlurColumns columns{nullptr, _width, C, _horizontal, firstColumn, lastColumn};
         columns.byteRows = targets;
         columns.orBits = orBits;
-        runBlocks(
-            firstRow, lastRow, rowIn, columns,
-            [&](int blockStart, int rows) {
-                for (int lane = 0; lane < kRows; ++lane)
-                    targets[lane] = lane < rows ? rowTarget(blockStart + lane) : spare.data();
-            },
-            [](int, int) {});
+        runBlocks(firstRow, lastRow, rowIn, columns, kFractionBits, aimAt, nothing);
     }
 
     // The same, with rowOut(y, values) receiving floats in T's units.
@@ -94,55 +101,77 @@ public:
     }
 
 private:
-    // The vertical pass for each block of rows, then `columns` over it;
-    // `before(blockStart, rows)` readies the columns' output, `after` takes it.
-    template <typename RowIn, typename Before, typename After>
-    void runBlocks(int firstRow, int lastRow, RowIn&& rowIn, const BlurColumns& columns, Before&& before,
-                   After&& after) {
+    // The vertical pass for each block of rows, into 16-bit values with
+    // `fractionBits` fraction bits, then `columns` (BlurColumns or
+    // NarrowColumns) over it; `before(blockStart, rows)` readies the columns'
+    // output, `after` takes it.
+    template <typename RowIn, typename Columns, typename Before, typename After>
+    void runBlocks(int firstRow, int lastRow, RowIn&& rowIn, Columns columns, int fractionBits,
+                   Before&& before, After&& after) {
         const int n = _width * C;
         const int r = _vertical.radius;
+        std::vector<std::uint16_t> block(static_cast<std::size_t>(_width) * kLanes);
+        columns.block = block.data();
         if constexpr (sizeof(T) == 1) {
             if (NarrowColumnSums::fits(_vertical)) {
-                NarrowColumnSums sums(n, _vertical);
+                NarrowColumnSums sums(n, _vertical, fractionBits);
                 for (int d = -r; d <= r; ++d)
                     sums.add(rowIn(clampRow(firstRow + d)));
-                forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
-                    sums.step(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)),
-                              y != firstRow, row);
-                });
+                const std::uint8_t* entering[kRows];
+                const std::uint8_t* leaving[kRows];
+                const std::uint8_t* pastWindow[kRows];
+                forBlocks(firstRow, lastRow, columns, block.data(), before, after,
+                          [&](int blockStart, int count, std::uint16_t* const* rows) {
+                              for (int lane = 0; lane < count; ++lane) {
+                                  const int y = blockStart + lane;
+                                  entering[lane] = rowIn(clampRow(y + r));
+                                  leaving[lane] = rowIn(clampRow(y - r - 1));
+                                  pastWindow[lane] = rowIn(clampRow(y + r + 1));
+                              }
+                              sums.step(count, entering, leaving, pastWindow, blockStart != firstRow, rows);
+                          });
                 return;
             }
         }
         if (_vertical.active) {
-            std::fill(_columnSums.begin(), _columnSums.end(), 0);
+            _columnSums.assign(static_cast<std::size_t>(n), 0);
             for (int d = -r; d <= r; ++d)
                 addRow(_columnSums.data(), rowIn(clampRow(firstRow + d)), n);
         }
-        forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
-            if (_vertical.active && y == firstRow)
-                verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                   rowIn(clampRow(y + r + 1)), row);
-            else if (_vertical.active)
-                verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                  rowIn(clampRow(y + r + 1)), row);
-            else
-                widenRow(rowIn(y), row);
-        });
+        forBlocks(firstRow, lastRow, columns, block.data(), before, after,
+                  [&](int blockStart, int count, std::uint16_t* const* rows) {
+                      for (int lane = 0; lane < count; ++lane) {
+                          const int y = blockStart + lane;
+                          if (_vertical.active && y == firstRow)
+                              verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                                 rowIn(clampRow(y + r + 1)), rows[lane], fractionBits);
+                          else if (_vertical.active)
+                              verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                                rowIn(clampRow(y + r + 1)), rows[lane], fractionBits);
+                          else
+                              widenRow(rowIn(y), rows[lane], fractionBits);
+                      }
+                  });
     }
 
-    template <typename Before, typename After, typename Vertical>
-    void forBlocks(int firstRow, int lastRow, const BlurColumns& columns, Before& before, After& after,
-                   Vertical&& vertical) {
+    // vertical(blockStart, count, rows) writes the vertical results of rows
+    // [blockStart, blockStart + count) to rows[0 … count − 1].
+    template <typename Columns, typename Before, typename After, typename Vertical>
+    void forBlocks(int firstRow, int lastRow, const Columns& columns, std::uint16_t* block, Before& before,
+                   After& after, Vertical&& vertical) {
         const int n = _width * C;
+        std::vector<std::uint16_t> rows(static_cast<std::size_t>(n) * kRows);
+        std::uint16_t* lanes[kRows];
+        for (int lane = 0; lane < kRows; ++lane)
+            lanes[lane] = rows.data() + static_cast<std::size_t>(lane) * n;
         for (int blockStart = firstRow; blockStart < lastRow; blockStart += kRows) {
-            const int rows = std::min(kRows, lastRow - blockStart);
-            for (int lane = 0; lane < rows; ++lane)
-                vertical(blockStart + lane, _rows.data() + static_cast<std::size_t>(lane) * n);
+            const int count = std::min(kRows, lastRow - blockStart);
+            vertical(blockStart, count, lanes);
             // Lanes of a short last block hold earlier rows' values: harmless, never handed out.
-            interleaveRows(_rows.data(), n, _width, C, _block.data());
-            before(blockStart, rows);
+            interleaveRows(rows.data(), n, _width, C, block);
+            before(blockStart, count);
             columns.run();
-            after(blockStart, rows);
+            after(blockStart, count);
         }
     }
 
@@ -161,10 +190,11 @@ private:
     // for 16-bit ones.
     template <bool kSlide>
     void verticalRow(const T* __restrict entering, const T* __restrict leaving, const T* __restrict after,
-                     std::uint16_t* __restrict row) {
+                     std::uint16_t* __restrict row, int fractionBits) {
         std::int32_t* __restrict sums = _columnSums.data();
-        const float full = _vertical.fullWeight * kScale;
-        const float edge = _vertical.edgeWeight * kScale;
+        const auto scale = static_cast<float>(1 << fractionBits);
+        const float full = _vertical.fullWeight * scale;
+        const float edge = _vertical.edgeWeight * scale;
         const int n = _width * C;
         for (int i = 0; i < n; ++i) {
             std::int32_t sum = sums[i];
@@ -178,10 +208,10 @@ private:
         }
     }
 
-    void widenRow(const T* __restrict in, std::uint16_t* __restrict row) {
+    void widenRow(const T* __restrict in, std::uint16_t* __restrict row, int fractionBits) {
         const int n = _width * C;
         for (int i = 0; i < n; ++i)
-            row[i] = static_cast<std::uint16_t>(in[i] * kScale);
+            row[i] = static_cast<std::uint16_t>(in[i] << fractionBits);
     }
 
     int _width;
@@ -189,8 +219,6 @@ private:
     BlurWindow _horizontal;
     BlurWindow _vertical;
     std::vector<std::int32_t> _columnSums;
-    std::vector<std::uint16_t> _rows; // a block's vertical results, row by row
-    std::vector<std::uint16_t> _block;
     std::vector<std::uint16_t> _out;
 };
 
