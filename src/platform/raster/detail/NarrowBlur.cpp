@@ -81,17 +81,17 @@ void narrowColumnsPortable(const NarrowColumns& p) {
 #ifdef HUVELA_SIMD_AVX2
 
 struct NarrowFactors {
-    __m128i shift;
     __m256i full, edge;
-    __m128i drop;     // the fraction bits dropped from a result
-    __m256i halfDrop; // half of its last kept bit
+    __m256i halfDrop; // half of the last bit kept of a result
+    __m128i shift;
+    __m128i drop; // the fraction bits dropped from a result
 
     HUVELA_AVX2 NarrowFactors(const NarrowWeights& w, int bits)
-        : shift(_mm_cvtsi32_si128(w.shift))
-        , full(_mm256_set1_epi16(static_cast<short>(w.full)))
+        : full(_mm256_set1_epi16(static_cast<short>(w.full)))
         , edge(_mm256_set1_epi16(static_cast<short>(w.edge)))
-        , drop(_mm_cvtsi32_si128(w.fractionBits - bits))
-        , halfDrop(_mm256_set1_epi16(static_cast<short>((1 << (w.fractionBits - bits)) >> 1))) {}
+        , halfDrop(_mm256_set1_epi16(static_cast<short>((1 << (w.fractionBits - bits)) >> 1)))
+        , shift(_mm_cvtsi32_si128(w.shift))
+        , drop(_mm_cvtsi32_si128(w.fractionBits - bits)) {}
 
     template <bool kShifted>
     HUVELA_AVX2 __m256i weigh(__m256i sum, __m256i edges) const {
