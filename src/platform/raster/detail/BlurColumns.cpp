@@ -49,7 +49,7 @@ struct ColumnWeights {
 // The form for any machine: plain loops over the lanes.
 template <int kChannels>
 void blurColumnsPortable(const BlurColumns& p) {
-    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    constexpr int kLanes = ColumnBlock::lanesFor(kChannels);
     const ColumnWeights w = ColumnWeights::of(p);
     auto column = [&](int x) {
         return p.block + static_cast<std::ptrdiff_t>(std::clamp(x, 0, p.width - 1)) * kLanes;
@@ -116,7 +116,7 @@ HUVELA_AVX2 inline void storeFourPixelColumns(const __m256i (&columns)[4], std::
 // results are packed and handed to the rows, kChannels values each.
 template <int kChannels>
 HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
-    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    constexpr int kLanes = ColumnBlock::lanesFor(kChannels);
     constexpr int kRows = kLanes / kChannels;
     constexpr int kGroups = kLanes / 8;
     static_assert(kGroups % 2 == 0, "results are packed two registers at a time");
@@ -212,7 +212,7 @@ HUVELA_AVX2 void blurColumnsAvx2(const BlurColumns& p) {
 // Eight rows of four channels: 4 × 4 blocks of 64-bit pixels transposed in registers.
 HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
                                            std::uint16_t* block) {
-    constexpr int kLanes = BlurColumns::lanesFor(4);
+    constexpr int kLanes = ColumnBlock::lanesFor(4);
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         for (int half = 0; half < 2; ++half) {
@@ -242,7 +242,7 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
 // the halves of the registers).
 HUVELA_AVX2 int interleaveOneChannelAvx2(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
                                          std::uint16_t* block) {
-    constexpr int kLanes = BlurColumns::lanesFor(1);
+    constexpr int kLanes = ColumnBlock::lanesFor(1);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m256i low[8], high[8]; // rows 2i and 2i + 1, the columns 0–3 and 4–7 of each half
@@ -285,7 +285,7 @@ HUVELA_AVX2 int interleaveOneChannelAvx2(const std::uint16_t* rows, std::ptrdiff
 
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
                     std::uint16_t* block) {
-    const int lanes = BlurColumns::lanesFor(channels);
+    const int lanes = ColumnBlock::lanesFor(channels);
     int done = 0;
 #ifdef HUVELA_SIMD_AVX2
     if (hasAvx2())

@@ -21,16 +21,11 @@ struct BlurWindow {
     static BlurWindow forAmount(float amount, int extent);
 };
 
-// One block for the horizontal pass: `width` columns of `channels` × rows
+// One block for a horizontal pass: `width` columns of `channels` × rows
 // 16-bit values, column x at block + x·lanes, row r's channel c in lane
-// r·channels + c. Each column in [firstColumn, lastColumn) is replaced by the
-// window's weighted sum of the columns around it (edges clamped) and written
-// in row order, row r's channel c of column firstColumn + k at k·channels + c:
-// - to `out` + r·outStride, rounded, in the values' units (below 65536, since
-//   the weights sum to 1); or, when `byteRows` is set,
-// - to byteRows[r], as 8-bit levels of values that carry 8 fraction bits,
-//   rounded once and clamped to 255, each 4-channel pixel ORed with `orBits`.
-struct BlurColumns {
+// r·channels + c, and the columns [firstColumn, lastColumn) to be made, each
+// the window's weighted mean of the columns around it (edges clamped).
+struct ColumnBlock {
     // Lanes of a column: 16 rows of one channel, or 8 rows of four.
     static constexpr int lanesFor(int channels) { return channels == 1 ? 16 : 32; }
 
@@ -40,6 +35,15 @@ struct BlurColumns {
     BlurWindow window;
     int firstColumn;
     int lastColumn;
+};
+
+// The horizontal pass in floats, for any window. The results are written in
+// row order, row r's channel c of column firstColumn + k at k·channels + c:
+// - to `out` + r·outStride, rounded, in the values' units (below 65536, since
+//   the weights sum to 1); or, when `byteRows` is set,
+// - to byteRows[r], as 8-bit levels of values that carry 8 fraction bits,
+//   rounded once and clamped to 255, each 4-channel pixel ORed with `orBits`.
+struct BlurColumns : ColumnBlock {
     std::uint16_t* out = nullptr;
     int outStride = 0;
     std::uint8_t* const* byteRows = nullptr;
@@ -49,7 +53,7 @@ struct BlurColumns {
 };
 
 // Interleaves the first `width` columns of kRows rows of `channels` 16-bit
-// values (row r at rows + r·rowStride) into a block as BlurColumns reads it.
+// values (row r at rows + r·rowStride) into a block as ColumnBlock lays it out.
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,
                     std::uint16_t* block);
 

@@ -47,7 +47,7 @@ void narrowStepPortable(const std::uint8_t* __restrict entering, const std::uint
 // The form for any machine: plain loops over the lanes.
 template <int kChannels>
 void narrowColumnsPortable(const NarrowColumns& p) {
-    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    constexpr int kLanes = ColumnBlock::lanesFor(kChannels);
     const NarrowWeights w = NarrowColumns::weightsFor(p.window);
     const int r = p.window.active ? p.window.radius : 0;
     auto column = [&](int x) {
@@ -116,7 +116,7 @@ HUVELA_AVX2 inline __m256i load(const std::uint16_t* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-// The vertical pass's vector form for one row; returns where the rest starts.
+// The vertical pass's vector form; returns where the rest starts.
 HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t* leaving,
                                const std::uint8_t* after, bool slide, std::uint16_t* sums, std::uint16_t* out,
                                int values, const NarrowWeights& w, int fractionBits) {
@@ -143,7 +143,7 @@ HUVELA_AVX2 int narrowStepAvx2(const std::uint8_t* entering, const std::uint8_t*
 // them can be transposed into row stores.
 template <int kChannels>
 HUVELA_AVX2 void narrowColumnsAvx2(const NarrowColumns& p) {
-    constexpr int kLanes = BlurColumns::lanesFor(kChannels);
+    constexpr int kLanes = ColumnBlock::lanesFor(kChannels);
     constexpr int kRegisters = kLanes / 16;
     constexpr int kRows = kLanes / kChannels;
     constexpr int kSquare = kChannels == 4 ? 8 : 16;
@@ -244,21 +244,15 @@ void NarrowColumnSums::add(const std::uint8_t* __restrict row) {
         sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
 }
 
-void NarrowColumnSums::step(int count, const std::uint8_t* const* entering,
-                            const std::uint8_t* const* leaving, const std::uint8_t* const* after,
-                            bool slideFirst, std::uint16_t* const* out) {
+void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving,
+                            const std::uint8_t* after, bool slide, std::uint16_t* out) {
     const auto n = static_cast<int>(_sums.size());
-    for (int k = 0; k < count; ++k) {
-        const bool slide = k > 0 || slideFirst;
-        int done = 0;
+    int done = 0;
 #ifdef HUVELA_SIMD_AVX2
-        if (hasAvx2())
-            done = narrowStepAvx2(entering[k], leaving[k], after[k], slide, _sums.data(), out[k], n, _weights,
-                                  _fractionBits);
+    if (hasAvx2())
+        done = narrowStepAvx2(entering, leaving, after, slide, _sums.data(), out, n, _weights, _fractionBits);
 #endif
-        narrowStepPortable(entering[k], leaving[k], after[k], slide, _sums.data(), out[k], done, n, _weights,
-                           _fractionBits);
-    }
+    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _weights, _fractionBits);
 }
 
 int NarrowColumns::fractionBitsFor(const BlurWindow& window) {

@@ -53,13 +53,11 @@ public:
 
     // Adds a row of the first window; every row of it is added before the first step.
     void add(const std::uint8_t* row);
-    // Slides the window by `count` rows in turn and writes row k's results to
-    // out[k]. Row k's window takes in entering[k] and lets go of leaving[k],
-    // the row just before it; after[k] is the row just past it. The first row
-    // slides only when `slideFirst` is set: the window of the first row of all
-    // is already summed.
-    void step(int count, const std::uint8_t* const* entering, const std::uint8_t* const* leaving,
-              const std::uint8_t* const* after, bool slideFirst, std::uint16_t* const* out);
+    // Slides the window by a row (unless `slide` is false, for the first row,
+    // whose window is already summed) and writes the row's results to `out`.
+    // `leaving` is the row just before the window, `after` the one just past it.
+    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
+              bool slide, std::uint16_t* out);
 
 private:
     std::vector<std::uint16_t> _sums;
@@ -67,33 +65,25 @@ private:
     int _fractionBits;
 };
 
-// The horizontal pass over a block laid out as BlurColumns reads it, for
-// windows of up to 127 columns: the values carry fractionBitsFor(window)
-// fraction bits, few enough that a window's sum fits 16 bits. Each column in
-// [firstColumn, lastColumn) is replaced by the window's weighted mean of the
-// columns around it (edges clamped), rounded to a level, and written to
-// rows[r], row r's channel c of column firstColumn + k at k·channels + c,
-// each 4-channel pixel ORed with `orBits`.
+// The horizontal pass in 16-bit integers, for windows of up to 127 columns:
+// the block's values carry fractionBitsFor(window) fraction bits, few enough
+// that a window's sum fits 16 bits. The results are rounded to levels and
+// written to rows[r], row r's channel c of column firstColumn + k at
+// k·channels + c, each 4-channel pixel ORed with `orBits`.
 //
 // Rounding the vertical results to f fraction bits moves a result by at most
 // 2^−(f + 1) of a level before it is rounded, so every result stays within
 // one level of the exact blur (f is at least 1), and a uniform plane stays
 // exactly uniform (f is at most 4, so the rounding is wider than the weights'
 // truncations).
-struct NarrowColumns {
+struct NarrowColumns : ColumnBlock {
     static bool fits(const BlurWindow& window) { return !window.active || window.radius <= 63; }
     // The most fraction bits, up to 4, with which 2r + 1 values of 255 (and
     // the two edge values) sum below 65536.
     static int fractionBitsFor(const BlurWindow& window);
     static NarrowWeights weightsFor(const BlurWindow& window);
 
-    const std::uint16_t* block;
-    int width;
-    int channels; // 1 or 4
-    BlurWindow window;
-    int firstColumn;
-    int lastColumn;
-    std::uint8_t* const* rows;
+    std::uint8_t* const* rows = nullptr;
     std::uint32_t orBits = 0;
 
     void run() const;

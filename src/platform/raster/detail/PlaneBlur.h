@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace platform::detail {
@@ -21,15 +20,17 @@ namespace platform::detail {
 //
 // The vertical pass runs first, over whole rows (long, vectorisable loops, no
 // transpose), into 16-bit fixed-point intermediates. A block of kRows such
-// rows is interleaved column by column, so that the horizontal pass
-// (BlurColumns) slides along all of them at once with sequential loads, and
-// writes the block's results back in row order. Both passes keep running
+// rows is interleaved column by column, so that the horizontal pass slides
+// along all of them at once with sequential loads, and writes the block's
+// results back in row order. 8-bit planes rounded to levels take the 16-bit
+// integer passes (NarrowColumnSums, NarrowColumns) where their windows fit;
+// the rest takes 32-bit sums weighed in floats (BlurColumns). Both passes keep running
 // integer sums: the cost does not depend on the radius (beyond filling the
 // first window).
 template <typename T, int C>
 class PlaneBlur {
 public:
-    static constexpr int kLanes = BlurColumns::lanesFor(C);
+    static constexpr int kLanes = ColumnBlock::lanesFor(C);
     static constexpr int kRows = kLanes / C;
     // The fixed-point results are in T's units times kScale: 8-bit planes keep
     // 8 fraction bits, 16-bit planes (premultiplied products up to 255·255)
@@ -50,7 +51,7 @@ public:
                   RowOut&& rowOut) {
         const int outStride = (lastColumn - firstColumn) * C;
         _out.resize(static_cast<std::size_t>(outStride) * kRows);
-        BlurColumns columns{nullptr, _width, C, _horizontal, firstColumn, lastColumn};
+        BlurColumns columns{{nullptr, _width, C, _horizontal, firstColumn, lastColumn}};
         columns.out = _out.data();
         columns.outStride = outStride;
         runBlocks(
@@ -78,11 +79,11 @@ public:
         if (NarrowColumns::fits(_horizontal) && (!_vertical.active || NarrowColumnSums::fits(_vertical))) {
             runBlocks(
                 firstRow, lastRow, rowIn,
-                NarrowColumns{nullptr, _width, C, _horizontal, firstColumn, lastColumn, targets, orBits},
+                NarrowColumns{{nullptr, _width, C, _horizontal, firstColumn, lastColumn}, targets, orBits},
                 NarrowColumns::fractionBitsFor(_horizontal), aimAt, nothing);
             return;
         }
-        BlurColumns columns{nullptr, _width, C, _horizontal, firstColumn, lastColumn};
+        BlurColumns columns{{nullptr, _width, C, _horizontal, firstColumn, lastColumn}};
         columns.byteRows = targets;
         columns.orBits = orBits;
         runBlocks(firstRow, lastRow, rowIn, columns, kFractionBits, aimAt, nothing);
@@ -106,30 +107,19 @@ private:
     // NarrowColumns) over it; `before(blockStart, rows)` readies the columns'
     // output, `after` takes it.
     template <typename RowIn, typename Columns, typename Before, typename After>
-    void runBlocks(int firstRow, int lastRow, RowIn&& rowIn, Columns columns, int fractionBits,
+    void runBlocks(int firstRow, int lastRow, RowIn&& rowIn, const Columns& columns, int fractionBits,
                    Before&& before, After&& after) {
         const int n = _width * C;
         const int r = _vertical.radius;
-        std::vector<std::uint16_t> block(static_cast<std::size_t>(_width) * kLanes);
-        columns.block = block.data();
         if constexpr (sizeof(T) == 1) {
             if (NarrowColumnSums::fits(_vertical)) {
                 NarrowColumnSums sums(n, _vertical, fractionBits);
                 for (int d = -r; d <= r; ++d)
                     sums.add(rowIn(clampRow(firstRow + d)));
-                const std::uint8_t* entering[kRows];
-                const std::uint8_t* leaving[kRows];
-                const std::uint8_t* pastWindow[kRows];
-                forBlocks(firstRow, lastRow, columns, block.data(), before, after,
-                          [&](int blockStart, int count, std::uint16_t* const* rows) {
-                              for (int lane = 0; lane < count; ++lane) {
-                                  const int y = blockStart + lane;
-                                  entering[lane] = rowIn(clampRow(y + r));
-                                  leaving[lane] = rowIn(clampRow(y - r - 1));
-                                  pastWindow[lane] = rowIn(clampRow(y + r + 1));
-                              }
-                              sums.step(count, entering, leaving, pastWindow, blockStart != firstRow, rows);
-                          });
+                forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
+                    sums.step(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)),
+                              y != firstRow, row);
+                });
                 return;
             }
         }
@@ -138,37 +128,31 @@ private:
             for (int d = -r; d <= r; ++d)
                 addRow(_columnSums.data(), rowIn(clampRow(firstRow + d)), n);
         }
-        forBlocks(firstRow, lastRow, columns, block.data(), before, after,
-                  [&](int blockStart, int count, std::uint16_t* const* rows) {
-                      for (int lane = 0; lane < count; ++lane) {
-                          const int y = blockStart + lane;
-                          if (_vertical.active && y == firstRow)
-                              verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                                 rowIn(clampRow(y + r + 1)), rows[lane], fractionBits);
-                          else if (_vertical.active)
-                              verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                                rowIn(clampRow(y + r + 1)), rows[lane], fractionBits);
-                          else
-                              widenRow(rowIn(y), rows[lane], fractionBits);
-                      }
-                  });
+        forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
+            if (_vertical.active && y == firstRow)
+                verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                   rowIn(clampRow(y + r + 1)), row, fractionBits);
+            else if (_vertical.active)
+                verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                  rowIn(clampRow(y + r + 1)), row, fractionBits);
+            else
+                widenRow(rowIn(y), row, fractionBits);
+        });
     }
 
-    // vertical(blockStart, count, rows) writes the vertical results of rows
-    // [blockStart, blockStart + count) to rows[0 … count − 1].
     template <typename Columns, typename Before, typename After, typename Vertical>
-    void forBlocks(int firstRow, int lastRow, const Columns& columns, std::uint16_t* block, Before& before,
-                   After& after, Vertical&& vertical) {
+    void forBlocks(int firstRow, int lastRow, Columns columns, Before& before, After& after,
+                   Vertical&& vertical) {
         const int n = _width * C;
-        std::vector<std::uint16_t> rows(static_cast<std::size_t>(n) * kRows);
-        std::uint16_t* lanes[kRows];
-        for (int lane = 0; lane < kRows; ++lane)
-            lanes[lane] = rows.data() + static_cast<std::size_t>(lane) * n;
+        std::vector<std::uint16_t> block(static_cast<std::size_t>(_width) * kLanes);
+        columns.block = block.data();
+        std::vector<std::uint16_t> rows(static_cast<std::size_t>(n) * kRows); // the vertical results
         for (int blockStart = firstRow; blockStart < lastRow; blockStart += kRows) {
             const int count = std::min(kRows, lastRow - blockStart);
-            vertical(blockStart, count, lanes);
+            for (int lane = 0; lane < count; ++lane)
+                vertical(blockStart + lane, rows.data() + static_cast<std::size_t>(lane) * n);
             // Lanes of a short last block hold earlier rows' values: harmless, never handed out.
-            interleaveRows(rows.data(), n, _width, C, block);
+            interleaveRows(rows.data(), n, _width, C, block.data());
             before(blockStart, count);
             columns.run();
             after(blockStart, count);
