@@ -10,7 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace platform;
 using namespace rastertest;
@@ -335,8 +337,8 @@ TEST(BoxBlur, LongWindowsMatchTheReferenceWithinOne) {
     }
 }
 
-// Where the machine has a vector form of a blur kernel, the portable form
-// gives the same bytes: opaque, translucent and single-channel (glow)
+// Where the machine has vector forms of a blur kernel, each gives the
+// portable form's bytes: opaque, translucent and single-channel (glow)
 // pictures, odd sizes, narrow and tall windows, clipped targets.
 TEST(BoxBlur, PortableKernelsGiveTheVectorKernelsBytes) {
     struct Case {
@@ -346,37 +348,47 @@ TEST(BoxBlur, PortableKernelsGiveTheVectorKernelsBytes) {
     const Case cases[] = {{37, 29, 5.5f, 3.0f},   {129, 61, 17.25f, 40.0f}, {7, 401, 2.0f, 333.3f},
                           {300, 5, 64.0f, 1.5f},  {33, 17, 0.0f, 9.0f},     {64, 64, 8.0f, 0.0f},
                           {300, 20, 150.0f, 7.0f}};
-    auto blurBoth = [](const std::function<void(Bitmap&)>& blur, const Bitmap& start) {
-        Bitmap vector = start.clone();
-        blur(vector);
-        detail::portableKernelsOnly() = true;
-        Bitmap portable = start.clone();
-        blur(portable);
-        detail::portableKernelsOnly() = false;
-        return std::make_pair(pixelsOf(vector), pixelsOf(portable));
+    // The pixels each instruction set gives, from the portable forms up.
+    auto blurEach = [](const std::function<void(Bitmap&)>& blur, const Bitmap& start) {
+        std::vector<std::vector<std::uint32_t>> results;
+        for (detail::VectorLevel level :
+             {detail::VectorLevel::portable, detail::VectorLevel::avx2, detail::VectorLevel::avx512}) {
+            detail::vectorCeiling() = level;
+            Bitmap target = start.clone();
+            blur(target);
+            results.push_back(pixelsOf(target));
+        }
+        detail::vectorCeiling() = detail::VectorLevel::avx512;
+        return results;
+    };
+    auto expectAlike = [](const std::vector<std::vector<std::uint32_t>>& results, const std::string& what) {
+        EXPECT_EQ(results[1], results[0]) << what << ", AVX2";
+        EXPECT_EQ(results[2], results[0]) << what << ", AVX-512";
     };
     std::uint32_t seed = 40;
     for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
         for (bool opaque : {true, false}) {
             const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, opaque));
-            const auto [vector, portable] = blurBoth(
-                [&](Bitmap& target) {
-                    ASSERT_TRUE(
-                        applyBoxBlur(source, source.rect(), target, QPoint(3, -2), c.blurX, c.blurY).ok());
-                },
-                filled(c.width, c.height, 0x80402010u));
-            EXPECT_EQ(vector, portable) << c.width << " x " << c.height << ", opaque " << opaque;
+            expectAlike(blurEach(
+                            [&](Bitmap& target) {
+                                ASSERT_TRUE(applyBoxBlur(source, source.rect(), target, QPoint(3, -2),
+                                                         c.blurX, c.blurY)
+                                                .ok());
+                            },
+                            filled(c.width, c.height, 0x80402010u)),
+                        size + (opaque ? ", opaque" : ", translucent"));
         }
         const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, false));
         Shadow glow = Shadow::glow();
         glow.blurX = c.blurX;
         glow.blurY = c.blurY;
-        const auto [vector, portable] = blurBoth(
-            [&](Bitmap& target) {
-                ASSERT_TRUE(applyShadow(source, source.rect(), target, QPoint(0, 0), glow).ok());
-            },
-            filled(c.width, c.height, 0u));
-        EXPECT_EQ(vector, portable) << "glow " << c.width << " x " << c.height;
+        expectAlike(blurEach(
+                        [&](Bitmap& target) {
+                            ASSERT_TRUE(applyShadow(source, source.rect(), target, QPoint(0, 0), glow).ok());
+                        },
+                        filled(c.width, c.height, 0u)),
+                    "glow " + size);
     }
 }
 
