@@ -8,6 +8,7 @@
 #include "platform/raster/detail/RowPairs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -38,14 +39,16 @@ struct Job {
 
 // An opaque picture: the bytes are blurred as they are (premultiplying by 255
 // changes nothing), eight bits a channel. `rowIn` gives the picture's rows;
-// the rows [firstRow, lastRow) of `written` are made.
-template <typename RowIn>
-HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow) {
+// the rows [firstRow, lastRow) of `written` are made, unless stopped() turns
+// true on the way.
+template <typename RowIn, typename Stopped>
+HUVELA_VECTOR_CLONES void blurOpaqueRows(const Job& job, RowIn&& rowIn, int firstRow, int lastRow,
+                                         Stopped&& stopped) {
     auto rowTarget = [&](int y) { return reinterpret_cast<std::uint8_t*>(job.targetRow(y)); };
     detail::PlaneBlur<std::uint8_t, 4> blur(job.picture.width(), job.picture.height(), job.horizontal,
                                             job.vertical);
     blur.runBytes(firstRow, lastRow, job.written.left(), job.written.right() + 1, rowIn, rowTarget,
-                  detail::forcedAlpha(job.target) | 0xFF000000u);
+                  detail::forcedAlpha(job.target) | 0xFF000000u, stopped);
 }
 
 // A picture with transparency, from its premultiplied plane: the results are
@@ -94,6 +97,41 @@ private:
     std::vector<std::uint32_t> _copy;
 };
 
+// The rows of a band's opaque blur in a bitmap that may hold translucent
+// pixels, each checked the first time it is read: the blur reads it next, so
+// the check costs little beside a pass over the whole picture first. A band
+// reads one run of rows, so the rows checked are one run, grown at either end.
+class CheckedOpaqueRows {
+public:
+    CheckedOpaqueRows(const PictureRows& picture, int width, std::atomic<bool>& translucent)
+        : _picture(picture)
+        , _width(width)
+        , _translucent(translucent) {}
+
+    const std::uint8_t* operator()(int y) {
+        if (_first > _last) {
+            check(y);
+            _first = _last = y;
+        }
+        while (y < _first)
+            check(--_first);
+        while (y > _last)
+            check(++_last);
+        return reinterpret_cast<const std::uint8_t*>(_picture(y));
+    }
+
+private:
+    void check(int y) {
+        if (!detail::rowOpaque(_picture(y), _width)) _translucent.store(true, std::memory_order_relaxed);
+    }
+
+    const PictureRows& _picture;
+    int _width;
+    std::atomic<bool>& _translucent;
+    int _first = 0;
+    int _last = -1;
+};
+
 // The premultiplied rows of a band's blur, made when first asked for. The
 // vertical pass asks only for rows within a window of 2·radius + 3 of each
 // other, so a ring of that many rows holds every row it still needs.
@@ -125,16 +163,27 @@ private:
     std::vector<std::uint16_t> _values;
 };
 
-void blurOpaque(const Job& job, int threads) {
-    const PictureRows picture(job);
+// The opaque blur of a bitmap without transparency.
+void blurOpaque(const Job& job, const PictureRows& picture, int threads) {
     auto rowIn = [&](int y) { return reinterpret_cast<const std::uint8_t*>(picture(y)); };
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        blurOpaqueRows(job, rowIn, job.written.top() + first, job.written.top() + last);
+        blurOpaqueRows(job, rowIn, job.written.top() + first, job.written.top() + last, [] { return false; });
     });
 }
 
-void blurTranslucent(const Job& job, int threads) {
-    const PictureRows picture(job);
+// The opaque blur of a bitmap with transparency, as long as every row it
+// reads is opaque; false, with the target partly written, once one is not.
+bool blurIfOpaque(const Job& job, const PictureRows& picture, int threads) {
+    std::atomic<bool> translucent{false};
+    inBands(job, threads, job.written.height(), [&](int first, int last) {
+        CheckedOpaqueRows rows(picture, job.picture.width(), translucent);
+        blurOpaqueRows(job, rows, job.written.top() + first, job.written.top() + last,
+                       [&] { return translucent.load(std::memory_order_relaxed); });
+    });
+    return !translucent.load();
+}
+
+void blurTranslucent(const Job& job, const PictureRows& picture, int threads) {
     inBands(job, threads, job.written.height(), [&](int first, int last) {
         PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), job.vertical.radius);
         blurTranslucentRows(job, rows, job.written.top() + first, job.written.top() + last);
@@ -160,10 +209,12 @@ Status applyBoxBlur(const Bitmap& source, QRect sourceRect, Bitmap& target, QPoi
     const Job job{source,        picture,    target,   region.source.translated(-picture.topLeft()),
                   region.target, horizontal, vertical, target.bits()};
     try {
-        if (allOpaque(source, picture))
-            blurOpaque(job, threads);
-        else
-            blurTranslucent(job, threads);
+        // Read once, before the target is written: it may be the source.
+        const PictureRows rows(job);
+        if (!source.transparent())
+            blurOpaque(job, rows, threads);
+        else if (!blurIfOpaque(job, rows, threads))
+            blurTranslucent(job, rows, threads);
     } catch (const std::bad_alloc&) {
         return Status::failure(QStringLiteral("out of memory blurring a %1 x %2 picture")
                                    .arg(picture.width())

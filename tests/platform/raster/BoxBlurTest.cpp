@@ -262,6 +262,42 @@ TEST(BoxBlur, BandsOnThreadsGiveTheSameBytesAsOneThread) {
     }
 }
 
+// One transparent pixel in an opaque picture, wherever it lies (the first
+// row, the last, the middle; in the last of several bands), takes the blur
+// that weighs colour by alpha: its white never bleeds into the colour around
+// it, and the alpha there drops. In place too, where the picture's rows
+// must survive whatever was written before the transparent one turned up.
+TEST(BoxBlur, OneTransparentPixelAnywhereWeighsColourByAlpha) {
+    struct Case {
+        int width, height, threads;
+    };
+    for (const Case c : {Case{61, 47, 1}, Case{1503, 1401, 0}}) {
+        for (const QPoint hole :
+             {QPoint(0, 0), QPoint(c.width - 1, c.height - 1), QPoint(c.width / 2, c.height / 2)}) {
+            for (bool inPlace : {false, true}) {
+                Bitmap source = filled(c.width, c.height, 0xFF204060u);
+                source.setPixel32(hole.x(), hole.y(), 0x00FFFFFFu);
+                Bitmap separate = filled(c.width, c.height, 0u);
+                Bitmap& target = inPlace ? source : separate;
+                ASSERT_TRUE(
+                    detail::applyBoxBlur(source, source.rect(), target, QPoint(0, 0), 5, 5, c.threads).ok());
+                const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                          ", hole at " + std::to_string(hole.x()) + "," +
+                                          std::to_string(hole.y()) + (inPlace ? ", in place" : "");
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x) {
+                        const std::uint32_t p = target.getPixel32(x, y);
+                        ASSERT_TRUE(std::abs(int((p >> 16) & 0xFF) - 0x20) <= 1 &&
+                                    std::abs(int((p >> 8) & 0xFF) - 0x40) <= 1 &&
+                                    std::abs(int(p & 0xFF) - 0x60) <= 1)
+                            << where << ": " << std::hex << p << " at " << std::dec << x << "," << y;
+                    }
+                EXPECT_LT(target.getPixel32(hole.x(), hole.y()) >> 24, 255u) << where;
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {

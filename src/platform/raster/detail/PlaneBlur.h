@@ -55,7 +55,7 @@ public:
         columns.out = _out.data();
         columns.outStride = outStride;
         runBlocks(
-            firstRow, lastRow, rowIn, columns, kFractionBits, [](int, int) {},
+            firstRow, lastRow, rowIn, columns, kFractionBits, [](int, int) { return true; },
             [&](int blockStart, int rows) {
                 for (int lane = 0; lane < rows; ++lane)
                     rowOut(blockStart + lane, _out.data() + static_cast<std::size_t>(lane) * outStride);
@@ -64,16 +64,20 @@ public:
 
     // For 8-bit planes: the results rounded to 8-bit levels, written from
     // rowTarget(y) on for row y; each 4-channel pixel is ORed with `orBits`.
-    template <typename RowIn, typename RowTarget>
+    // Once stopped() is true (it is asked before each block of rows is
+    // written), the rest is left unwritten.
+    template <typename RowIn, typename RowTarget, typename Stopped = bool (*)()>
     void runBytes(int firstRow, int lastRow, int firstColumn, int lastColumn, RowIn&& rowIn,
-                  RowTarget&& rowTarget, std::uint32_t orBits = 0) {
+                  RowTarget&& rowTarget, std::uint32_t orBits = 0, Stopped&& stopped = neverStopped) {
         static_assert(sizeof(T) == 1, "levels are rounded from 8 fraction bits");
         // A short last block's lanes past its rows write here.
         std::vector<std::uint8_t> spare(static_cast<std::size_t>(lastColumn - firstColumn) * C);
         std::uint8_t* targets[kRows];
         auto aimAt = [&](int blockStart, int rows) {
+            if (stopped()) return false;
             for (int lane = 0; lane < kRows; ++lane)
                 targets[lane] = lane < rows ? rowTarget(blockStart + lane) : spare.data();
+            return true;
         };
         auto nothing = [](int, int) {};
         if (NarrowColumns::fits(_horizontal) && (!_vertical.active || NarrowColumnSums::fits(_vertical))) {
@@ -105,7 +109,7 @@ private:
     // The vertical pass for each block of rows, into 16-bit values with
     // `fractionBits` fraction bits, then `columns` (BlurColumns or
     // NarrowColumns) over it; `before(blockStart, rows)` readies the columns'
-    // output, `after` takes it.
+    // output (or returns false to stop), `after` takes it.
     template <typename RowIn, typename Columns, typename Before, typename After>
     void runBlocks(int firstRow, int lastRow, RowIn&& rowIn, const Columns& columns, int fractionBits,
                    Before&& before, After&& after) {
@@ -153,11 +157,13 @@ private:
                 vertical(blockStart + lane, rows.data() + static_cast<std::size_t>(lane) * n);
             // Lanes of a short last block hold earlier rows' values: harmless, never handed out.
             interleaveRows(rows.data(), n, _width, C, block.data());
-            before(blockStart, count);
+            if (!before(blockStart, count)) return;
             columns.run();
             after(blockStart, count);
         }
     }
+
+    static bool neverStopped() { return false; }
 
     int clampRow(int y) const { return std::clamp(y, 0, _height - 1); }
 

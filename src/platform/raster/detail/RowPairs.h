@@ -23,6 +23,14 @@ inline std::uint32_t forcedAlpha(const Bitmap& bitmap) {
 // True when every pixel of `rect` (inside the bitmap) has alpha 255.
 bool allOpaque(const Bitmap& bitmap, QRect rect);
 
+// True when every one of a row's `width` pixels has alpha 255.
+inline bool rowOpaque(const std::uint32_t* row, int width) {
+    std::uint32_t all = 0xFF000000u;
+    for (int x = 0; x < width; ++x)
+        all &= row[x];
+    return all == 0xFF000000u;
+}
+
 // Calls fn(sourceRow, targetRow, width) for every row of `region`, each pointer
 // at the region's left edge. When source and target are one bitmap the rows come
 // in an order that never overwrites a row before it is read, and a row that is
