@@ -237,6 +237,38 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
     return x;
 }
 
+// The same with 8 × 8 blocks of 64-bit pixels: pairs of rows, then of
+// 128-bit lanes, then of their halves.
+HUVELA_AVX512 int interleaveFourChannelsAvx512(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
+                                               std::uint16_t* block) {
+    constexpr int kLanes = ColumnBlock::lanesFor(4);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m512i pairs[8]; // [2i]: the even pixels of rows 2i and 2i + 1, lane by lane; [2i + 1]: the odd ones
+        for (int i = 0; i < 4; ++i) {
+            const __m512i even = _mm512_loadu_si512(rows + 2 * i * rowStride + x * 4);
+            const __m512i odd = _mm512_loadu_si512(rows + (2 * i + 1) * rowStride + x * 4);
+            pairs[2 * i] = _mm512_unpacklo_epi64(even, odd);
+            pairs[2 * i + 1] = _mm512_unpackhi_epi64(even, odd);
+        }
+        for (int parity = 0; parity < 2; ++parity) {
+            const __m512i* p = pairs + parity;
+            // Lanes 0 and 1 (then 2 and 3) of the row pairs (0, 1) and (2, 3), then of (4, 5) and (6, 7).
+            const __m512i low[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0x44),
+                                    _mm512_shuffle_i64x2(p[4], p[6], 0x44)};
+            const __m512i high[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0xEE),
+                                     _mm512_shuffle_i64x2(p[4], p[6], 0xEE)};
+            const __m512i columns[4] = {
+                _mm512_shuffle_i64x2(low[0], low[1], 0x88), _mm512_shuffle_i64x2(low[0], low[1], 0xDD),
+                _mm512_shuffle_i64x2(high[0], high[1], 0x88), _mm512_shuffle_i64x2(high[0], high[1], 0xDD)};
+            for (int k = 0; k < 4; ++k)
+                _mm512_storeu_si512(block + static_cast<std::ptrdiff_t>(x + 2 * k + parity) * kLanes,
+                                    columns[k]);
+        }
+    }
+    return x;
+}
+
 // Sixteen rows of one channel: 16 × 16 blocks of 16-bit values transposed in
 // registers (pairs of words, then of double words, then of quad words, then
 // the halves of the registers).
@@ -288,7 +320,9 @@ void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int wid
     const int lanes = ColumnBlock::lanesFor(channels);
     int done = 0;
 #ifdef HUVELA_SIMD_AVX2
-    if (hasAvx2())
+    if (channels == 4 && hasAvx512())
+        done = interleaveFourChannelsAvx512(rows, rowStride, width, block);
+    else if (hasAvx2())
         done = channels == 4 ? interleaveFourChannelsAvx2(rows, rowStride, width, block)
                              : interleaveOneChannelAvx2(rows, rowStride, width, block);
 #endif

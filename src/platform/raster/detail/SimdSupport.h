@@ -21,8 +21,15 @@ inline std::atomic<VectorLevel>& vectorCeiling() {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define HUVELA_SIMD_AVX2 1
+// GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
+// for reads of uninitialised values; the warnings are about its headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define HUVELA_AVX2 __attribute__((target("avx2")))
+#define HUVELA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 // Regions of code compiled for one instruction set, templates included, so
 // that one kernel template can be instantiated for each.

@@ -70,8 +70,7 @@ struct Words {
     template <int kRegisters>
     static __m256i bytes(const V (&words)[kRegisters]) {
         static_assert(kRegisters == 1, "a column of 32 lanes is one register");
-        // The zero-masked form: GCC 12 takes the unmasked one's undefined source for an uninitialised read.
-        return _mm512_maskz_cvtusepi16_epi8(~__mmask32{0}, words[0]);
+        return _mm512_cvtusepi16_epi8(words[0]);
     }
 };
 
