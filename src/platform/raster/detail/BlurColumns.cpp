@@ -269,6 +269,34 @@ HUVELA_AVX512 int interleaveFourChannelsAvx512(const std::uint16_t* rows, std::p
     return x;
 }
 
+HUVELA_AVX512 inline __m512i widenSixteen(const std::uint16_t* values) {
+    return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)));
+}
+
+// Sixteen values at a time, with the float operations of PlaneBlur's loop in its order.
+HUVELA_AVX512 int slideWideSumsAvx512(const std::uint16_t* entering, const std::uint16_t* leaving,
+                                      const std::uint16_t* after, bool slide, std::int32_t* sums,
+                                      std::uint16_t* row, int n, float fullWeight, float edgeWeight) {
+    const __m512 full = _mm512_set1_ps(fullWeight);
+    const __m512 edge = _mm512_set1_ps(edgeWeight);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i sum = _mm512_loadu_si512(sums + i);
+        const __m512i gone = widenSixteen(leaving + i);
+        if (slide) {
+            sum = _mm512_add_epi32(sum, _mm512_sub_epi32(widenSixteen(entering + i), gone));
+            _mm512_storeu_si512(sums + i, sum);
+        }
+        const __m512 weighted = _mm512_mul_ps(_mm512_cvtepi32_ps(sum), full);
+        const __m512 edges =
+            _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(gone, widenSixteen(after + i))), edge);
+        const __m512i results = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_add_ps(weighted, edges), half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm512_cvtepi32_epi16(results));
+    }
+    return i;
+}
+
 // Sixteen rows of one channel: 16 × 16 blocks of 16-bit values transposed in
 // registers (pairs of words, then of double words, then of quad words, then
 // the halves of the registers).
@@ -333,6 +361,14 @@ void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int wid
             std::memcpy(out + static_cast<std::ptrdiff_t>(x) * lanes, in + x * channels,
                         sizeof(std::uint16_t) * static_cast<std::size_t>(channels));
     }
+}
+
+int slideWideSums(const std::uint16_t* entering, const std::uint16_t* leaving, const std::uint16_t* after,
+                  bool slide, std::int32_t* sums, std::uint16_t* row, int n, float full, float edge) {
+#ifdef HUVELA_SIMD_AVX2
+    if (hasAvx512()) return slideWideSumsAvx512(entering, leaving, after, slide, sums, row, n, full, edge);
+#endif
+    return 0;
 }
 
 void BlurColumns::run() const {

@@ -52,6 +52,14 @@ struct BlurColumns : ColumnBlock {
     void run() const;
 };
 
+// The vertical pass of a 16-bit plane in floats: slides 32-bit column sums
+// by a row (unless `slide` is false) and writes the row's results,
+// trunc(sum·full + (leaving + after)·edge + ½) in 16 bits, as PlaneBlur's own
+// loop does, over the first of `n` values. Returns how many it did: none
+// where the machine has no vector form for it.
+int slideWideSums(const std::uint16_t* entering, const std::uint16_t* leaving, const std::uint16_t* after,
+                  bool slide, std::int32_t* sums, std::uint16_t* row, int n, float full, float edge);
+
 // Interleaves the first `width` columns of kRows rows of `channels` 16-bit
 // values (row r at rows + r·rowStride) into a block as ColumnBlock lays it out.
 void interleaveRows(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width, int channels,

@@ -186,7 +186,10 @@ private:
         const float full = _vertical.fullWeight * scale;
         const float edge = _vertical.edgeWeight * scale;
         const int n = _width * C;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        if constexpr (sizeof(T) == 2)
+            i = slideWideSums(entering, leaving, after, kSlide, sums, row, n, full, edge);
+        for (; i < n; ++i) {
             std::int32_t sum = sums[i];
             if constexpr (kSlide) {
                 sum += static_cast<std::int32_t>(entering[i]) - static_cast<std::int32_t>(leaving[i]);

@@ -93,6 +93,43 @@ HUVELA_AVX2 int unpremultiplyAvx2(const std::uint16_t* values, int width, std::u
     return x;
 }
 
+// The same, sixteen pixels at a time.
+HUVELA_AVX512 int unpremultiplyAvx512(const std::uint16_t* values, int width, std::uint32_t orBits,
+                                      std::uint32_t* out) {
+    const __m512 threshold = _mm512_set1_ps(127.5f);
+    const __m512 colourScale = _mm512_set1_ps(255.0f);
+    const __m512 alphaScale = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512i bits = _mm512_set1_epi32(static_cast<int>(orBits));
+    const __m512i pixelOrder = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        // Lane l of p[i] holds pixel 4i + l.
+        __m512 p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x * 4 + i * 16))));
+        // Lane l: the alphas of pixels l, 4 + l, 8 + l and 12 + l.
+        const __m512 alpha =
+            _mm512_shuffle_ps(_mm512_shuffle_ps(p[0], p[1], 0xFF), _mm512_shuffle_ps(p[2], p[3], 0xFF), 0x88);
+        const __m512 toColour =
+            _mm512_maskz_div_ps(_mm512_cmp_ps_mask(alpha, threshold, _CMP_GE_OQ), colourScale, alpha);
+        auto levelsOf = [&](const __m512& pixels, const __m512& factor) HUVELA_AVX512 {
+            return _mm512_cvttps_epi32(
+                _mm512_add_ps(_mm512_mul_ps(pixels, _mm512_mask_blend_ps(0x8888, factor, alphaScale)), half));
+        };
+        const __m512i levels[4] = {levelsOf(p[0], _mm512_permute_ps(toColour, 0x00)),
+                                   levelsOf(p[1], _mm512_permute_ps(toColour, 0x55)),
+                                   levelsOf(p[2], _mm512_permute_ps(toColour, 0xAA)),
+                                   levelsOf(p[3], _mm512_permute_ps(toColour, 0xFF))};
+        // The packs saturate at 255 and leave pixel 4j + l in lane l's j-th place.
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
+                                                  _mm512_packus_epi32(levels[2], levels[3]));
+        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_permutexvar_epi32(pixelOrder, bytes), bits));
+    }
+    return x;
+}
+
 #endif
 
 } // namespace
@@ -108,7 +145,8 @@ void premultiplyRow(const std::uint32_t* in, int width, std::uint16_t* out) {
 void unpremultiplyRow(const std::uint16_t* values, int width, std::uint32_t orBits, std::uint32_t* out) {
     int done = 0;
 #ifdef HUVELA_SIMD_AVX2
-    if (hasAvx2()) done = unpremultiplyAvx2(values, width, orBits, out);
+    if (hasAvx512()) done = unpremultiplyAvx512(values, width, orBits, out);
+    if (hasAvx2()) done += unpremultiplyAvx2(values + done * 4, width - done, orBits, out + done);
 #endif
     unpremultiplyPortable(values, done, width, orBits, out);
 }
