@@ -406,14 +406,16 @@ TEST(BoxBlur, PortableKernelsGiveTheVectorKernelsBytes) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
         for (bool opaque : {true, false}) {
             const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, opaque));
-            expectAlike(blurEach(
-                            [&](Bitmap& target) {
-                                ASSERT_TRUE(applyBoxBlur(source, source.rect(), target, QPoint(3, -2),
-                                                         c.blurX, c.blurY)
-                                                .ok());
-                            },
-                            filled(c.width, c.height, 0x80402010u)),
-                        size + (opaque ? ", opaque" : ", translucent"));
+            // Cut on the right and at the bottom, then on the left and at the top.
+            for (const QPoint placed : {QPoint(3, -2), QPoint(-5, 1)})
+                expectAlike(
+                    blurEach(
+                        [&](Bitmap& target) {
+                            ASSERT_TRUE(
+                                applyBoxBlur(source, source.rect(), target, placed, c.blurX, c.blurY).ok());
+                        },
+                        filled(c.width, c.height, 0x80402010u)),
+                    size + (opaque ? ", opaque" : ", translucent") + " at " + std::to_string(placed.x()));
         }
         const Bitmap source = makeBitmap(c.width, c.height, noise(c.width * c.height, ++seed, false));
         Shadow glow = Shadow::glow();

@@ -237,40 +237,109 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
     return x;
 }
 
-// The same with 8 × 8 blocks of 64-bit pixels: pairs of rows, then of
-// 128-bit lanes, then of their halves.
+// Eight registers of eight 64-bit values, transposed (pairs of registers,
+// then of 128-bit lanes, then of their halves): value j of m[i] becomes value
+// i of m[j].
+HUVELA_AVX512 inline void transposeQuads(__m512i (&m)[8]) {
+    __m512i pairs[8]; // [2i]: the even values of m[2i] and m[2i + 1], lane by lane; [2i + 1]: the odd ones
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = _mm512_unpacklo_epi64(m[2 * i], m[2 * i + 1]);
+        pairs[2 * i + 1] = _mm512_unpackhi_epi64(m[2 * i], m[2 * i + 1]);
+    }
+    for (int parity = 0; parity < 2; ++parity) {
+        const __m512i* p = pairs + parity;
+        // Lanes 0 and 1 (then 2 and 3) of the pairs (0, 1) and (2, 3), then of (4, 5) and (6, 7).
+        const __m512i low[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0x44),
+                                _mm512_shuffle_i64x2(p[4], p[6], 0x44)};
+        const __m512i high[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0xEE),
+                                 _mm512_shuffle_i64x2(p[4], p[6], 0xEE)};
+        m[parity] = _mm512_shuffle_i64x2(low[0], low[1], 0x88);
+        m[2 + parity] = _mm512_shuffle_i64x2(low[0], low[1], 0xDD);
+        m[4 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0x88);
+        m[6 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0xDD);
+    }
+}
+
+// The same with 8 × 8 blocks of 64-bit pixels.
 HUVELA_AVX512 int interleaveFourChannelsAvx512(const std::uint16_t* rows, std::ptrdiff_t rowStride, int width,
                                                std::uint16_t* block) {
     constexpr int kLanes = ColumnBlock::lanesFor(4);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        __m512i pairs[8]; // [2i]: the even pixels of rows 2i and 2i + 1, lane by lane; [2i + 1]: the odd ones
-        for (int i = 0; i < 4; ++i) {
-            const __m512i even = _mm512_loadu_si512(rows + 2 * i * rowStride + x * 4);
-            const __m512i odd = _mm512_loadu_si512(rows + (2 * i + 1) * rowStride + x * 4);
-            pairs[2 * i] = _mm512_unpacklo_epi64(even, odd);
-            pairs[2 * i + 1] = _mm512_unpackhi_epi64(even, odd);
-        }
-        for (int parity = 0; parity < 2; ++parity) {
-            const __m512i* p = pairs + parity;
-            // Lanes 0 and 1 (then 2 and 3) of the row pairs (0, 1) and (2, 3), then of (4, 5) and (6, 7).
-            const __m512i low[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0x44),
-                                    _mm512_shuffle_i64x2(p[4], p[6], 0x44)};
-            const __m512i high[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0xEE),
-                                     _mm512_shuffle_i64x2(p[4], p[6], 0xEE)};
-            const __m512i columns[4] = {
-                _mm512_shuffle_i64x2(low[0], low[1], 0x88), _mm512_shuffle_i64x2(low[0], low[1], 0xDD),
-                _mm512_shuffle_i64x2(high[0], high[1], 0x88), _mm512_shuffle_i64x2(high[0], high[1], 0xDD)};
-            for (int k = 0; k < 4; ++k)
-                _mm512_storeu_si512(block + static_cast<std::ptrdiff_t>(x + 2 * k + parity) * kLanes,
-                                    columns[k]);
-        }
+        __m512i m[8];
+        for (int row = 0; row < 8; ++row)
+            m[row] = _mm512_loadu_si512(rows + row * rowStride + x * 4);
+        transposeQuads(m);
+        for (int c = 0; c < 8; ++c)
+            _mm512_storeu_si512(block + static_cast<std::ptrdiff_t>(x + c) * kLanes, m[c]);
     }
     return x;
 }
 
 HUVELA_AVX512 inline __m512i widenSixteen(const std::uint16_t* values) {
     return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)));
+}
+
+// The four-channel pass into 16-bit results, sixteen lanes a register, with
+// the float operations of the forms above in their order. The sums start as
+// the window of the column before the first, so that every column slides
+// (exact in 32-bit integers). Eight finished columns at a time are
+// transposed into row stores.
+HUVELA_AVX512 void blurColumnsToWordsAvx512(const BlurColumns& p) {
+    constexpr int kLanes = ColumnBlock::lanesFor(4);
+    const ColumnWeights w = ColumnWeights::of(p);
+    const int r = w.radius;
+    const int last = p.width - 1;
+    const std::ptrdiff_t outStride = p.outStride;
+    const __m512 full = _mm512_set1_ps(w.full);
+    const __m512 edge = _mm512_set1_ps(w.edge);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    auto at = [&](int x) { return p.block + static_cast<std::ptrdiff_t>(std::clamp(x, 0, last)) * kLanes; };
+
+    __m512i sum[2];
+    __m512i after[2]; // the column just past one window is the one entering the next
+    for (int g = 0; g < 2; ++g) {
+        sum[g] = _mm512_setzero_si512();
+        after[g] = widenSixteen(at(p.firstColumn + r) + g * 16);
+    }
+    for (int d = -r; d <= r; ++d)
+        for (int g = 0; g < 2; ++g)
+            sum[g] = _mm512_add_epi32(sum[g], widenSixteen(at(p.firstColumn - 1 + d) + g * 16));
+
+    // A column's results, row r's four in 64-bit value r.
+    auto column = [&](int x) HUVELA_AVX512 {
+        const std::uint16_t* before = at(x - r - 1);
+        const std::uint16_t* next = at(x + r + 1);
+        __m256i words[2];
+        for (int g = 0; g < 2; ++g) {
+            const __m512i leaving = widenSixteen(before + g * 16);
+            sum[g] = _mm512_add_epi32(sum[g], _mm512_sub_epi32(after[g], leaving));
+            after[g] = widenSixteen(next + g * 16);
+            const __m512 weighted = _mm512_mul_ps(_mm512_cvtepi32_ps(sum[g]), full);
+            const __m512 edges = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(leaving, after[g])), edge);
+            words[g] = _mm512_cvtepi32_epi16(
+                _mm512_cvttps_epi32(_mm512_add_ps(_mm512_add_ps(weighted, edges), half)));
+        }
+        return _mm512_inserti64x4(_mm512_castsi256_si512(words[0]), words[1], 1);
+    };
+
+    int x = p.firstColumn;
+    for (; x + 8 <= p.lastColumn; x += 8) {
+        __m512i m[8];
+        for (int c = 0; c < 8; ++c)
+            m[c] = column(x + c);
+        transposeQuads(m);
+        std::uint16_t* out = p.out + static_cast<std::ptrdiff_t>(x - p.firstColumn) * 4;
+        for (int row = 0; row < 8; ++row)
+            _mm512_storeu_si512(out + row * outStride, m[row]);
+    }
+    alignas(64) std::uint16_t words[kLanes];
+    for (; x < p.lastColumn; ++x) {
+        _mm512_store_si512(words, column(x));
+        std::uint16_t* out = p.out + static_cast<std::ptrdiff_t>(x - p.firstColumn) * 4;
+        for (int row = 0; row < 8; ++row)
+            std::memcpy(out + row * outStride, words + row * 4, sizeof(std::uint16_t) * 4);
+    }
 }
 
 // Sixteen values at a time, with the float operations of PlaneBlur's loop in its order.
@@ -375,6 +444,10 @@ void BlurColumns::run() const {
     if (firstColumn >= lastColumn) return;
     const bool four = channels == 4;
 #ifdef HUVELA_SIMD_AVX2
+    if (four && !byteRows && hasAvx512()) {
+        blurColumnsToWordsAvx512(*this);
+        return;
+    }
     if (hasAvx2()) {
         if (four)
             blurColumnsAvx2<4>(*this);
