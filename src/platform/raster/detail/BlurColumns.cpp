@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/raster/detail/Avx2Transpose.h"
+#include "platform/raster/detail/VectorTranspose.h"
 #include "platform/raster/detail/SimdSupport.h"
 
 namespace platform::detail {
@@ -235,29 +235,6 @@ HUVELA_AVX2 int interleaveFourChannelsAvx2(const std::uint16_t* rows, std::ptrdi
         }
     }
     return x;
-}
-
-// Eight registers of eight 64-bit values, transposed (pairs of registers,
-// then of 128-bit lanes, then of their halves): value j of m[i] becomes value
-// i of m[j].
-HUVELA_AVX512 inline void transposeQuads(__m512i (&m)[8]) {
-    __m512i pairs[8]; // [2i]: the even values of m[2i] and m[2i + 1], lane by lane; [2i + 1]: the odd ones
-    for (int i = 0; i < 4; ++i) {
-        pairs[2 * i] = _mm512_unpacklo_epi64(m[2 * i], m[2 * i + 1]);
-        pairs[2 * i + 1] = _mm512_unpackhi_epi64(m[2 * i], m[2 * i + 1]);
-    }
-    for (int parity = 0; parity < 2; ++parity) {
-        const __m512i* p = pairs + parity;
-        // Lanes 0 and 1 (then 2 and 3) of the pairs (0, 1) and (2, 3), then of (4, 5) and (6, 7).
-        const __m512i low[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0x44),
-                                _mm512_shuffle_i64x2(p[4], p[6], 0x44)};
-        const __m512i high[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0xEE),
-                                 _mm512_shuffle_i64x2(p[4], p[6], 0xEE)};
-        m[parity] = _mm512_shuffle_i64x2(low[0], low[1], 0x88);
-        m[2 + parity] = _mm512_shuffle_i64x2(low[0], low[1], 0xDD);
-        m[4 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0x88);
-        m[6 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0xDD);
-    }
 }
 
 // The same with 8 × 8 blocks of 64-bit pixels.

@@ -1,6 +1,6 @@
 #include "platform/raster/detail/NarrowBlur.h"
 
-#include "platform/raster/detail/Avx2Transpose.h"
+#include "platform/raster/detail/VectorTranspose.h"
 #include "platform/raster/detail/VectorWords.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Internal to the raster module: register transposes for the blur kernels'
-// AVX2 forms, which turn rows into the column-interleaved blocks their
-// horizontal passes slide along, and back.
+// AVX2 and AVX-512 forms, which turn rows into the column-interleaved blocks
+// their horizontal passes slide along, and back.
 
 #include "platform/raster/detail/SimdSupport.h"
 
@@ -60,6 +60,29 @@ HUVELA_AVX2 inline void transposeWords(__m256i (&m)[8]) {
     for (int c = 0; c < 4; ++c) {
         m[c] = _mm256_permute2x128_si256(quads[c], quads[4 + c], 0x20);
         m[4 + c] = _mm256_permute2x128_si256(quads[c], quads[4 + c], 0x31);
+    }
+}
+
+// Eight registers of eight 64-bit values, transposed (pairs of registers,
+// then of 128-bit lanes, then of their halves): value j of m[i] becomes value
+// i of m[j].
+HUVELA_AVX512 inline void transposeQuads(__m512i (&m)[8]) {
+    __m512i pairs[8]; // [2i]: the even values of m[2i] and m[2i + 1], lane by lane; [2i + 1]: the odd ones
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = _mm512_unpacklo_epi64(m[2 * i], m[2 * i + 1]);
+        pairs[2 * i + 1] = _mm512_unpackhi_epi64(m[2 * i], m[2 * i + 1]);
+    }
+    for (int parity = 0; parity < 2; ++parity) {
+        const __m512i* p = pairs + parity;
+        // Lanes 0 and 1 (then 2 and 3) of the pairs (0, 1) and (2, 3), then of (4, 5) and (6, 7).
+        const __m512i low[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0x44),
+                                _mm512_shuffle_i64x2(p[4], p[6], 0x44)};
+        const __m512i high[2] = {_mm512_shuffle_i64x2(p[0], p[2], 0xEE),
+                                 _mm512_shuffle_i64x2(p[4], p[6], 0xEE)};
+        m[parity] = _mm512_shuffle_i64x2(low[0], low[1], 0x88);
+        m[2 + parity] = _mm512_shuffle_i64x2(low[0], low[1], 0xDD);
+        m[4 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0x88);
+        m[6 + parity] = _mm512_shuffle_i64x2(high[0], high[1], 0xDD);
     }
 }
 
