@@ -55,8 +55,8 @@ struct BlurColumns : ColumnBlock {
 // The vertical pass of a 16-bit plane in floats: slides 32-bit column sums
 // by a row (unless `slide` is false) and writes the row's results,
 // trunc(sum·full + (leaving + after)·edge + ½) in 16 bits, as PlaneBlur's own
-// loop does, over the first of `n` values. Returns how many it did: none
-// where the machine has no vector form for it.
+// loop does, for the first values of a row of `n`. Returns how many it did:
+// none where the machine has no vector form for it.
 int slideWideSums(const std::uint16_t* entering, const std::uint16_t* leaving, const std::uint16_t* after,
                   bool slide, std::int32_t* sums, std::uint16_t* row, int n, float full, float edge);
 
