@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/raster/detail/VectorTranspose.h"
 #include "platform/raster/detail/SimdSupport.h"
+#include "platform/raster/detail/VectorTranspose.h"
 
 namespace platform::detail {
 
