@@ -257,6 +257,14 @@ HUVELA_AVX512 inline __m512i widenSixteen(const std::uint16_t* values) {
     return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)));
 }
 
+// trunc(sum·full + edges·edge + ½), lane by lane, as the portable forms
+// compute it (no fused multiply-add).
+HUVELA_AVX512 inline __m512i weighSixteen(__m512i sum, __m512i edges, __m512 full, __m512 edge, __m512 half) {
+    const __m512 weighted = _mm512_mul_ps(_mm512_cvtepi32_ps(sum), full);
+    return _mm512_cvttps_epi32(
+        _mm512_add_ps(_mm512_add_ps(weighted, _mm512_mul_ps(_mm512_cvtepi32_ps(edges), edge)), half));
+}
+
 // The four-channel pass into 16-bit results, sixteen lanes a register, with
 // the float operations of the forms above in their order. The sums start as
 // the window of the column before the first, so that every column slides
@@ -292,10 +300,8 @@ HUVELA_AVX512 void blurColumnsToWordsAvx512(const BlurColumns& p) {
             const __m512i leaving = widenSixteen(before + g * 16);
             sum[g] = _mm512_add_epi32(sum[g], _mm512_sub_epi32(after[g], leaving));
             after[g] = widenSixteen(next + g * 16);
-            const __m512 weighted = _mm512_mul_ps(_mm512_cvtepi32_ps(sum[g]), full);
-            const __m512 edges = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(leaving, after[g])), edge);
             words[g] = _mm512_cvtepi32_epi16(
-                _mm512_cvttps_epi32(_mm512_add_ps(_mm512_add_ps(weighted, edges), half)));
+                weighSixteen(sum[g], _mm512_add_epi32(leaving, after[g]), full, edge, half));
         }
         return _mm512_inserti64x4(_mm512_castsi256_si512(words[0]), words[1], 1);
     };
@@ -334,10 +340,8 @@ HUVELA_AVX512 int slideWideSumsAvx512(const std::uint16_t* entering, const std::
             sum = _mm512_add_epi32(sum, _mm512_sub_epi32(widenSixteen(entering + i), gone));
             _mm512_storeu_si512(sums + i, sum);
         }
-        const __m512 weighted = _mm512_mul_ps(_mm512_cvtepi32_ps(sum), full);
-        const __m512 edges =
-            _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(gone, widenSixteen(after + i))), edge);
-        const __m512i results = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_add_ps(weighted, edges), half));
+        const __m512i results =
+            weighSixteen(sum, _mm512_add_epi32(gone, widenSixteen(after + i)), full, edge, half);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm512_cvtepi32_epi16(results));
     }
     return i;
