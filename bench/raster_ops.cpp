@@ -163,8 +163,16 @@ void planeMemcpy(benchmark::State& state) {
     setPixels(state, kPlane);
 }
 
-void boxBlur(benchmark::State& state, Size size, int amount, bool translucent = false) {
-    const Bitmap source = translucent ? translucentPicture(size) : picture(size);
+// The pictures the blur is timed on: opaque in a bitmap that may hold
+// transparency (every row is checked as it is read), translucent, or opaque
+// in a bitmap without transparency (the save's grey layer).
+enum class BlurPicture { opaque, translucent, withoutAlpha };
+
+void boxBlur(benchmark::State& state, Size size, int amount, BlurPicture kind = BlurPicture::opaque) {
+    const Bitmap source = kind == BlurPicture::translucent ? translucentPicture(size)
+                          : kind == BlurPicture::withoutAlpha
+                              ? std::move(Bitmap::fromImage(picture(size).image(), false)).value()
+                              : picture(size);
     Bitmap target = std::move(Bitmap::create(size.width, size.height)).value();
     for (auto _ : state) {
         if (!applyBoxBlur(source, source.rect(), target, QPoint(0, 0), float(amount), float(amount)).ok())
@@ -377,8 +385,11 @@ void registerAll() {
     // Translucent pictures take the premultiplied 16-bit path; OpenCV blurs the
     // premultiplied 8-bit picture (and leaves dividing alpha out to the caller).
     add("ours/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
-        boxBlur(st, {1600, 1200}, 8, true);
+        boxBlur(st, {1600, 1200}, 8, BlurPicture::translucent);
     });
+    for (const Size& size : {Size{1600, 1200}, Size{2880, 2160}})
+        add("ours/boxBlurWithoutAlpha8/" + size.name(),
+            [size](benchmark::State& st) { boxBlur(st, size, 8, BlurPicture::withoutAlpha); });
 #ifdef HUVELA_HAVE_OPENCV
     add("peer/boxBlurTranslucent8/1600x1200", [](benchmark::State& st) {
         boxBlurOpenCv(st, {1600, 1200}, 8, true);

@@ -97,15 +97,74 @@ private:
     std::vector<std::uint32_t> _copy;
 };
 
-// The rows of a band's opaque blur in a bitmap that may hold translucent
-// pixels, each checked the first time it is read: the blur reads it next, so
-// the check costs little beside a pass over the whole picture first. A band
-// reads one run of rows, so the rows checked are one run, grown at either end.
-class CheckedOpaqueRows {
+// How far ahead of a band's blur its picture rows are first read. Read one
+// at a time, between the passes' other traffic, each row's cache misses are
+// waited on in turn; a run of rows read at once streams from memory at its
+// full pace, and stays in the cache until the blur reaches it.
+class RowRuns {
 public:
-    CheckedOpaqueRows(const PictureRows& picture, int width, std::atomic<bool>& translucent)
+    // For a band that makes the picture's rows up to lastRow (excluded).
+    RowRuns(const Job& job, int lastRow)
+        : _rows(std::clamp(kRunBytes / std::max(job.picture.width() * 4, 1), 1, kMostRows))
+        , _lastRead(std::min(job.picture.height() - 1,
+                             lastRow - 1 + (job.vertical.active ? job.vertical.radius + 1 : 0))) {}
+
+    // The last row of the run that starts at row y (y itself at the least).
+    int endOf(int y) const { return std::min(y + _rows - 1, std::max(y, _lastRead)); }
+
+private:
+    static constexpr int kRunBytes = 128 * 1024;
+    static constexpr int kMostRows = 16;
+
+    int _rows;
+    int _lastRead; // the last row the band reads
+};
+
+// Brings rows [first, last] of the picture into the cache.
+void prefetchRows(const PictureRows& picture, int width, int first, int last) {
+    constexpr int kLine = 64;
+    for (int y = first; y <= last; ++y) {
+        const auto* row = reinterpret_cast<const char*>(picture(y));
+        for (int at = 0; at < width * 4; at += kLine)
+            __builtin_prefetch(row + at);
+    }
+}
+
+// The picture's rows, each run of them fetched into the cache when the blur
+// first asks for a row of it.
+class PrefetchedRows {
+public:
+    PrefetchedRows(const PictureRows& picture, int width, RowRuns runs)
         : _picture(picture)
         , _width(width)
+        , _runs(runs) {}
+
+    const std::uint32_t* operator()(int y) {
+        if (y > _fetched) {
+            _fetched = _runs.endOf(y);
+            prefetchRows(_picture, _width, y, _fetched);
+        }
+        return _picture(y);
+    }
+
+private:
+    const PictureRows& _picture;
+    int _width;
+    RowRuns _runs;
+    int _fetched = -1;
+};
+
+// The rows of a band's opaque blur in a bitmap that may hold translucent
+// pixels, each checked before it is first read: the blur reads it soon
+// after, so the check costs little beside a pass over the whole picture
+// first. A band reads one range of rows, so the rows checked are one range,
+// grown at either end, and forward a run at a time.
+class CheckedOpaqueRows {
+public:
+    CheckedOpaqueRows(const PictureRows& picture, int width, RowRuns runs, std::atomic<bool>& translucent)
+        : _picture(picture)
+        , _width(width)
+        , _runs(runs)
         , _translucent(translucent) {}
 
     const std::uint8_t* operator()(int y) {
@@ -115,8 +174,11 @@ public:
         }
         while (y < _first)
             check(--_first);
-        while (y > _last)
-            check(++_last);
+        if (y > _last) {
+            const int until = _runs.endOf(y);
+            while (_last < until)
+                check(++_last);
+        }
         return reinterpret_cast<const std::uint8_t*>(_picture(y));
     }
 
@@ -127,6 +189,7 @@ private:
 
     const PictureRows& _picture;
     int _width;
+    RowRuns _runs;
     std::atomic<bool>& _translucent;
     int _first = 0;
     int _last = -1;
@@ -137,8 +200,8 @@ private:
 // other, so a ring of that many rows holds every row it still needs.
 class PremultipliedRows {
 public:
-    PremultipliedRows(const PictureRows& picture, int width, int height, int radius)
-        : _picture(picture)
+    PremultipliedRows(const PictureRows& picture, int width, int height, int radius, RowRuns runs)
+        : _picture(picture, width, runs)
         , _width(width)
         , _slots(std::min(2 * radius + 3, height))
         , _rowOfSlot(static_cast<std::size_t>(_slots), -1)
@@ -156,7 +219,7 @@ public:
     }
 
 private:
-    const PictureRows& _picture;
+    PrefetchedRows _picture;
     int _width;
     int _slots;
     std::vector<int> _rowOfSlot;
@@ -165,9 +228,11 @@ private:
 
 // The opaque blur of a bitmap without transparency.
 void blurOpaque(const Job& job, const PictureRows& picture, int threads) {
-    auto rowIn = [&](int y) { return reinterpret_cast<const std::uint8_t*>(picture(y)); };
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        blurOpaqueRows(job, rowIn, job.written.top() + first, job.written.top() + last, [] { return false; });
+        const int lastRow = job.written.top() + last;
+        PrefetchedRows rows(picture, job.picture.width(), RowRuns(job, lastRow));
+        auto rowIn = [&](int y) { return reinterpret_cast<const std::uint8_t*>(rows(y)); };
+        blurOpaqueRows(job, rowIn, job.written.top() + first, lastRow, [] { return false; });
     });
 }
 
@@ -176,8 +241,9 @@ void blurOpaque(const Job& job, const PictureRows& picture, int threads) {
 bool blurIfOpaque(const Job& job, const PictureRows& picture, int threads) {
     std::atomic<bool> translucent{false};
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        CheckedOpaqueRows rows(picture, job.picture.width(), translucent);
-        blurOpaqueRows(job, rows, job.written.top() + first, job.written.top() + last,
+        const int lastRow = job.written.top() + last;
+        CheckedOpaqueRows rows(picture, job.picture.width(), RowRuns(job, lastRow), translucent);
+        blurOpaqueRows(job, rows, job.written.top() + first, lastRow,
                        [&] { return translucent.load(std::memory_order_relaxed); });
     });
     return !translucent.load();
@@ -185,8 +251,10 @@ bool blurIfOpaque(const Job& job, const PictureRows& picture, int threads) {
 
 void blurTranslucent(const Job& job, const PictureRows& picture, int threads) {
     inBands(job, threads, job.written.height(), [&](int first, int last) {
-        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), job.vertical.radius);
-        blurTranslucentRows(job, rows, job.written.top() + first, job.written.top() + last);
+        const int lastRow = job.written.top() + last;
+        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), job.vertical.radius,
+                               RowRuns(job, lastRow));
+        blurTranslucentRows(job, rows, job.written.top() + first, lastRow);
     });
 }
 
