@@ -82,20 +82,22 @@ void narrowColumns(const NarrowColumns& p) {
         for (int g = 0; g < kRegisters; ++g)
             sum[g] = Words::add(sum[g], Words::load(at(p.firstColumn - 1 + d) + g * Words::kLanes));
 
-    // A column's rounded levels, in lane order, from the columns just before
-    // and just past its window.
-    auto levels = [&](const std::uint16_t* before, const std::uint16_t* next) {
-        V weighed[kRegisters];
+    // A column's rounded levels (16-bit, in lane order), from the columns just
+    // before and just past its window.
+    auto weigh = [&](const std::uint16_t* before, const std::uint16_t* next, V(&weighed)[kRegisters]) {
         for (int g = 0; g < kRegisters; ++g) {
             const V leaving = Words::load(before + g * Words::kLanes);
             sum[g] = Words::add(sum[g], Words::sub(after[g], leaving));
             after[g] = Words::load(next + g * Words::kLanes);
             weighed[g] = f.rounded(f.weigh<false>(sum[g], Words::add(leaving, after[g])));
         }
+    };
+    auto levelsAt = [&](int x) {
+        V weighed[kRegisters];
+        weigh(at(x - r - 1), at(x + r + 1), weighed);
         const __m256i bytes = Words::bytes(weighed);
         return kChannels == 4 ? _mm256_or_si256(bytes, orBits) : bytes;
     };
-    auto levelsAt = [&](int x) { return levels(at(x - r - 1), at(x + r + 1)); };
 
     std::uint8_t* rows[kRows];
     std::memcpy(rows, p.rows, sizeof rows);
@@ -106,22 +108,26 @@ void narrowColumns(const NarrowColumns& p) {
         const bool inside = x - r - 1 >= 0 && x + kSquare + r <= last;
         const std::uint16_t* before = p.block + static_cast<std::ptrdiff_t>(x - r - 1) * kLanes;
         const std::uint16_t* next = p.block + static_cast<std::ptrdiff_t>(x + r + 1) * kLanes;
-        auto squareColumn = [&](int c) {
-            return inside ? levels(before + c * kLanes, next + c * kLanes) : levelsAt(x + c);
+        auto weighSquareColumn = [&](int c, V(&weighed)[kRegisters]) {
+            if (inside)
+                weigh(before + c * kLanes, next + c * kLanes, weighed);
+            else
+                weigh(at(x + c - r - 1), at(x + c + r + 1), weighed);
         };
         if constexpr (kChannels == 4) {
-            __m256i square[8];
+            V square[8][kRegisters];
 #pragma GCC unroll 8
             for (int c = 0; c < 8; ++c)
-                square[c] = squareColumn(c);
-            transposeWords(square);
-            for (int row = 0; row < kRows; ++row)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[row] + k * 4), square[row]);
+                weighSquareColumn(c, square[c]);
+            Words::storePixelSquare(square, rows, k * 4, p.orBits);
         } else {
             __m128i square[16];
 #pragma GCC unroll 16
-            for (int c = 0; c < 16; ++c)
-                square[c] = _mm256_castsi256_si128(squareColumn(c));
+            for (int c = 0; c < 16; ++c) {
+                V weighed[kRegisters];
+                weighSquareColumn(c, weighed);
+                square[c] = _mm256_castsi256_si128(Words::bytes(weighed));
+            }
             storeTransposedBytes(square, rows, k);
         }
     }

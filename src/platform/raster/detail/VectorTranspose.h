@@ -86,6 +86,65 @@ HUVELA_AVX512 inline void transposeQuads(__m512i (&m)[8]) {
     }
 }
 
+// The permutes of storePixelSquare: where each 32-bit pixel comes from, the
+// second source from 16 on.
+struct PixelSquareIndex {
+    // half[h]: rows 4h to 4h + 3 of four columns, from the packs of columns
+    // (0, 1) and (2, 3), whose lane L holds rows 2L and 2L + 1 of the first
+    // column, then of the second.
+    alignas(64) std::int32_t half[2][16];
+    // rows[q % 2]: rows 2q and 2q + 1 of eight columns, from the halves of
+    // columns 0–3 and 4–7.
+    alignas(64) std::int32_t rows[2][16];
+
+    static constexpr PixelSquareIndex make() {
+        PixelSquareIndex index{};
+        for (int h = 0; h < 2; ++h)
+            for (int i = 0; i < 16; ++i) {
+                const int row = 4 * h + i / 4;
+                const int column = i % 4;
+                index.half[h][i] = (column < 2 ? 0 : 16) + 4 * (row / 2) + 2 * (column % 2) + row % 2;
+            }
+        for (int q = 0; q < 2; ++q)
+            for (int i = 0; i < 16; ++i) {
+                const int row = 2 * q + i / 8; // within its half
+                const int column = i % 8;
+                index.rows[q][i] = (column < 4 ? 0 : 16) + 4 * row + column % 4;
+            }
+        return index;
+    }
+};
+
+inline constexpr PixelSquareIndex kPixelSquareIndex = PixelSquareIndex::make();
+
+// Eight columns of eight rows of 4-channel pixels, as 16-bit levels (lane
+// 4r + c of columns[k] is row r's channel c; at most 255), packed to bytes
+// and transposed: row r's eight pixels are stored from rows[r] on, each ORed
+// with `orBits`. Packing pairs of columns and gathering the rows with
+// two-source permutes takes twelve shuffles; narrowing each column and
+// transposing the 32-bit pixels (as the AVX2 form does) takes about forty.
+HUVELA_AVX512 inline void storePixelSquare(const __m512i (&columns)[8], std::uint8_t* const* rows,
+                                           std::ptrdiff_t offset, __m512i orBits) {
+    __m512i pairs[4];
+    for (int p = 0; p < 4; ++p)
+        pairs[p] = _mm512_packus_epi16(columns[2 * p], columns[2 * p + 1]);
+    const __m512i* half = reinterpret_cast<const __m512i*>(kPixelSquareIndex.half);
+    const __m512i* pick = reinterpret_cast<const __m512i*>(kPixelSquareIndex.rows);
+    __m512i halves[2][2]; // [columns 0–3 or 4–7][rows 0–3 or 4–7]
+    for (int g = 0; g < 2; ++g)
+        for (int h = 0; h < 2; ++h)
+            halves[g][h] =
+                _mm512_permutex2var_epi32(pairs[2 * g], _mm512_load_si512(half + h), pairs[2 * g + 1]);
+    for (int q = 0; q < 4; ++q) {
+        const __m512i two = _mm512_or_si512(
+            _mm512_permutex2var_epi32(halves[0][q / 2], _mm512_load_si512(pick + q % 2), halves[1][q / 2]),
+            orBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[2 * q] + offset), _mm512_castsi512_si256(two));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[2 * q + 1] + offset),
+                            _mm512_extracti64x4_epi64(two, 1));
+    }
+}
+
 } // namespace platform::detail
 
 #endif

@@ -6,6 +6,7 @@
 // same set's HUVELA_*_BEGIN and HUVELA_TARGET_END.
 
 #include "platform/raster/detail/SimdSupport.h"
+#include "platform/raster/detail/VectorTranspose.h"
 
 #include <cstdint>
 
@@ -42,6 +43,18 @@ struct Words {
             return _mm256_castsi128_si256(
                 _mm_packus_epi16(_mm256_castsi256_si128(words[0]), _mm256_extracti128_si256(words[0], 1)));
     }
+
+    // Eight columns of eight rows of 4-channel levels (two registers each),
+    // stored as bytes from rows[r] + offset on for row r, each pixel ORed with `orBits`.
+    static void storePixelSquare(const V (&columns)[8][2], std::uint8_t* const* rows, std::ptrdiff_t offset,
+                                 std::uint32_t orBits) {
+        __m256i square[8];
+        for (int c = 0; c < 8; ++c)
+            square[c] = _mm256_or_si256(bytes(columns[c]), _mm256_set1_epi32(static_cast<int>(orBits)));
+        transposeWords(square);
+        for (int row = 0; row < 8; ++row)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[row] + offset), square[row]);
+    }
 };
 
 } // namespace platform::detail::avx2
@@ -71,6 +84,13 @@ struct Words {
     static __m256i bytes(const V (&words)[kRegisters]) {
         static_assert(kRegisters == 1, "a column of 32 lanes is one register");
         return _mm512_cvtusepi16_epi8(words[0]);
+    }
+
+    static void storePixelSquare(const V (&columns)[8][1], std::uint8_t* const* rows, std::ptrdiff_t offset,
+                                 std::uint32_t orBits) {
+        const V square[8] = {columns[0][0], columns[1][0], columns[2][0], columns[3][0],
+                             columns[4][0], columns[5][0], columns[6][0], columns[7][0]};
+        detail::storePixelSquare(square, rows, offset, _mm512_set1_epi32(static_cast<int>(orBits)));
     }
 };
 
