@@ -29,17 +29,20 @@ int tapsOf(const BlurWindow& window) {
 // The forms for any machine: plain loops over the lanes. The vector forms
 // (NarrowKernels.inl) compute the same integers.
 
-void narrowStepPortable(const std::uint8_t* __restrict entering, const std::uint8_t* __restrict leaving,
-                        const std::uint8_t* __restrict after, bool slide, std::uint16_t* __restrict sums,
-                        std::uint16_t* __restrict out, int first, int last, const NarrowWeights& w,
-                        int fractionBits) {
+void narrowStepPortable(const NarrowColumnSums::Step& step, std::uint16_t* __restrict sums,
+                        std::uint16_t* __restrict out, std::ptrdiff_t outStride, int first, int last,
+                        const NarrowWeights& w, int fractionBits) {
     for (int i = first; i < last; ++i) {
         std::uint32_t sum = sums[i];
-        if (slide) {
-            sum = sum + entering[i] - leaving[i];
-            sums[i] = static_cast<std::uint16_t>(sum);
+        std::uint32_t entering = step.entering[i];
+        for (int row = 0; row < step.rows; ++row) {
+            const std::uint32_t leaving = step.leaving[row][i];
+            const std::uint32_t after = step.after[row][i];
+            if (row > 0 || step.slide) sum = (sum + entering - leaving) & 0xFFFF;
+            out[row * outStride + i] = w.toBits(w.weigh(sum, leaving + after), fractionBits);
+            entering = after;
         }
-        out[i] = w.toBits(w.weigh(sum, static_cast<std::uint32_t>(leaving[i]) + after[i]), fractionBits);
+        sums[i] = static_cast<std::uint16_t>(sum);
     }
 }
 
@@ -127,19 +130,17 @@ void NarrowColumnSums::add(const std::uint8_t* __restrict row) {
         sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
 }
 
-void NarrowColumnSums::step(const std::uint8_t* entering, const std::uint8_t* leaving,
-                            const std::uint8_t* after, bool slide, std::uint16_t* out) {
+void NarrowColumnSums::step(const Step& step, std::uint16_t* out, std::ptrdiff_t outStride) {
+    assert(step.rows >= 1 && step.rows <= kMostRows);
     const auto n = static_cast<int>(_sums.size());
     int done = 0;
 #ifdef HUVELA_SIMD_AVX2
     if (hasAvx512())
-        done = avx512::narrowStep(entering, leaving, after, slide, _sums.data(), out, done, n, _weights,
-                                  _fractionBits);
+        done = avx512::narrowStep(step, _sums.data(), out, outStride, done, n, _weights, _fractionBits);
     if (hasAvx2())
-        done = avx2::narrowStep(entering, leaving, after, slide, _sums.data(), out, done, n, _weights,
-                                _fractionBits);
+        done = avx2::narrowStep(step, _sums.data(), out, outStride, done, n, _weights, _fractionBits);
 #endif
-    narrowStepPortable(entering, leaving, after, slide, _sums.data(), out, done, n, _weights, _fractionBits);
+    narrowStepPortable(step, _sums.data(), out, outStride, done, n, _weights, _fractionBits);
 }
 
 int NarrowColumns::fractionBitsFor(const BlurWindow& window) {

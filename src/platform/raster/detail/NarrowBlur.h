@@ -7,6 +7,7 @@
 
 #include "platform/raster/detail/BlurColumns.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,17 +48,28 @@ class NarrowColumnSums {
 public:
     static bool fits(const BlurWindow& window) { return window.active && window.radius <= 127; }
 
+    // The most rows one step makes: the sums are read and written once for
+    // all of them, and the row just past one window is the one entering the next.
+    static constexpr int kMostRows = 4;
+
+    // The rows a step reads for its rows 0 to rows − 1.
+    struct Step {
+        const std::uint8_t* entering = nullptr;      // the row entering row 0's window
+        const std::uint8_t* leaving[kMostRows] = {}; // row i's: the row just before its window,
+        const std::uint8_t* after[kMostRows] = {};   // and the one just past it
+        int rows = 0;
+        bool slide = true; // false when row 0's window is already summed (the first row)
+    };
+
     // The results have `fractionBits` fraction bits: up to 4, rounded, or 8
     // (the last bit 0).
     NarrowColumnSums(int values, const BlurWindow& window, int fractionBits);
 
     // Adds a row of the first window; every row of it is added before the first step.
     void add(const std::uint8_t* row);
-    // Slides the window by a row (unless `slide` is false, for the first row,
-    // whose window is already summed) and writes the row's results to `out`.
-    // `leaving` is the row just before the window, `after` the one just past it.
-    void step(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
-              bool slide, std::uint16_t* out);
+    // Slides the window over step.rows rows and writes row i's results from
+    // out + i·outStride on.
+    void step(const Step& step, std::uint16_t* out, std::ptrdiff_t outStride);
 
 private:
     std::vector<std::uint16_t> _sums;

@@ -32,9 +32,9 @@ struct NarrowFactors {
 };
 
 // The vertical pass from value `first` on; returns where the rest starts.
-inline int narrowStep(const std::uint8_t* entering, const std::uint8_t* leaving, const std::uint8_t* after,
-                      bool slide, std::uint16_t* sums, std::uint16_t* out, int first, int values,
-                      const NarrowWeights& w, int fractionBits) {
+inline int narrowStep(const NarrowColumnSums::Step& step, std::uint16_t* sums, std::uint16_t* out,
+                      std::ptrdiff_t outStride, int first, int values, const NarrowWeights& w,
+                      int fractionBits) {
     using V = Words::V;
     const bool lift = fractionBits >= w.fractionBits;
     const __m128i liftBy = _mm_cvtsi32_si128(lift ? fractionBits - w.fractionBits : 0);
@@ -42,13 +42,17 @@ inline int narrowStep(const std::uint8_t* entering, const std::uint8_t* leaving,
     int i = first;
     for (; i + Words::kLanes <= values; i += Words::kLanes) {
         V sum = Words::load(sums + i);
-        const V gone = Words::widen(leaving + i);
-        if (slide) {
-            sum = Words::add(sum, Words::sub(Words::widen(entering + i), gone));
-            Words::store(sums + i, sum);
+        V entering = Words::widen(step.entering + i);
+        for (int row = 0; row < step.rows; ++row) {
+            const V gone = Words::widen(step.leaving[row] + i);
+            const V after = Words::widen(step.after[row] + i);
+            if (row > 0 || step.slide) sum = Words::add(sum, Words::sub(entering, gone));
+            const V weighed = f.weigh<true>(sum, Words::add(gone, after));
+            Words::store(out + row * outStride + i,
+                         lift ? Words::shiftLeft(weighed, liftBy) : f.rounded(weighed));
+            entering = after;
         }
-        const V weighed = f.weigh<true>(sum, Words::add(gone, Words::widen(after + i)));
-        Words::store(out + i, lift ? Words::shiftLeft(weighed, liftBy) : f.rounded(weighed));
+        Words::store(sums + i, sum);
     }
     return i;
 }

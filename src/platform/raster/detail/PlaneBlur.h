@@ -120,10 +120,20 @@ private:
                 NarrowColumnSums sums(n, _vertical, fractionBits);
                 for (int d = -r; d <= r; ++d)
                     sums.add(rowIn(clampRow(firstRow + d)));
-                forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
-                    sums.step(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)), rowIn(clampRow(y + r + 1)),
-                              y != firstRow, row);
-                });
+                forBlocks(firstRow, lastRow, columns, before, after,
+                          [&](int y, int count, std::uint16_t* rows) {
+                              for (int done = 0; done < count; done += NarrowColumnSums::kMostRows) {
+                                  NarrowColumnSums::Step step;
+                                  step.rows = std::min(NarrowColumnSums::kMostRows, count - done);
+                                  step.slide = y + done != firstRow;
+                                  step.entering = rowIn(clampRow(y + done + r));
+                                  for (int i = 0; i < step.rows; ++i) {
+                                      step.leaving[i] = rowIn(clampRow(y + done + i - r - 1));
+                                      step.after[i] = rowIn(clampRow(y + done + i + r + 1));
+                                  }
+                                  sums.step(step, rows + static_cast<std::ptrdiff_t>(done) * n, n);
+                              }
+                          });
                 return;
             }
         }
@@ -132,16 +142,21 @@ private:
             for (int d = -r; d <= r; ++d)
                 addRow(_columnSums.data(), rowIn(clampRow(firstRow + d)), n);
         }
-        forBlocks(firstRow, lastRow, columns, before, after, [&](int y, std::uint16_t* row) {
-            if (_vertical.active && y == firstRow)
-                verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                   rowIn(clampRow(y + r + 1)), row, fractionBits);
-            else if (_vertical.active)
-                verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
-                                  rowIn(clampRow(y + r + 1)), row, fractionBits);
-            else
-                widenRow(rowIn(y), row, fractionBits);
-        });
+        forBlocks(firstRow, lastRow, columns, before, after,
+                  [&](int blockStart, int count, std::uint16_t* rows) {
+                      for (int lane = 0; lane < count; ++lane) {
+                          const int y = blockStart + lane;
+                          std::uint16_t* row = rows + static_cast<std::ptrdiff_t>(lane) * n;
+                          if (_vertical.active && y == firstRow)
+                              verticalRow<false>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                                 rowIn(clampRow(y + r + 1)), row, fractionBits);
+                          else if (_vertical.active)
+                              verticalRow<true>(rowIn(clampRow(y + r)), rowIn(clampRow(y - r - 1)),
+                                                rowIn(clampRow(y + r + 1)), row, fractionBits);
+                          else
+                              widenRow(rowIn(y), row, fractionBits);
+                      }
+                  });
     }
 
     template <typename Columns, typename Before, typename After, typename Vertical>
@@ -153,8 +168,7 @@ private:
         std::vector<std::uint16_t> rows(static_cast<std::size_t>(n) * kRows); // the vertical results
         for (int blockStart = firstRow; blockStart < lastRow; blockStart += kRows) {
             const int count = std::min(kRows, lastRow - blockStart);
-            for (int lane = 0; lane < count; ++lane)
-                vertical(blockStart + lane, rows.data() + static_cast<std::size_t>(lane) * n);
+            vertical(blockStart, count, rows.data());
             // Lanes of a short last block hold earlier rows' values: harmless, never handed out.
             interleaveRows(rows.data(), n, _width, C, block.data());
             if (!before(blockStart, count)) return;
