@@ -59,7 +59,9 @@ TEST_F(OptionsPanelTest, SixSlidersCarryTheirLabelsTopToBottom) {
         EXPECT_EQ(sliders[i]->titleText()->text(), labels[static_cast<int>(i)]);
         EXPECT_GE(sliders[i]->titleText()->width(), sliders[i]->titleText()->textWidth() + 4) << "not cut";
         EXPECT_EQ(sliders[i]->parent(), panel->content().get());
-        if (i > 0) EXPECT_GT(sliders[i]->y(), sliders[i - 1]->y());
+        if (i > 0) {
+            EXPECT_GT(sliders[i]->y(), sliders[i - 1]->y());
+        }
     }
     EXPECT_EQ(panel->sizeSlider(), sliders[0]);
     EXPECT_EQ(panel->hardnessSlider(), sliders[1]);
@@ -178,8 +180,9 @@ TEST_F(OptionsPanelTest, PressesStopAtThePanelTheStripAndTheSliders) {
         stage.press(at.x(), at.y());
         stage.move(at.x(), at.y() - 60); // far enough to scroll, were the column to follow
         stage.release(at.x(), at.y() - 60);
-        if (at != QPointF(330, 30))
+        if (at != QPointF(330, 30)) {
             EXPECT_DOUBLE_EQ(panel->scrollPane().verticalScrollPosition(), 0) << "the column stays";
+        }
     }
     EXPECT_EQ(pressesAbove, 0);
 }

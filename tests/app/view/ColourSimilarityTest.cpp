@@ -105,7 +105,9 @@ TEST_F(ColourSimilarityTest, AStampKeepsItsAlphaOnTheReferenceColourAndLosesItBe
         for (int y = 0; y < area.height(); ++y)
             for (int x = 0; x < area.width(); ++x) {
                 const std::uint32_t pixel = stroke->getPixel32(area.x() + x, area.y() + y);
-                if (pixel >> 24) EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF1E1Eu) << "the stamp's colour";
+                if (pixel >> 24) {
+                    EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF1E1Eu) << "the stamp's colour";
+                }
                 // The photo pixel this mask pixel reads: the centre of its 2 × 2.
                 const bool disc = TwoColourFixture::inDisc((area.x() + x) * 2 + 1, (area.y() + y) * 2 + 1);
                 const int alpha = static_cast<int>(pixel >> 24);

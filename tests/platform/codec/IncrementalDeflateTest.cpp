@@ -53,7 +53,9 @@ TEST(IncrementalDeflate, EveryStreamIsTheFreshOneAndOnlyChangedBandsAreDeflatedA
             }
             const auto stream = kept.compress(data);
             ASSERT_TRUE(stream.ok());
-            if (expectedFresh >= 0) EXPECT_EQ(kept.bandsDeflated(), expectedFresh);
+            if (expectedFresh >= 0) {
+                EXPECT_EQ(kept.bandsDeflated(), expectedFresh);
+            }
             IncrementalDeflate fresh(level, kBand);
             const auto expected = fresh.compress(data);
             ASSERT_TRUE(expected.ok());
