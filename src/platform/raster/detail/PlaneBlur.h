@@ -159,6 +159,8 @@ private:
                   });
     }
 
+    // vertical(blockStart, count, rows) writes the vertical results of the
+    // block's `count` rows into `rows`, width·C values a row.
     template <typename Columns, typename Before, typename After, typename Vertical>
     void forBlocks(int firstRow, int lastRow, Columns columns, Before& before, After& after,
                    Vertical&& vertical) {
