@@ -89,6 +89,7 @@ public:
     }
 
     const std::uint32_t* operator()(int y) const { return _base + y * _stride; }
+    int width() const { return _width; }
 
 private:
     int _width;
@@ -121,11 +122,11 @@ private:
 };
 
 // Brings rows [first, last] of the picture into the cache.
-void prefetchRows(const PictureRows& picture, int width, int first, int last) {
+void prefetchRows(const PictureRows& picture, int first, int last) {
     constexpr int kLine = 64;
     for (int y = first; y <= last; ++y) {
         const auto* row = reinterpret_cast<const char*>(picture(y));
-        for (int at = 0; at < width * 4; at += kLine)
+        for (int at = 0; at < picture.width() * 4; at += kLine)
             __builtin_prefetch(row + at);
     }
 }
@@ -134,22 +135,20 @@ void prefetchRows(const PictureRows& picture, int width, int first, int last) {
 // first asks for a row of it.
 class PrefetchedRows {
 public:
-    PrefetchedRows(const PictureRows& picture, int width, RowRuns runs)
+    PrefetchedRows(const PictureRows& picture, RowRuns runs)
         : _picture(picture)
-        , _width(width)
         , _runs(runs) {}
 
     const std::uint32_t* operator()(int y) {
         if (y > _fetched) {
             _fetched = _runs.endOf(y);
-            prefetchRows(_picture, _width, y, _fetched);
+            prefetchRows(_picture, y, _fetched);
         }
         return _picture(y);
     }
 
 private:
     const PictureRows& _picture;
-    int _width;
     RowRuns _runs;
     int _fetched = -1;
 };
@@ -161,9 +160,8 @@ private:
 // grown at either end, and forward a run at a time.
 class CheckedOpaqueRows {
 public:
-    CheckedOpaqueRows(const PictureRows& picture, int width, RowRuns runs, std::atomic<bool>& translucent)
+    CheckedOpaqueRows(const PictureRows& picture, RowRuns runs, std::atomic<bool>& translucent)
         : _picture(picture)
-        , _width(width)
         , _runs(runs)
         , _translucent(translucent) {}
 
@@ -184,11 +182,11 @@ public:
 
 private:
     void check(int y) {
-        if (!detail::rowOpaque(_picture(y), _width)) _translucent.store(true, std::memory_order_relaxed);
+        if (!detail::rowOpaque(_picture(y), _picture.width()))
+            _translucent.store(true, std::memory_order_relaxed);
     }
 
     const PictureRows& _picture;
-    int _width;
     RowRuns _runs;
     std::atomic<bool>& _translucent;
     int _first = 0;
@@ -200,12 +198,12 @@ private:
 // other, so a ring of that many rows holds every row it still needs.
 class PremultipliedRows {
 public:
-    PremultipliedRows(const PictureRows& picture, int width, int height, int radius, RowRuns runs)
-        : _picture(picture, width, runs)
-        , _width(width)
+    PremultipliedRows(const PictureRows& picture, int height, int radius, RowRuns runs)
+        : _picture(picture, runs)
+        , _width(picture.width())
         , _slots(std::min(2 * radius + 3, height))
         , _rowOfSlot(static_cast<std::size_t>(_slots), -1)
-        , _values(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(_slots)) {}
+        , _values(static_cast<std::size_t>(_width) * 4 * static_cast<std::size_t>(_slots)) {}
 
     const std::uint16_t* operator()(int y) {
         const int slot = y % _slots;
@@ -230,7 +228,7 @@ private:
 void blurOpaque(const Job& job, const PictureRows& picture, int threads) {
     inBands(job, threads, job.written.height(), [&](int first, int last) {
         const int lastRow = job.written.top() + last;
-        PrefetchedRows rows(picture, job.picture.width(), RowRuns(job, lastRow));
+        PrefetchedRows rows(picture, RowRuns(job, lastRow));
         auto rowIn = [&](int y) { return reinterpret_cast<const std::uint8_t*>(rows(y)); };
         blurOpaqueRows(job, rowIn, job.written.top() + first, lastRow, [] { return false; });
     });
@@ -242,7 +240,7 @@ bool blurIfOpaque(const Job& job, const PictureRows& picture, int threads) {
     std::atomic<bool> translucent{false};
     inBands(job, threads, job.written.height(), [&](int first, int last) {
         const int lastRow = job.written.top() + last;
-        CheckedOpaqueRows rows(picture, job.picture.width(), RowRuns(job, lastRow), translucent);
+        CheckedOpaqueRows rows(picture, RowRuns(job, lastRow), translucent);
         blurOpaqueRows(job, rows, job.written.top() + first, lastRow,
                        [&] { return translucent.load(std::memory_order_relaxed); });
     });
@@ -252,8 +250,7 @@ bool blurIfOpaque(const Job& job, const PictureRows& picture, int threads) {
 void blurTranslucent(const Job& job, const PictureRows& picture, int threads) {
     inBands(job, threads, job.written.height(), [&](int first, int last) {
         const int lastRow = job.written.top() + last;
-        PremultipliedRows rows(picture, job.picture.width(), job.picture.height(), job.vertical.radius,
-                               RowRuns(job, lastRow));
+        PremultipliedRows rows(picture, job.picture.height(), job.vertical.radius, RowRuns(job, lastRow));
         blurTranslucentRows(job, rows, job.written.top() + first, lastRow);
     });
 }
