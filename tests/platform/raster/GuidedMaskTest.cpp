@@ -1,0 +1,243 @@
+#include "platform/raster/GuidedMask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using platform::AlphaPlane;
+using platform::ConstPixelRows;
+using platform::GuidedMask;
+
+// A red disc on a brown table, the way a photo of a saucer is: the table has
+// a grain of a few levels, the disc's rim is anti-aliased over one pixel. The
+// two colours are about as bright as each other, so only colour tells them apart.
+struct DiscPhoto {
+    static constexpr int kWidth = 4000;
+    static constexpr int kHeight = 3000;
+    static constexpr double kCentreX = 2000;
+    static constexpr double kCentreY = 1500;
+    static constexpr double kRadius = 900;
+
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t{kWidth} * kHeight);
+
+    DiscPhoto() {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const double distance = std::hypot(x + 0.5 - kCentreX, y + 0.5 - kCentreY);
+                const double inside = std::clamp(kRadius - distance + 0.5, 0.0, 1.0);
+                const auto hash =
+                    static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+                const int grain = static_cast<int>((hash >> 7) % 9) - 4;
+                const auto mix = [&](int disc, int table) {
+                    return static_cast<std::uint32_t>(
+                        std::lround(inside * disc + (1 - inside) * (table + grain)));
+                };
+                pixels[std::size_t{kWidth} * y + x] =
+                    0xff000000u | mix(200, 135) << 16 | mix(40, 88) << 8 | mix(35, 56);
+            }
+    }
+
+    ConstPixelRows rows() const { return {pixels.data(), kWidth, kHeight, kWidth}; }
+};
+
+// The photo averaged onto a coarse grid, as the working copy a mask is painted on.
+std::vector<std::uint32_t> averaged(const DiscPhoto& photo, int width, int height) {
+    std::vector<std::uint32_t> coarse(std::size_t(width) * height);
+    platform::resample(photo.rows(), {coarse.data(), width, height, width});
+    return coarse;
+}
+
+// A stroke laid along the disc's rim on a 597 × 448 mask (a 1024 × 768
+// screen): a ring whose outer edge the hand put a mask pixel (6.7 photo
+// pixels) outside the rim, softened over 2.5 mask pixels as the brush's edge is.
+AlphaPlane ringStroke(int width, int height) {
+    AlphaPlane mask = AlphaPlane::create(width, height).value();
+    const double scale = static_cast<double>(width) / DiscPhoto::kWidth;
+    const double outer = DiscPhoto::kRadius * scale + 1.0;
+    const double inner = outer - 14.0;
+    const double soft = 2.5;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double distance =
+                std::hypot(x + 0.5 - DiscPhoto::kCentreX * scale, y + 0.5 - DiscPhoto::kCentreY * scale);
+            const auto ramp = [&](double edge) {
+                return std::clamp((edge - distance) / soft + 0.5, 0.0, 1.0);
+            };
+            const double level = std::min(ramp(outer), 1.0 - ramp(inner));
+            mask.row(y)[x] = static_cast<std::uint8_t>(std::lround(255 * level));
+        }
+    return mask;
+}
+
+// Where a row of levels rises through a fraction of 255 going left, from a
+// point where it is full: the first crossing, linearly placed between pixels.
+std::optional<double> crossing(const std::vector<std::uint8_t>& levels, int from, double fraction, int step) {
+    const double threshold = 255 * fraction;
+    for (int x = from; x + step >= 0 && x + step < static_cast<int>(levels.size()); x += step)
+        if (levels[x] >= threshold && levels[x + step] < threshold)
+            return x + step * (levels[x] - threshold) / (levels[x] - levels[x + step]);
+    return std::nullopt;
+}
+
+struct Edge {
+    double width;  // 10 % to 90 % of the rise, in photo pixels
+    double centre; // where it passes half
+};
+
+Edge edgeAlong(const std::vector<std::uint8_t>& row, int full, int step) {
+    const auto high = crossing(row, full, 0.9, step);
+    const auto low = crossing(row, full, 0.1, step);
+    const auto half = crossing(row, full, 0.5, step);
+    EXPECT_TRUE(high && low && half);
+    if (!high || !low || !half) return {1e9, 1e9};
+    return {std::abs(*low - *high), *half};
+}
+
+class GuidedMaskTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        photo = new DiscPhoto;
+        coarse = new std::vector<std::uint32_t>(averaged(*photo, kMaskWidth, kMaskHeight));
+    }
+    static void TearDownTestSuite() {
+        delete photo;
+        delete coarse;
+    }
+
+    static constexpr int kMaskWidth = 597;
+    static constexpr int kMaskHeight = 448;
+    static constexpr int kRow = 1500; // through the disc's centre
+
+    static ConstPixelRows coarseRows() { return {coarse->data(), kMaskWidth, kMaskHeight, kMaskWidth}; }
+
+    // The refined row through the disc's centre.
+    static std::vector<std::uint8_t> refinedRow(const GuidedMask& refined) {
+        std::vector<std::uint8_t> row(DiscPhoto::kWidth);
+        const ConstPixelRows band{photo->pixels.data() + std::size_t{DiscPhoto::kWidth} * kRow,
+                                  DiscPhoto::kWidth, 1, DiscPhoto::kWidth};
+        refined.refineRows(band, kRow, {DiscPhoto::kWidth, DiscPhoto::kHeight}, row.data(),
+                           DiscPhoto::kWidth);
+        return row;
+    }
+
+    // The same row of the mask only stretched, as a plain bilinear upscale gives it.
+    static std::vector<std::uint8_t> stretchedRow(const AlphaPlane& mask) {
+        std::vector<std::uint8_t> row(DiscPhoto::kWidth);
+        const double v = (kRow + 0.5) * kMaskHeight / DiscPhoto::kHeight - 0.5;
+        const int y0 = static_cast<int>(v);
+        const double fy = v - y0;
+        for (int x = 0; x < DiscPhoto::kWidth; ++x) {
+            const double u =
+                std::clamp((x + 0.5) * kMaskWidth / DiscPhoto::kWidth - 0.5, 0.0, kMaskWidth - 1.0);
+            const int x0 = std::min(static_cast<int>(u), kMaskWidth - 2);
+            const double fx = u - x0;
+            const auto at = [&](int cx, int cy) { return static_cast<double>(mask.row(cy)[cx]); };
+            const double level = (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+                                 fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+            row[x] = static_cast<std::uint8_t>(std::lround(level));
+        }
+        return row;
+    }
+
+    static DiscPhoto* photo;
+    static std::vector<std::uint32_t>* coarse;
+};
+
+DiscPhoto* GuidedMaskTest::photo = nullptr;
+std::vector<std::uint32_t>* GuidedMaskTest::coarse = nullptr;
+
+TEST_F(GuidedMaskTest, AStrokeAlongTheDiscsRimTakesTheRimsSharpnessAndPlace) {
+    const AlphaPlane mask = ringStroke(kMaskWidth, kMaskHeight);
+    const GuidedMask refined = GuidedMask::prepare(coarseRows(), mask).value();
+    const double rim = DiscPhoto::kCentreX + DiscPhoto::kRadius; // the right-hand rim on this row
+    const int insideTheStroke = static_cast<int>(rim) - 30;
+
+    const Edge before = edgeAlong(stretchedRow(mask), insideTheStroke, 1);
+    const Edge after = edgeAlong(refinedRow(refined), insideTheStroke, 1);
+    RecordProperty("stretched_width", std::to_string(before.width));
+    RecordProperty("refined_width", std::to_string(after.width));
+    // Stretched, the brush's edge is over ten photo pixels wide and off the rim.
+    EXPECT_GT(before.width, 10.0);
+    EXPECT_GT(std::abs(before.centre - rim), 4.0);
+    EXPECT_LE(after.width, 4.0);
+    EXPECT_LE(std::abs(after.centre - rim), 3.0);
+}
+
+TEST_F(GuidedMaskTest, AnEdgeOverAFlatPartOfThePhotoStaysAsSoftAsTheBrushDrewIt) {
+    // The stroke's inner edge lies on the flat red of the disc.
+    const AlphaPlane mask = ringStroke(kMaskWidth, kMaskHeight);
+    const GuidedMask refined = GuidedMask::prepare(coarseRows(), mask).value();
+    const int insideTheStroke = static_cast<int>(DiscPhoto::kCentreX + DiscPhoto::kRadius) - 30;
+    const Edge before = edgeAlong(stretchedRow(mask), insideTheStroke, -1);
+    const Edge after = edgeAlong(refinedRow(refined), insideTheStroke, -1);
+    EXPECT_GT(after.width, 0.8 * before.width);
+    EXPECT_LT(after.width, 2.0 * before.width);
+    EXPECT_NEAR(after.centre, before.centre, 4.0);
+}
+
+TEST_F(GuidedMaskTest, AMaskThatIsTheSameOverAWindowComesOutExactly) {
+    // Wholly painted, not painted at all, and half painted: over a grained
+    // photo, where a filter that leaked the guide would speckle the levels.
+    for (const std::uint8_t level : {std::uint8_t{0}, std::uint8_t{128}, std::uint8_t{255}}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        AlphaPlane mask = AlphaPlane::create(kMaskWidth, kMaskHeight, level).value();
+        const GuidedMask refined = GuidedMask::prepare(coarseRows(), mask).value();
+        const std::vector<std::uint8_t> row = refinedRow(refined);
+        EXPECT_TRUE(std::all_of(row.begin(), row.end(),
+                                [&](std::uint8_t got) { return std::abs(got - level) <= 1; }));
+    }
+}
+
+TEST_F(GuidedMaskTest, RowsComeOutTheSameInAnyBandsAndAtTheGridsEdges) {
+    const AlphaPlane mask = ringStroke(kMaskWidth, kMaskHeight);
+    const GuidedMask refined = GuidedMask::prepare(coarseRows(), mask).value();
+    // The rim's top: rows 590 to 610 as one band, then one row at a time.
+    constexpr int kFirst = 590;
+    constexpr int kRows = 20;
+    const std::size_t width = DiscPhoto::kWidth;
+    std::vector<std::uint8_t> whole(width * kRows), single(width * kRows);
+    const auto band = [&](int first, int rows) {
+        return ConstPixelRows{photo->pixels.data() + width * first, DiscPhoto::kWidth, rows,
+                              DiscPhoto::kWidth};
+    };
+    const QSize full(DiscPhoto::kWidth, DiscPhoto::kHeight);
+    refined.refineRows(band(kFirst, kRows), kFirst, full, whole.data(), DiscPhoto::kWidth);
+    for (int y = 0; y < kRows; ++y)
+        refined.refineRows(band(kFirst + y, 1), kFirst + y, full, single.data() + width * y,
+                           DiscPhoto::kWidth);
+    EXPECT_EQ(whole, single);
+    EXPECT_GT(*std::max_element(whole.begin(), whole.end()), 200);
+    // The first and last rows and columns read no coefficient outside the grid.
+    std::vector<std::uint8_t> edge(width);
+    refined.refineRows(band(0, 1), 0, full, edge.data(), DiscPhoto::kWidth);
+    refined.refineRows(band(DiscPhoto::kHeight - 1, 1), DiscPhoto::kHeight - 1, full, edge.data(),
+                       DiscPhoto::kWidth);
+    EXPECT_EQ(edge.front(), 0);
+    EXPECT_EQ(edge.back(), 0);
+}
+
+TEST(GuidedMask, AGuideOfAnotherSizeIsRefused) {
+    const std::vector<std::uint32_t> guide(4 * 4, 0xff808080u);
+    const AlphaPlane mask = AlphaPlane::create(5, 4).value();
+    const auto made = GuidedMask::prepare({guide.data(), 4, 4, 4}, mask);
+    EXPECT_FALSE(made.ok());
+    EXPECT_FALSE(made.error().isEmpty());
+}
+
+TEST(GuidedMask, AOnePixelMaskRefinesAnyPhoto) {
+    const std::vector<std::uint32_t> guide(1, 0xff336699u);
+    const AlphaPlane mask = AlphaPlane::create(1, 1, 200).value();
+    const GuidedMask refined = GuidedMask::prepare({guide.data(), 1, 1, 1}, mask).value();
+    const std::vector<std::uint32_t> full(3 * 2, 0xff102030u);
+    std::vector<std::uint8_t> out(3 * 2);
+    refined.refineRows({full.data(), 3, 2, 3}, 0, {3, 2}, out.data(), 3);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t v) { return v == 200; }));
+}
+
+} // namespace
