@@ -21,8 +21,8 @@ const Graphics* graphicsOf(const DisplayObject& object) {
 }
 
 void drawGraphics(QPainter& painter, const Graphics& graphics, const SplitColorTransform& colors) {
-    // Smoothed or not as the renderer set the painter up.
     painter.setOpacity(colors.opacity);
+    // Edges smoothed or not, as the renderer set the painter up.
     for (const auto& item : graphics.items()) {
         if (item.fill)
             painter.fillPath(item.path, transformBrush(item.brush(), colors.colors));
