@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -140,6 +142,24 @@ TEST_F(StartupTest, LaterRunsShowTheWelcomeViewASecondLaterAndNoHelp) {
     EXPECT_NE(welcome->stage(), nullptr) << "shown 1000 ms after start-up";
     EXPECT_EQ(support::fileBytes(settingsFile()), written)
         << "the raised count waits for the next settings save";
+}
+
+TEST_F(StartupTest, TheLargestStoredCountStaysTheLargestAndCountsAsALaterRun) {
+    constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+    support::writeFileBytes(settingsFile(), support::settingsFileWith(largest, 3));
+    auto app = start();
+    const auto model = modelOf(*app);
+    EXPECT_EQ(model->welcomeCount, largest);
+    EXPECT_FALSE(DialogManager::isShowing()) << "no help";
+    stage.advance(StartupCommand::kWelcomeDelayMs);
+    EXPECT_NE(app->view()->welcomeView()->stage(), nullptr);
+
+    // The next settings save keeps it there.
+    SettingsEvent save(SettingsEvent::SAVE);
+    app->context().eventBus().dispatchEvent(save);
+    const auto stored = support::readSettingsFile(settingsFile());
+    ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
+    EXPECT_EQ(stored->welcomeCount, largest);
 }
 
 TEST_F(StartupTest, TheSettingsLoadAtStartUpNeverGoesOnTheBus) {

@@ -65,6 +65,10 @@ protected:
                            QDir(home.path()).filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            QDir(home.path()).filePath(QStringLiteral("config")));
+        // A sanitizer build of the program checks for leaks as it ends: with
+        // the project's suppressions, so that only a leak of ours fails it.
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("use_tls=0:suppressions=" HUVELA_SOURCE_DIR "/tests/lsan.supp"));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(elsewhere.path());

@@ -9,6 +9,7 @@
 #include "app/view/EditView.h"
 #include "app/view/MainView.h"
 #include "app/view/SaveMenu.h"
+#include "app/view/SaveMenuMediator.h"
 #include "support/LabelButtonSupport.h"
 #include "support/SaveAppTestSupport.h"
 
@@ -38,18 +39,44 @@ class SavePictureTest : public save_test::SaveAppTest {
 protected:
     SavePictureTest()
         : SaveAppTest(1024, 768, Help::Leave) {}
+
+    void tapOn(const platform::DisplayObject& object) {
+        const QPointF at = centreOf(object);
+        stage.tap(at.x(), at.y());
+    }
+    // Closes the help: the sample photo (600 × 400) loads and fades to grey.
+    void closeHelp() {
+        ASSERT_TRUE(app::DialogManager::isShowing());
+        tapOn(*app::DialogManager::dialog());
+        stage.advance(2200);
+        ASSERT_TRUE(model()->sourceData());
+        ASSERT_FALSE(canvas().isFading());
+    }
+    // Opened by the action bar's save button.
+    std::shared_ptr<app::SaveDialog> openSaveDialog() {
+        tapOn(*huvela->view()->saveMenu()->saveButton());
+        auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+        EXPECT_TRUE(dialog);
+        stage.frames(1);
+        return dialog;
+    }
+    void pressSave(const app::SaveDialog& dialog) {
+        const auto* save = support::findLabelButton(*dialog.buttonRow(), QStringLiteral("Save"));
+        ASSERT_TRUE(save);
+        tapOn(*save->button());
+    }
+    // Sensitive and fully opaque, or insensitive and dimmed: nothing between.
+    static bool available(const platform::Clip& button) {
+        const bool sensitive = button.mouseEnabled() && button.mouseChildren();
+        EXPECT_DOUBLE_EQ(button.alpha(), sensitive ? 1 : app::SaveMenuMediator::kUnavailableAlpha);
+        return sensitive;
+    }
 };
 
 TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFollows) {
     ASSERT_TRUE(storage.isValid() && desktop.isValid());
-    // Close the help: the sample photo (600 × 400) loads and fades to grey.
-    ASSERT_TRUE(app::DialogManager::isShowing());
-    const QPointF help = centreOf(*app::DialogManager::dialog());
-    stage.tap(help.x(), help.y());
-    stage.advance(2200);
-    ASSERT_TRUE(model()->sourceData());
+    ASSERT_NO_FATAL_FAILURE(closeHelp());
     ASSERT_EQ(model()->sourceData()->rect().size(), QSize(600, 400));
-    ASSERT_FALSE(canvas().isFading());
 
     // One stroke across the middle.
     const double strokeY = 384;
@@ -58,20 +85,14 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     const QRectF picture = canvas().image()->bitmap()->getBounds(nullptr);
 
     // The action bar's save button opens the dialog with the proposal.
-    const QPointF saveButton = centreOf(*huvela->view()->saveMenu()->saveButton());
-    stage.tap(saveButton.x(), saveButton.y());
-    const auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    const auto dialog = openSaveDialog();
     ASSERT_TRUE(dialog);
-    stage.frames(1);
     EXPECT_EQ(dialog->imageWidth(), 1600);
     EXPECT_EQ(dialog->imageHeight(), 1067);
 
     // "Save": the progress notice, then the request a second later, the
     // render, and a second after it the write.
-    const auto* save = support::findLabelButton(*dialog->buttonRow(), QStringLiteral("Save"));
-    ASSERT_TRUE(save);
-    const QPointF press = centreOf(*save->button());
-    stage.tap(press.x(), press.y());
+    ASSERT_NO_FATAL_FAILURE(pressSave(*dialog));
     EXPECT_EQ(dialog->message()->text(), app::SaveDialog::PROGRESS_MESSAGE);
     stage.advance(1000);
     EXPECT_TRUE(savedFiles().isEmpty());
@@ -118,6 +139,26 @@ TEST_F(SavePictureTest, APaintedStrokeIsSavedAsAPngAtTheChosenSizeAndThePromptFo
     // After the save there is nothing to undo.
     EXPECT_FALSE(model()->undoEnabled());
     EXPECT_FALSE(model()->redoEnabled());
+}
+
+TEST_F(SavePictureTest, UndoAndRedoDimAsSoonAsTheSaveClearsTheHistory) {
+    ASSERT_NO_FATAL_FAILURE(closeHelp());
+    stage.drag(QPointF(300, 300), QPointF(720, 300), 30);
+    stage.drag(QPointF(300, 450), QPointF(720, 450), 30);
+    const app::SaveMenu& bar = *huvela->view()->saveMenu();
+    tapOn(*bar.undoButton());
+    ASSERT_EQ(model()->historyList().size(), 3u);
+    ASSERT_TRUE(available(*bar.undoButton()));
+    ASSERT_TRUE(available(*bar.redoButton()));
+
+    const auto dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_NO_FATAL_FAILURE(pressSave(*dialog));
+    stage.advance(1000);
+    ASSERT_TRUE(model()->historyList().empty()) << "the save request has been handled";
+    EXPECT_FALSE(available(*bar.undoButton())) << "dimmed before any press";
+    EXPECT_FALSE(available(*bar.redoButton()));
+    EXPECT_TRUE(available(*bar.saveButton()));
 }
 
 } // namespace

@@ -77,6 +77,8 @@ void drawInBands(platform::DisplayObject& layer, const QTransform& transform, QI
     platform::RenderOptions options;
     options.smoothing = true;
     options.useCaches = false;
+    // The picture's edges are the output's: each of its pixels is covered whole.
+    options.antialiasing = false;
     uchar* pixels = output.bits();
     for (int top = 0; top < output.height(); top += kBandRows) {
         const int rows = std::min(kBandRows, output.height() - top);

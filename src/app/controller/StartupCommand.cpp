@@ -18,6 +18,9 @@
 #include <QDebug>
 #include <QImageReader>
 
+#include <cstdint>
+#include <limits>
+
 namespace app {
 
 void StartupCommand::inject(platform::Injector& injector) {
@@ -35,7 +38,9 @@ void StartupCommand::execute() {
 }
 
 void StartupCommand::checkWelcome() {
-    ++_model->welcomeCount;
+    // A count read from the file may already be the largest there is: it
+    // stays there rather than wrapping round to a first run.
+    if (_model->welcomeCount < std::numeric_limits<std::int32_t>::max()) ++_model->welcomeCount;
     qDebug().noquote() << "[StartupCommand] Start number" << _model->welcomeCount;
     auto* view = dynamic_cast<MainView*>(&contextView());
     if (!view) {

@@ -152,7 +152,7 @@ void MainModel::setRedMode(bool on) {
 void MainModel::addHistory(platform::BitmapPtr entry) {
     // 1. None: forget everything, quietly.
     if (!entry) {
-        clearHistory();
+        dropHistory();
         currentMaskData.reset();
         return;
     }
@@ -173,6 +173,12 @@ void MainModel::addHistory(platform::BitmapPtr entry) {
 }
 
 void MainModel::clearHistory() {
+    dropHistory();
+    // The action bar dims undo and redo as soon as there is nothing to act on.
+    announce(ModelEvent::HISTORY_CHANGED);
+}
+
+void MainModel::dropHistory() {
     _historyList.clear();
     _historyIndex = -1;
 }

@@ -132,7 +132,7 @@ public:
     // redo tail and, beyond maxHistory, the oldest entry; announces
     // "historyChanged". None empties the history without announcing.
     void addHistory(platform::BitmapPtr entry);
-    // Empties the history without announcing.
+    // Empties the history and announces "historyChanged".
     void clearHistory();
     // Redo and undo: move one entry and hand the canvas a copy of it
     // ("maskChanged", then "historyChanged"); nothing at either end.
@@ -150,6 +150,9 @@ private:
     void announce(const QString& type);
     void deriveWorkingData();
     void applyDefaults();
+    // Empties the history without a word: for a photo on its way, whose
+    // first entry announces the history anew.
+    void dropHistory();
     // Makes the entry at historyIndex current, as a copy, and announces the move.
     void applyHistoryEntry(const char* tag);
 

@@ -310,6 +310,40 @@ TEST_F(SaveImageCommandTest, TheCameraRollTakesThePictureWhenItAnswersLater) {
     EXPECT_EQ(saved->message()->text(), SaveImageCommand::SAVED_MESSAGE);
 }
 
+// A photo of the sample's shape (3:2), fitted to a landscape or a portrait
+// window: either way its picture sits at fractional on-screen edges.
+class SaveCoverageTest : public save_test::SaveAppTest, public testing::WithParamInterface<QSize> {
+protected:
+    SaveCoverageTest()
+        : SaveAppTest(GetParam().width(), GetParam().height()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, SaveCoverageTest, testing::Values(QSize(1024, 768), QSize(768, 1024)));
+
+TEST_P(SaveCoverageTest, EveryPixelOfTheOutputIsOpaqueAtEverySize) {
+    loadPhoto(save_test::makePhoto(600, 400));
+    paintLeftOf(0.5);
+    const QSize sizes[] = {{2880, 1921}, {2880, 2880}, {300, 200},  {1600, 1067}, {1, 1},
+                           {2880, 1},    {3, 2880},    {1001, 667}, {997, 1499}};
+    for (const QSize size : sizes) {
+        const QImage output = saveAndReadBack(size.width(), size.height());
+        ASSERT_EQ(output.size(), size);
+        int translucent = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < output.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(output.constScanLine(y));
+            for (int x = 0; x < output.width(); ++x) {
+                if (qAlpha(row[x]) == 255) continue;
+                if (translucent++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(translucent, 0) << size.width() << " x " << size.height() << ": the first at " << first.x()
+                                  << "," << first.y() << " has alpha " << qAlpha(output.pixel(first));
+        DialogManager::removeDialogs();
+        stage.advance(2);
+    }
+}
+
 // The letterbox of a wide photo in a tall window still fills the whole output.
 class SaveLetterboxTest : public save_test::SaveAppTest {
 protected:

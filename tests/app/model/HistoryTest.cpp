@@ -150,10 +150,14 @@ TEST_F(HistoryTest, AddingNoneEmptiesTheHistoryQuietly) {
     EXPECT_TRUE(announced.isEmpty());
 }
 
-TEST_F(HistoryTest, ClearingAnnouncesNothingAndTheNextStrokeIsEntryZero) {
+TEST_F(HistoryTest, ClearingAnnouncesTheEmptyHistoryAndTheNextStrokeIsEntryZero) {
     photoAndStrokes(4);
     model.clearHistory();
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(model.historyList().empty());
+    EXPECT_EQ(model.historyIndex(), -1);
+    EXPECT_FALSE(model.undoEnabled());
+    EXPECT_FALSE(model.redoEnabled());
+    EXPECT_EQ(announced, QStringList{"historyChanged"}) << "no mask moved, only the history";
     EXPECT_EQ(strokeShownBy(model.currentMaskData), 4) << "clearing leaves the current mask";
 
     model.addHistory(maskAfter(5));

@@ -22,7 +22,7 @@ const Graphics* graphicsOf(const DisplayObject& object) {
 
 void drawGraphics(QPainter& painter, const Graphics& graphics, const SplitColorTransform& colors) {
     painter.setOpacity(colors.opacity);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Edges smoothed or not, as the renderer set the painter up.
     for (const auto& item : graphics.items()) {
         if (item.fill)
             painter.fillPath(item.path, transformBrush(item.brush(), colors.colors));

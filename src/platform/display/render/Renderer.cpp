@@ -87,8 +87,8 @@ std::optional<QRect> wholePixelRect(const QTransform& toDevice, const QRectF& ar
                  QPoint(static_cast<int>(area.right()) - 1, static_cast<int>(area.bottom()) - 1));
 }
 
-void prepare(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
+void prepare(QPainter& painter, const RenderOptions& options) {
+    painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
@@ -202,7 +202,7 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optio
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
     QRect visible = device;
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
-    prepare(painter);
+    prepare(painter, _options);
     Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
     drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
     painter.restore();
@@ -327,7 +327,7 @@ QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform
     }
     {
         QPainter painter(&picture);
-        prepare(painter);
+        prepare(painter, _options);
         const QRect whole(QPoint(0, 0), area.size());
         Target target{painter, whole, {whole, _threads}};
         drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
@@ -370,7 +370,7 @@ QImage Renderer::Pass::drawCoverage(QSize size, const DisplayObject& mask, const
     if (coverage.isNull()) return coverage;
     {
         QPainter painter(&coverage);
-        prepare(painter);
+        prepare(painter, _options);
         Target target{painter, coverage.rect(), {coverage.rect(), _threads}};
         // The mask's own opacity and colour transform count; whether it is
         // visible does not, as it is never drawn as itself anyway.

@@ -25,6 +25,11 @@ struct RenderOptions {
     bool smoothing = true;
     // Off: cached objects are drawn afresh, and nothing is kept for later.
     bool useCaches = true;
+    // Off: edges are not smoothed; a pixel is drawn whole or not at all. For
+    // a tree scaled so that its edges fall on the device's own edges, which
+    // the rounding of the composed matrices would otherwise leave a hair
+    // short, partly covering the last row or column.
+    bool antialiasing = true;
 };
 
 // Counts kept for tests and tuning.

@@ -720,4 +720,36 @@ TEST(MaskLoop, AMaskThatHoldsWhatItMasksIsDrawnWithoutItAndWithoutWarnings) {
 #endif
 }
 
+// ---- Antialiasing --------------------------------------------------------------
+
+// A 3:2 picture fitted to a 1024 × 768 box, drawn so that the box's picture
+// fills the whole device: the composed matrices leave its far edges a
+// rounding error off the device's. A shape drawn first must not turn edge
+// smoothing back on for what follows it.
+TEST(Antialiasing, OffCoversEveryPixelOfAPictureScaledOntoTheWholeDevice) {
+    constexpr double fit = 1024.0 / 600;
+    const double shownHeight = 400 * fit;
+    const double top = (768 - shownHeight) / 2;
+    Sprite root;
+    root.addChild(filledRect(0, top, 1, 1, 0x00FF00));
+    auto picture = std::make_shared<BitmapView>(solidBitmap(600, 400, 0xFF808080u));
+    picture->setSmoothing(true);
+    picture->setScale(fit);
+    picture->setY(top);
+    root.addChild(picture);
+    for (const QSize device : {QSize(300, 200), QSize(7, 1921), QSize(2880, 2880), QSize(1001, 667)}) {
+        Canvas canvas(device.width(), device.height());
+        RenderOptions options;
+        options.matrix = QTransform::fromTranslate(0, -top) *
+                         QTransform::fromScale(device.width() / 1024.0, device.height() / shownHeight);
+        options.antialiasing = false;
+        canvas.render(root, options);
+        int partial = 0;
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x)
+                partial += alphaOf(canvas.premultipliedAt(x, y)) != 255;
+        EXPECT_EQ(partial, 0) << device.width() << " x " << device.height();
+    }
+}
+
 } // namespace
