@@ -176,11 +176,10 @@ TEST_F(BarsEndToEndTest, OpenByCtrlOThroughThePickerAndByADrop) {
     EXPECT_FALSE(app::DialogManager::isShowing());
     EXPECT_EQ(device.waitingPicks(), 0) << "the picker never opened";
 
-    // A folder does nothing.
-    const int picks = device.calls().picks;
+    // A folder is no photo: the failure notice, and the photo stays.
     drop({QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos")});
     waitForOpening();
-    EXPECT_EQ(device.calls().picks, picks);
+    expectFailureDialog();
     EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
 }
 
