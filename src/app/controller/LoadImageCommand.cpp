@@ -101,6 +101,7 @@ void LoadImageCommand::openPicker(bool camera) {
 
 void LoadImageCommand::onPicture(std::optional<platform::MediaPromise> picture) {
     if (!picture) {
+        // A cancel still moves the session's file on to this request's sample.
         _model->currentImage = _sampleImage;
         finish();
         return;
