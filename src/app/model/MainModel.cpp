@@ -46,6 +46,10 @@ void MainModel::setSourceData(platform::BitmapPtr bitmap) {
     deriveWorkingData();
     applyDefaults();
     announce(ModelEvent::BITMAP_CHANGED);
+    // Every listener has followed: the canvas's unpainted mask, if any, is the
+    // entry shown now.
+    _openedEntry.reset();
+    if (_historyIndex >= 0) _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
 }
 
 void MainModel::deriveWorkingData() {
@@ -211,6 +215,11 @@ void MainModel::applyHistoryEntry(const char* tag) {
     currentMaskData = _historyList[static_cast<std::size_t>(_historyIndex)]->cloneShared();
     announce(ModelEvent::MASK_CHANGED);
     announce(ModelEvent::HISTORY_CHANGED);
+}
+
+bool MainModel::hasUnsavedPainting() const {
+    if (!_sourceData || _historyIndex < 0) return false;
+    return _historyList[static_cast<std::size_t>(_historyIndex)] != _openedEntry.lock();
 }
 
 // ---- Session ------------------------------------------------------------------------------
