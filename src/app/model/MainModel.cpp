@@ -49,6 +49,7 @@ void MainModel::setSourceData(platform::BitmapPtr bitmap) {
     // Every listener has followed: the canvas's unpainted mask, if any, is the
     // entry shown now.
     _openedEntry.reset();
+    _unsavedBeyondHistory = false;
     if (_historyIndex >= 0) _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
 }
 
@@ -185,6 +186,7 @@ void MainModel::clearHistory() {
 void MainModel::dropHistory() {
     _historyList.clear();
     _historyIndex = -1;
+    _unsavedBeyondHistory = false;
 }
 
 void MainModel::nextHistory() {
@@ -218,7 +220,9 @@ void MainModel::applyHistoryEntry(const char* tag) {
 }
 
 bool MainModel::hasUnsavedPainting() const {
-    if (!_sourceData || _historyIndex < 0) return false;
+    if (!_sourceData) return false;
+    if (_unsavedBeyondHistory) return true;
+    if (_historyIndex < 0) return false;
     return _historyList[static_cast<std::size_t>(_historyIndex)] != _openedEntry.lock();
 }
 
