@@ -147,8 +147,9 @@ public:
     // photo as it was opened has: the entry the canvas shows is not the one
     // it showed right after the photo arrived. Undoing back to that entry
     // leaves nothing unsaved; a save empties the history, so only strokes
-    // after it count (unless it failed: see keepPaintingUnsaved); a mask put back by restoreHistory() counts,
-    // as it was never saved as a picture. Options alone are not painting.
+    // after it count (unless it failed: see keepPaintingUnsaved); a mask put
+    // back by restoreHistory() counts, as it was never saved as a picture.
+    // Options alone are not painting.
     bool hasUnsavedPainting() const;
     // A save that emptied the history and then failed: the painting it was
     // to keep stays unsaved until a save gets as far again or another photo
