@@ -44,7 +44,8 @@ protected:
             log.startingWith(QStringLiteral("[Settings] The unreadable settings file is kept as ")).size(),
             1);
         const QFileInfo fresh(settingsPath());
-        EXPECT_TRUE(fresh.isFile() && !fresh.isSymLink());
+        // Checked first: reading a FIFO left in place would wait for a writer.
+        ASSERT_TRUE(fresh.isFile() && !fresh.isSymLink());
         const auto stored = support::readSettingsFile(settingsPath());
         ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
         EXPECT_EQ(stored->welcomeCount, 1);
