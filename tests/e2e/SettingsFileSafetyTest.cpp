@@ -83,11 +83,11 @@ TEST_F(SettingsFileSafetyTest, ALinkedFileIsKeptAsideAsALinkAndItsTargetIsUntouc
         run.stage.drag(QPointF(300, 384), QPointF(700, 384), 20);
         run.stage.advance(2);
     }
+    EXPECT_EQ(support::fileBytes(notes), words) << "byte for byte";
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     const QStringList aside = setAside();
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(QFileInfo(asidePath(aside[0])).symLinkTarget(), notes);
-    EXPECT_EQ(support::fileBytes(notes), words) << "byte for byte";
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     EXPECT_FALSE(QFileInfo(settingsPath()).isSymLink());
 }
 
