@@ -450,10 +450,7 @@ TEST_F(SettingsCommandTest, WhatCannotBeReadIsSetAsideAsItIs) {
 
 // Every failed save is logged and reported; the user hears of the first one
 // of the run only, in words that say why.
-class SaveFailureNoticeTest : public SettingsCommandTest,
-                              public testing::WithParamInterface<support::FullDiskKind> {};
-
-TEST_P(SaveFailureNoticeTest, TheFirstFailedSaveOfTheRunIsToldOnce) {
+TEST_P(SettingsOnAFullDiskTest, TheFirstFailedSaveOfTheRunIsToldOnce) {
     QStringList toasts;
     const auto listening = context.eventBus().connect<ToasterEvent>(
         ToasterEvent::SHOW_TOAST, [&toasts](ToasterEvent& toast) { toasts.append(toast.message); });
@@ -480,12 +477,6 @@ TEST_P(SaveFailureNoticeTest, TheFirstFailedSaveOfTheRunIsToldOnce) {
     EXPECT_EQ(toasts.size(), 1);
     EXPECT_EQ(log("[Settings] Save failed: ").size(), 3);
 }
-
-INSTANTIATE_TEST_SUITE_P(Disks, SaveFailureNoticeTest,
-                         testing::Values(support::FullDiskKind::ShortWrite,
-                                         support::FullDiskKind::SilentShortWrite,
-                                         support::FullDiskKind::FailedWrite),
-                         [](const auto& info) { return std::string(support::toString(info.param)); });
 
 // A storage folder that is gone cannot be written at all.
 TEST_F(SettingsCommandTest, AFolderThatCannotBeWrittenIsToldInItsOwnWords) {

@@ -139,18 +139,9 @@ private:
     struct stat _before {};
 };
 
-const char* toString(InTheWay kind) {
-    switch (kind) {
-    case InTheWay::LinkToAFile:
-        return "LinkToAFile";
-    case InTheWay::LinkToNothing:
-        return "LinkToNothing";
-    case InTheWay::Fifo:
-        return "Fifo";
-    case InTheWay::Folder:
-        return "Folder";
-    }
-    return "?";
+std::string nameOf(InTheWay kind) {
+    const char* const names[] = {"LinkToAFile", "LinkToNothing", "Fifo", "Folder"};
+    return names[static_cast<int>(kind)];
 }
 
 TEST_P(SomethingInTheWayTest, IsNeitherWrittenThroughNorReplaced) {
@@ -165,7 +156,7 @@ TEST_P(SomethingInTheWayTest, IsNeitherWrittenThroughNorReplaced) {
 INSTANTIATE_TEST_SUITE_P(Paths, SomethingInTheWayTest,
                          testing::Values(InTheWay::LinkToAFile, InTheWay::LinkToNothing, InTheWay::Fifo,
                                          InTheWay::Folder),
-                         [](const auto& info) { return std::string(toString(info.param)); });
+                         [](const auto& info) { return nameOf(info.param); });
 
 // A link that takes the file's place while the new bytes are written stays,
 // and so does what it points to: the rename is looked at again.
