@@ -77,8 +77,8 @@ void SettingsCommand::reportInstall() {
 void SettingsCommand::load(const QString& path) {
     const auto read = [&]() -> platform::Result<SaveData> {
         // Ours is the regular file itself: a link is never read, whatever it points to.
-        if (QFileInfo(path).isSymLink())
-            return platform::Result<SaveData>::failure(QStringLiteral("%1 is a link").arg(path));
+        if (const QString other = platform::RegularFile::whatElseIsAt(path); !other.isEmpty())
+            return platform::Result<SaveData>::failure(QStringLiteral("%1 is %2").arg(path, other));
         const platform::RegularFile::Read file = platform::RegularFile::read(path, SaveData::maxFileSize());
         if (!file.ok()) return platform::Result<SaveData>::failure(file.reason);
         return SaveData::fromFileContents(file.bytes, _classes);

@@ -1,13 +1,13 @@
 #include "app/lib/utils/WholeFileWriter.h"
 
-#include <QFile>
+#include "platform/core/RegularFile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -16,24 +16,6 @@ namespace {
 WholeFileWriter::Sink& currentSink() {
     static WholeFileWriter::Sink sink;
     return sink;
-}
-
-QString kindOf(mode_t mode) {
-    if (S_ISLNK(mode)) return QStringLiteral("a link");
-    if (S_ISDIR(mode)) return QStringLiteral("a folder");
-    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
-    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
-// Empty when a rename onto `path` would replace nothing or a regular file;
-// else what is in the way. Looked at by name: a link is what it is, not what
-// it points to.
-QString whatIsInTheWay(const QString& path) {
-    struct stat named {};
-    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) return {};
-    return S_ISREG(named.st_mode) ? QString() : kindOf(named.st_mode);
 }
 
 } // namespace
@@ -64,7 +46,8 @@ WriteStatus WholeFileWriter::write(const QString& path, QByteArrayView bytes) {
     };
     // Looked at before QSaveFile opens, which would follow a link and write
     // beside its target.
-    if (const QString inTheWay = whatIsInTheWay(path); !inTheWay.isEmpty()) return refused(inTheWay);
+    if (const QString inTheWay = platform::RegularFile::whatElseIsAt(path); !inTheWay.isEmpty())
+        return refused(inTheWay);
 
     QSaveFile file(path);
     // Unbuffered, so that the write's own count says how much the disk took.
@@ -88,7 +71,8 @@ WriteStatus WholeFileWriter::write(const QString& path, QByteArrayView bytes) {
                       QString::fromLocal8Bit(std::strerror(error)));
     }
     // Whatever took the path's place while the bytes were written stays.
-    if (const QString inTheWay = whatIsInTheWay(path); !inTheWay.isEmpty()) return refused(inTheWay);
+    if (const QString inTheWay = platform::RegularFile::whatElseIsAt(path); !inTheWay.isEmpty())
+        return refused(inTheWay);
     if (!file.commit()) return deviceFailed(QStringLiteral("replace"), file);
     // The rename is done; a file of another size would be a broken one.
     const qint64 stored = QFileInfo(path).size();
