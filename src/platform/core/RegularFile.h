@@ -46,7 +46,7 @@ public:
 
     // What the name itself holds, a link taken as the link: empty for a
     // regular file or for nothing at all, else its kind ("a link", "a FIFO").
-    // For a writer that must not replace, or write through, anything else.
+    // For those that must not read, replace or write through anything else.
     [[nodiscard]] static QString whatElseIsAt(const QString& path);
 };
 
