@@ -120,6 +120,9 @@ public:
     // The edit that the settings file held at start-up, kept until it is
     // continued or found unfit; nothing of it is applied unasked.
     std::optional<SessionData> storedSession;
+    // Whether the user was told this run that the settings cannot be saved;
+    // they are told once, later failures are only logged.
+    bool settingsSaveFailureTold = false;
 
     // ---- History ----------------------------------------------------------------
     const std::vector<platform::BitmapPtr>& historyList() const { return _historyList; }

@@ -103,7 +103,7 @@ QString ImageWriter::newDesktopFileName(const QString& folder) {
 platform::Status ImageWriter::writePNG(const platform::Bitmap& bmpData, const QString& file) {
     auto png = platform::PngEncoder::encode(bmpData);
     if (!png) return platform::Status::failure(png.error());
-    return WholeFileWriter::write(file, *png);
+    return WholeFileWriter::write(file, *png).status();
 }
 
 void ImageWriter::raise(const QString& type, const QString& text) {
