@@ -165,6 +165,7 @@ TEST_F(InputField, FocusOutHappensBeforeThePressElsewhereIsDispatched) {
 
 TEST_F(InputField, TypedKeysEditAtTheCaret) {
     headless.tap(10, 10);
+    headless.key(Keyboard::END); // the caret after the text, nothing selected
     headless.type("3");
     headless.key(Keyboard::BACKSPACE);
     headless.key(Keyboard::BACKSPACE);
@@ -183,6 +184,7 @@ TEST_F(InputField, PreventedKeyDownDoesNotEdit) {
         if (!digit && e.keyCode != Keyboard::BACKSPACE) e.preventDefault();
     });
     headless.tap(10, 10);
+    entry->setSelection(2); // the caret after the text (the listener stops End)
     headless.type("4a-5 ");
     EXPECT_EQ(entry->text(), "1245");
     headless.key(Keyboard::BACKSPACE);
@@ -214,6 +216,7 @@ TEST_F(InputField, DynamicFieldsTakeNoFocusAndNoKeys) {
 TEST_F(InputField, MaxCharsAndMultilineLimitTheEdits) {
     entry->setMaxChars(3);
     headless.tap(10, 10);
+    headless.key(Keyboard::END);
     headless.type("345");
     EXPECT_EQ(entry->text(), "123");
     headless.key(Keyboard::ENTER);

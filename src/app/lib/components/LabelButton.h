@@ -31,6 +31,9 @@ public:
     void setLabel(const QString& label) { _labelText->setText(label); }
 
     const std::shared_ptr<platform::PushButton>& button() const { return _button; }
+
+    // The label button of `row` labelled `label`, or null.
+    static LabelButton* inRow(const platform::DisplayObjectContainer& row, const QString& label);
     const std::shared_ptr<platform::TextField>& labelText() const { return _labelText; }
 
 private:
