@@ -194,7 +194,8 @@ void DialogManager::onKeyDown(platform::KeyboardEvent& key) {
         if (!moveFocus(*stage, *dialog, key.shiftKey)) return;
     } else if (key.keyCode == platform::Keyboard::ENTER || key.keyCode == platform::Keyboard::ESCAPE) {
         auto* answers = dynamic_cast<IDialog*>(dialog.get());
-        const DialogKey which = key.keyCode == platform::Keyboard::ENTER ? DialogKey::Return : DialogKey::Escape;
+        const DialogKey which =
+            key.keyCode == platform::Keyboard::ENTER ? DialogKey::Return : DialogKey::Escape;
         platform::InteractiveObject* control = answers ? answers->keyAnswer(which) : nullptr;
         if (!control) return;
         click(*control);
