@@ -188,7 +188,9 @@ TEST_P(CoveredBarsKeyTest, TheMenuKeyAndF1AreHeldBackWhileSomethingCoversTheBars
         ASSERT_TRUE(app::DialogManager::isShowing());
     } else {
         view->showOptions(true);
+        stage().advance(1000); // the panel in, its slide over
         ASSERT_TRUE(view->isOptionsOpen());
+        ASSERT_FALSE(view->isTweening());
     }
     const bool barsShown = view->isMenuOpen();
     stage().stage().keyDown(c.keyCode);

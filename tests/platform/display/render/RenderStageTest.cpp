@@ -121,4 +121,35 @@ TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
     EXPECT_EQ(focused.size(), unfocused.size() + 1) << "one more column: the caret after the W";
 }
 
+TEST_F(StagePainting, AFocusedInputFieldShowsItsSelectionBehindTheText) {
+    auto field = std::make_shared<TextField>();
+    field->setType(TextFieldType::Input);
+    field->setWidth(80);
+    field->setHeight(24);
+    field->setPosition(10, 20);
+    field->setText(QStringLiteral("1234"));
+    headless.stage().addChild(field);
+    headless.stage().setOpaqueBackground(0xFFFFFF);
+    // Pixels of the selected stretch neither white nor as dark as the text:
+    // the band, in the text's colour but faint.
+    const QRect selected(10 + 2, 20 + 2, static_cast<int>(field->textWidth()),
+                         static_cast<int>(field->textHeight()));
+    auto tinted = [&] {
+        int count = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x)
+                if (redOf(at(x, y)) > 120 && redOf(at(x, y)) < 220) ++count;
+        return count;
+    };
+    headless.stage().setFocus(field.get()); // the focus selects the whole text
+    ASSERT_EQ(field->selectionEndIndex() - field->selectionBeginIndex(), 4);
+    ASSERT_TRUE(paint());
+    const int withBand = tinted();
+    field->setSelection(4);
+    ASSERT_TRUE(paint());
+    const int without = tinted();
+    EXPECT_GT(withBand, without + selected.width() * selected.height() / 2);
+    EXPECT_GT(redOf(at(selected.right() + 8, selected.center().y())), 250) << "nothing beyond the text";
+}
+
 } // namespace
