@@ -39,17 +39,7 @@ struct KeyCase {
 
 constexpr const char* kTheDialog = "the dialog";
 
-// The dialog host over a root on a headless stage.
-class DialogKeysHostTest : public shell::ShellTest {
-protected:
-    void SetUp() override {
-        makeStage(1024, 768);
-        root = std::make_shared<platform::Sprite>();
-        stage().stage().addChild(root);
-        DialogManager::init(root);
-    }
-    std::shared_ptr<platform::Sprite> root;
-};
+using DialogKeysHostTest = shell::DialogHostTest;
 
 class DialogKeysTest : public DialogKeysHostTest, public testing::WithParamInterface<KeyCase> {};
 

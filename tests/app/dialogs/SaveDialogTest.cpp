@@ -21,15 +21,8 @@ using platform::Keyboard;
 
 enum class Entry { Width, Height };
 
-class SaveDialogTest : public shell::ShellTest {
+class SaveDialogTest : public shell::DialogHostTest {
 protected:
-    void SetUp() override {
-        makeStage(1024, 768);
-        root = std::make_shared<platform::Sprite>();
-        stage().stage().addChild(root);
-        DialogManager::init(root);
-    }
-
     std::shared_ptr<SaveDialog> open(int width, int height) {
         auto dialog = std::make_shared<SaveDialog>(width, height);
         DialogManager::showDialog(app::DialogType(dialog), {}, {}, true);
@@ -58,8 +51,6 @@ protected:
     void clickButton(const app::SaveDialog& dialog, const QString& label) {
         support::tapLabelButton(stage(), *dialog.buttonRow(), label);
     }
-
-    std::shared_ptr<platform::Sprite> root;
 };
 
 TEST_F(SaveDialogTest, BuildsWithTheMaximumLockedAndTheTwoButtonsOnTheShortenedBackground) {

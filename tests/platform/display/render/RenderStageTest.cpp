@@ -91,14 +91,20 @@ TEST_F(StagePainting, APushButtonShowsTheStateUnderThePointer) {
     EXPECT_TRUE(near(at(35, 35), 0xFFFFFFFFu));
 }
 
-TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
+// An input field at (10, 20) on the stage.
+std::shared_ptr<TextField> addEntry(Stage& stage, double width, double height, const QString& text) {
     auto field = std::make_shared<TextField>();
     field->setType(TextFieldType::Input);
-    field->setWidth(40);
-    field->setHeight(20);
+    field->setWidth(width);
+    field->setHeight(height);
     field->setPosition(10, 20);
-    field->setText(QStringLiteral("W"));
-    headless.stage().addChild(field);
+    field->setText(text);
+    stage.addChild(field);
+    return field;
+}
+
+TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
+    const auto field = addEntry(headless.stage(), 40, 20, QStringLiteral("W"));
     auto darkColumns = [&] {
         // Columns right of the text where something dark is drawn.
         const double textEnd = 10 + TextField::kGutter + field->textWidth();
@@ -122,13 +128,7 @@ TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
 }
 
 TEST_F(StagePainting, AFocusedInputFieldShowsItsSelectionBehindTheText) {
-    auto field = std::make_shared<TextField>();
-    field->setType(TextFieldType::Input);
-    field->setWidth(80);
-    field->setHeight(24);
-    field->setPosition(10, 20);
-    field->setText(QStringLiteral("1234"));
-    headless.stage().addChild(field);
+    const auto field = addEntry(headless.stage(), 80, 24, QStringLiteral("1234"));
     headless.stage().setOpaqueBackground(0xFFFFFF);
     // Pixels of the selected stretch neither white nor as dark as the text:
     // the band, in the text's colour but faint.
