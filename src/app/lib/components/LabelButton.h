@@ -31,10 +31,10 @@ public:
     void setLabel(const QString& label) { _labelText->setText(label); }
 
     const std::shared_ptr<platform::PushButton>& button() const { return _button; }
+    const std::shared_ptr<platform::TextField>& labelText() const { return _labelText; }
 
     // The label button of `row` labelled `label`, or null.
     static LabelButton* inRow(const platform::DisplayObjectContainer& row, const QString& label);
-    const std::shared_ptr<platform::TextField>& labelText() const { return _labelText; }
 
 private:
     std::shared_ptr<platform::PushButton> _button;
