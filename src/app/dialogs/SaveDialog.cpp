@@ -7,6 +7,7 @@
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/events/EventTypes.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
@@ -45,6 +46,11 @@ bool isEditingKey(std::uint32_t keyCode) {
     }
 }
 
+// The keys the dialog host answers; they type nothing.
+bool isDialogKey(std::uint32_t keyCode) {
+    return keyCode == Keyboard::TAB || keyCode == Keyboard::ENTER || keyCode == Keyboard::ESCAPE;
+}
+
 } // namespace
 
 int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
@@ -67,6 +73,8 @@ SaveDialog::SaveDialog(int width, int height) {
     _lockIcon = parts.clip(QStringLiteral("lockIcon"));
     _widthText = parts.textField(QStringLiteral("widthText"));
     _heightText = parts.textField(QStringLiteral("heightText"));
+    _widthBox = parts.sprite(QStringLiteral("widthBox"));
+    _heightBox = parts.sprite(QStringLiteral("heightBox"));
 
     // 1. The fixed texts, and the parts in their drawing order.
     _title->setSelectable(false);
@@ -99,18 +107,32 @@ SaveDialog::SaveDialog(int width, int height) {
     _bg->setHeight(_bg->height() - kUnusedRowHeight);
     positionButtons();
 
-    using platform::FocusEvent;
-    _listeners.push_back(
-        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Width); }));
-    _listeners.push_back(
-        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Height); }));
-    for (const auto& entry : {_widthText, _heightText})
-        _listeners.push_back(
-            entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+    listenToEntry(Axis::Width, _widthBox);
+    listenToEntry(Axis::Height, _heightBox);
     _listeners.push_back(
         _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
     _listeners.push_back(connect<platform::KeyboardEvent>(
         platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+}
+
+void SaveDialog::listenToEntry(Axis axis, const std::shared_ptr<platform::Sprite>& box) {
+    using platform::FocusEvent;
+    platform::TextField& field = entry(axis);
+    _listeners.push_back(field.connect(FocusEvent::FOCUS_IN, [this, axis](platform::Event&) {
+        edited(axis) = false;
+        MainView::click();
+    }));
+    _listeners.push_back(
+        field.connect(platform::EventTypes::CHANGE, [this, axis](platform::Event&) { edited(axis) = true; }));
+    _listeners.push_back(field.connect(FocusEvent::FOCUS_OUT, [this, axis](platform::Event&) {
+        if (edited(axis)) entered(axis);
+        edited(axis) = false;
+    }));
+    // The box around the field is the entry for the pointer too. The press
+    // has taken the focus away by now; it comes back to the entry.
+    _listeners.push_back(box->connect(platform::MouseEvent::MOUSE_DOWN, [this, axis](platform::Event&) {
+        if (platform::Stage* onStage = stage()) onStage->setFocus(&entry(axis));
+    }));
 }
 
 SaveDialog::Axis SaveDialog::other(Axis axis) {
@@ -218,26 +240,19 @@ void SaveDialog::pressButton(const QString& label) {
     }
 }
 
+platform::InteractiveObject* SaveDialog::keyAnswer(DialogKey key) {
+    const LabelButton* button =
+        LabelButton::inRow(*_buttonRow, key == DialogKey::Return ? SAVE_LABEL : CANCEL_LABEL);
+    return button ? button->button().get() : nullptr;
+}
+
 void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
-    const bool inWidth = key.target() == _widthText.get();
-    if (!inWidth && key.target() != _heightText.get()) return;
-    if (isDigitKey(key) || isEditingKey(key.keyCode)) return;
+    if (key.target() != _widthText.get() && key.target() != _heightText.get()) return;
+    if (isDigitKey(key) || isEditingKey(key.keyCode) || isDialogKey(key.keyCode) ||
+        key.standardKey == platform::StandardKey::SelectAll)
+        return;
     key.stopPropagation();
     key.preventDefault();
-    switch (key.keyCode) {
-    case Keyboard::TAB:
-        if (platform::Stage* onStage = stage())
-            onStage->setFocus(inWidth ? _heightText.get() : _widthText.get());
-        break;
-    case Keyboard::ENTER:
-        pressButton(SAVE_LABEL);
-        break;
-    case Keyboard::ESCAPE:
-        pressButton(CANCEL_LABEL);
-        break;
-    default:
-        break;
-    }
 }
 
 void SaveDialog::setProgress(int value) {

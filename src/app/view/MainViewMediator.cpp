@@ -9,10 +9,10 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
+#include "app/view/KeyboardShortcuts.h"
 #include "app/view/WelcomeView.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
-#include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/framework/Injector.h"
 
@@ -71,7 +71,7 @@ void MainViewMediator::onToggleMenu() {
 }
 
 void MainViewMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    if (key.keyCode == platform::Keyboard::MENU || key.keyCode == platform::Keyboard::F1) toggleMenus();
+    if (KeyboardShortcuts::shortcutFor(key, view()) == KeyboardShortcuts::Shortcut::ToggleBars) toggleMenus();
 }
 
 void MainViewMediator::onWindowResized() {
