@@ -3,7 +3,6 @@
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
-#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace app {
 namespace {
@@ -57,7 +57,8 @@ int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator
         std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-SaveDialog::SaveDialog(int width, int height) {
+SaveDialog::SaveDialog(int width, int height, PressFeedback pressFeedback)
+    : _pressFeedback(std::move(pressFeedback)) {
     const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
     _bg = parts.sprite(QStringLiteral("bg"));
     _title = parts.textField(QStringLiteral("title"));
@@ -105,8 +106,7 @@ SaveDialog::SaveDialog(int width, int height) {
     _listeners.push_back(
         _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Height); }));
     for (const auto& entry : {_widthText, _heightText})
-        _listeners.push_back(
-            entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+        _listeners.push_back(entry->connect(FocusEvent::FOCUS_IN, [this](platform::Event&) { pressed(); }));
     _listeners.push_back(
         _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
     _listeners.push_back(connect<platform::KeyboardEvent>(
@@ -180,7 +180,7 @@ void SaveDialog::toggleLock() {
         takeRatio();
         qDebug().noquote() << "currentScale: " + QString::number(_currentScale);
     }
-    MainView::click();
+    pressed();
 }
 
 void SaveDialog::setButtons(const QStringList& labels) {
@@ -202,13 +202,17 @@ void SaveDialog::setButtons(const QStringList& labels) {
     positionButtons();
 }
 
+void SaveDialog::pressed() const {
+    if (_pressFeedback) _pressFeedback();
+}
+
 void SaveDialog::positionButtons() {
     _buttonRow->setX(_bg->width() / 2 - _buttonRow->width() / 2 - kRowLeftShift);
     _buttonRow->setY(_bg->height() - _buttonRow->height() - kRowBottomMargin);
 }
 
 void SaveDialog::pressButton(const QString& label) {
-    MainView::click();
+    pressed();
     if (label == SAVE_LABEL) {
         leaveEntries();
         DialogEvent save(DialogEvent::SAVE);

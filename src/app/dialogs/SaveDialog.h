@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,11 @@ public:
     static inline const QString PROGRESS_MESSAGE =
         QStringLiteral("Encoding image, this shouldn't take too long... ");
 
-    SaveDialog(int width, int height);
+    // Played on every press the dialog handles (the entries taking focus, the
+    // lock, the buttons); the main view's click animation in the app.
+    using PressFeedback = std::function<void()>;
+
+    SaveDialog(int width, int height, PressFeedback pressFeedback = {});
 
     bool lockRatio() const { return _lockIcon->currentFrame() == 1; }
     // The locked ratio, width / height.
@@ -110,6 +115,7 @@ private:
     void leaveEntries();
     void onKeyDown(platform::KeyboardEvent& key);
     void positionButtons();
+    void pressed() const;
 
     std::shared_ptr<platform::Sprite> _bg;
     std::shared_ptr<platform::TextField> _title;
@@ -120,6 +126,7 @@ private:
     std::shared_ptr<platform::TextField> _widthText;
     std::shared_ptr<platform::TextField> _heightText;
     std::shared_ptr<platform::Sprite> _buttonRow;
+    PressFeedback _pressFeedback;
     double _currentScale = 1;
     // The entries the locked ratio was taken from.
     std::int64_t _ratioWidth = 1;

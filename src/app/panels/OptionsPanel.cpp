@@ -4,7 +4,6 @@
 #include "app/lib/events/ChangeEvent.h"
 #include "app/panels/BrushSelector.h"
 #include "app/renderers/FilterStrip.h"
-#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/BitmapFilter.h"
 #include "platform/display/Stage.h"
@@ -213,8 +212,9 @@ void OptionsPanel::sliderPressed(platform::Event& press) {
 }
 
 void OptionsPanel::sizeChanged(double value) {
-    // Drawn at the panel's scale, the disc's radius on screen is the brush's.
-    _sizeIndicator->setScale((kIndicatorMinScale + kIndicatorScalePerValue * value) / MainView::viewScale);
+    // The main view draws the panel at the view scale; undoing it here makes
+    // the disc's radius on screen the brush's.
+    _sizeIndicator->setScale((kIndicatorMinScale + kIndicatorScalePerValue * value) / scaleX());
     const QPointF origin = globalToLocal(_sizeSlider->localToGlobal(QPointF(0, 0)));
     _sizeIndicator->setY(origin.y() + kIndicatorDrop - _sizeIndicator->height() / 2);
     _sizeIndicator->setX(origin.x() + _sizeSlider->trackWidth() * value);

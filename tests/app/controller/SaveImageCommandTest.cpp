@@ -129,13 +129,13 @@ TEST_F(SaveImageCommandTest, CanvasKeepsItsOwnPicturesAndOptionsAndHistoryIsClea
     // A second entry after the new photo's, as a stroke would add.
     model()->addHistory(canvas().maskData()->cloneShared());
     ASSERT_TRUE(model()->undoEnabled());
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
-    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->canvas.greyImage->bitmapData();
     model()->setCurrentContrast(0.7);
 
     save(1200, 900);
-    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
-    EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+    EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
+    EXPECT_EQ(model()->canvas.greyImage->bitmapData(), shownGrey);
     EXPECT_DOUBLE_EQ(model()->currentContrast(), 0.7);
     EXPECT_TRUE(model()->historyList().empty());
     EXPECT_FALSE(model()->undoEnabled());
@@ -232,7 +232,7 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
     QFile blocker(imagesFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
     support::LogCapture log;
     save(1600, 1200);
 
@@ -243,7 +243,7 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
     EXPECT_DOUBLE_EQ(notice->background()->height(), 150);
     EXPECT_FALSE(DialogManager::lockModal());
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
-    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
+    EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
     stage.advance(1);
     stage.tap(5, 5);
     EXPECT_FALSE(DialogManager::isShowing()) << "no prompt after a failure";
@@ -255,8 +255,8 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
 }
 
 TEST_F(SaveImageCommandTest, ARenderThatCannotBeMadeGoesToTheErrorNoticeAndTheCanvasKeepsItsPictures) {
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
-    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->canvas.greyImage->bitmapData();
     support::LogCapture log;
     for (const QSize size : {QSize(0, 100), QSize(100, -5), QSize(20000, 100)}) {
         app::SaveImageEvent request(size.width(), size.height());
@@ -264,8 +264,8 @@ TEST_F(SaveImageCommandTest, ARenderThatCannotBeMadeGoesToTheErrorNoticeAndTheCa
         const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
-        EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
-        EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+        EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
+        EXPECT_EQ(model()->canvas.greyImage->bitmapData(), shownGrey);
     }
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 3);
     stage.advance(2000);
@@ -320,7 +320,7 @@ protected:
 TEST_F(SaveLetterboxTest, AWidePhotoInATallCanvasFillsTheOutputWithNoBand) {
     const auto photo = save_test::makePhoto(1600, 1200);
     loadPhoto(photo);
-    const QRectF shown = model()->mainImage->bitmap()->getBounds(model()->drawTarget.get());
+    const QRectF shown = model()->canvas.mainImage->bitmap()->getBounds(model()->canvas.drawTarget.get());
     // The working copy (597 × 448) is not quite 4:3; the photo is.
     ASSERT_NEAR(shown.x(), 0, 0.5);
     ASSERT_NEAR(shown.y(), 224, 0.5);

@@ -233,7 +233,7 @@ TEST_F(SettingsCommandTest, SavesTheShownMaskAndPhotoAsTheOneSession) {
         file.write("jpeg");
     }
     const platform::BitmapPtr mask = noise(6, 4);
-    model->maskBitmap = std::make_shared<platform::BitmapView>(mask);
+    model->canvas.maskBitmap = std::make_shared<platform::BitmapView>(mask);
     model->currentImage = photo;
     model->setCurrentFilter(QStringLiteral("Sepia"));
     model->setCurrentContrast(0.75);
@@ -280,7 +280,8 @@ TEST_F(SettingsCommandTest, ASaveThatCannotBeWrittenLeavesThePreviousFileWhole) 
     writeFile(fileWith(3, 1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
 
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -317,7 +318,8 @@ TEST_P(SettingsOnAFullDiskTest, ASaveKeepsThePreviousFileAndIsReported) {
     writeFile(fileWith(3, -1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
     {
         support::FullDisk disk(GetParam(), 4096);
         dispatch(SettingsEvent::SAVE);

@@ -11,6 +11,7 @@
 #include "platform/assets/SvgAsset.h"
 #include "platform/events/MouseEvent.h"
 #include "support/HeadlessStage.h"
+#include "support/LabelButtonSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,21 @@ TEST_F(SaveMenuTest, SaveAndItsKeyOpenTheSaveDialogWithTheProposalForThePhoto) {
 
     ctrlKey('S', platform::StandardKey::Save);
     EXPECT_TRUE(std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog()));
+}
+
+TEST_F(SaveMenuTest, TheSaveDialogsPressesPlayTheTapFeedback) {
+    startWithPhoto();
+    tapOn(*saveMenu().saveButton());
+    auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog);
+    const int afterSave = clickAnimations();
+    ASSERT_GE(afterSave, 1);
+    tapOn(*dialog->lockButton());
+    EXPECT_EQ(clickAnimations(), afterSave + 1) << "the lock";
+    stage().stage().setFocus(dialog->widthText().get());
+    EXPECT_EQ(clickAnimations(), afterSave + 2) << "an entry taking focus";
+    support::tapLabelButton(stage(), *dialog->buttonRow(), app::SaveDialog::CANCEL_LABEL);
+    EXPECT_EQ(clickAnimations(), afterSave + 3) << "a button";
 }
 
 TEST_F(SaveMenuTest, APressBetweenButtonsReachesNeitherTheCanvasNorAButton) {
