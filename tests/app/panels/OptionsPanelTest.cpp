@@ -205,8 +205,8 @@ TEST_P(SizeIndicatorTest, ShowsTheBrushsSizeOnScreenOverTheKnob) {
     const QRectF onScreen = indicator.getBounds(nullptr);
     EXPECT_NEAR(onScreen.width() / 2, c.radiusOnScreen, 1e-9);
     EXPECT_NEAR(onScreen.height() / 2, c.radiusOnScreen, 1e-9);
-    const QPointF knob =
-        panel->sizeSlider()->localToGlobal(QPointF(panel->sizeSlider()->trackWidth() * c.size, 20));
+    // Centred on the knob on the track's line, not above it over the captions.
+    const QPointF knob = onTrack(*panel->sizeSlider(), c.size);
     EXPECT_NEAR(onScreen.center().x(), knob.x(), 1e-9);
     EXPECT_NEAR(onScreen.center().y(), knob.y(), 1e-9);
     EXPECT_FALSE(indicator.mouseEnabled());
