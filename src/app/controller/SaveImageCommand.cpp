@@ -184,7 +184,8 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     model.setRedMode(false);
 
     // 12. The drawing layer in its own coordinates, so pan and zoom do not
-    // enter. The layers smooth; the mask keeps its blocks.
+    // enter. The mask is smoothed with the layers: enlarged, its edges become
+    // soft ramps instead of blocks of its pixels.
     drawInBands(*canvas.drawTarget, transform, output);
     output.convertTo(QImage::Format_ARGB32);
     auto made = Bitmap::fromImage(output, true);
