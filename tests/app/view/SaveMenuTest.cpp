@@ -329,7 +329,13 @@ TEST_F(SaveMenuTest, APressBetweenButtonsReachesNeitherTheCanvasNorAButton) {
     const QRectF photo = saveMenu().photoButton()->getBounds(nullptr);
     const QRectF open = saveMenu().openButton()->getBounds(nullptr);
     const QPointF between((photo.right() + open.left()) / 2, photo.center().y());
+    // Had the bar let the press go on up the tree, the stage would see it.
+    int pressesPastTheBar = 0;
+    auto past = stage().stage().connect(platform::MouseEvent::MOUSE_DOWN, [&](platform::Event& press) {
+        if (press.target() != &stage().stage()) ++pressesPastTheBar;
+    });
     stage().drag(between, QPointF(500, 300), 20);
+    EXPECT_EQ(pressesPastTheBar, 0) << "the bar keeps the press";
     EXPECT_EQ(model->historyList().size(), history) << "no stroke began";
     EXPECT_TRUE(loads.isEmpty());
     EXPECT_FALSE(app::DialogManager::isShowing());
