@@ -323,7 +323,9 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
     EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
     EXPECT_DOUBLE_EQ(notice->background()->height(), 150);
     EXPECT_FALSE(DialogManager::lockModal());
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
+    const QStringList reports = log.linesContaining(QStringLiteral("[Analytics] Error: Save Error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("unable to create"))) << "with the writer's reason";
     EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
     stage.advance(1);
     stage.tap(5, 5);
