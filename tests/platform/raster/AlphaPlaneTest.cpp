@@ -4,13 +4,13 @@
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/CompositeMode.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 #include <random>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/raster/BitmapDraw.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <array>
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_P(DrawCases, MatchesTheReferenceWithinOne) {
     options.colorTransform = ChannelTransform::opacity(c.opacity);
     const Pixels expected = referenceDraw(source, target, options);
     EXPECT_TRUE(draw(source, target, options).ok());
-    EXPECT_TRUE(pixelsNear(pixelsOf(target), expected, 24, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(target), expected, 24, 1));
     EXPECT_NE(pixelsOf(target), back) << "nothing was drawn";
 }
 
@@ -170,8 +170,9 @@ TEST(Draw, OverlayMixesTheOverlayOverTheBackdropByOpacity) {
         return static_cast<int>(std::lround((b + (B - b) * 0.45) * 255));
     };
     for (int x = 0; x < 2; ++x)
-        EXPECT_TRUE(pixelsNear({picture.getPixel32(x, 0)},
-                               {argb(255, expected(x, 0x40), expected(x, 0x60), expected(x, 0x80))}, 1, 1));
+        EXPECT_TRUE(visiblePixelsNear({picture.getPixel32(x, 0)},
+                                      {argb(255, expected(x, 0x40), expected(x, 0x60), expected(x, 0x80))}, 1,
+                                      1));
 }
 
 TEST(Draw, SmoothScaleUpOfAnOpaquePictureHasNoRim) {

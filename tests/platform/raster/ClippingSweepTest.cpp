@@ -13,13 +13,13 @@
 #include "platform/raster/PixelCopy.h"
 #include "platform/raster/Shadow.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <functional>
 #include <random>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 

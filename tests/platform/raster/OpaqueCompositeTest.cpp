@@ -2,10 +2,10 @@
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/detail/Compositor.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/PixelCopy.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <array>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
