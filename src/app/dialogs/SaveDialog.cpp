@@ -3,7 +3,6 @@
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
-#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace app {
 namespace {
@@ -63,7 +63,8 @@ int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator
         std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-SaveDialog::SaveDialog(int width, int height) {
+SaveDialog::SaveDialog(int width, int height, PressFeedback pressFeedback)
+    : _pressFeedback(std::move(pressFeedback)) {
     const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
     _bg = parts.sprite(QStringLiteral("bg"));
     _title = parts.textField(QStringLiteral("title"));
@@ -120,7 +121,7 @@ void SaveDialog::listenToEntry(Axis axis, const std::shared_ptr<platform::Sprite
     platform::TextField& field = entry(axis);
     _listeners.push_back(field.connect(FocusEvent::FOCUS_IN, [this, axis](platform::Event&) {
         edited(axis) = false;
-        MainView::click();
+        pressed();
     }));
     _listeners.push_back(
         field.connect(platform::EventTypes::CHANGE, [this, axis](platform::Event&) { edited(axis) = true; }));
@@ -202,7 +203,7 @@ void SaveDialog::toggleLock() {
         takeRatio();
         qDebug().noquote() << "currentScale: " + QString::number(_currentScale);
     }
-    MainView::click();
+    pressed();
 }
 
 void SaveDialog::setButtons(const QStringList& labels) {
@@ -224,13 +225,17 @@ void SaveDialog::setButtons(const QStringList& labels) {
     positionButtons();
 }
 
+void SaveDialog::pressed() const {
+    if (_pressFeedback) _pressFeedback();
+}
+
 void SaveDialog::positionButtons() {
     _buttonRow->setX(_bg->width() / 2 - _buttonRow->width() / 2 - kRowLeftShift);
     _buttonRow->setY(_bg->height() - _buttonRow->height() - kRowBottomMargin);
 }
 
 void SaveDialog::pressButton(const QString& label) {
-    MainView::click();
+    pressed();
     if (label == SAVE_LABEL) {
         leaveEntries();
         DialogEvent save(DialogEvent::SAVE);

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,11 @@ public:
     static inline const QString PROGRESS_MESSAGE =
         QStringLiteral("Encoding image, this shouldn't take too long... ");
 
-    SaveDialog(int width, int height);
+    // Played on every press the dialog handles (the entries taking focus, the
+    // lock, the buttons); the main view's click animation in the app.
+    using PressFeedback = std::function<void()>;
+
+    SaveDialog(int width, int height, PressFeedback pressFeedback = {});
 
     bool lockRatio() const { return _lockIcon->currentFrame() == 1; }
     // The locked ratio, width / height.
@@ -120,6 +125,7 @@ private:
     void leaveEntries();
     void onKeyDown(platform::KeyboardEvent& key);
     void positionButtons();
+    void pressed() const;
 
     std::shared_ptr<platform::Sprite> _bg;
     std::shared_ptr<platform::TextField> _title;
@@ -135,6 +141,7 @@ private:
     // Whether the entry was edited since it took the focus.
     bool _widthEdited = false;
     bool _heightEdited = false;
+    PressFeedback _pressFeedback;
     double _currentScale = 1;
     // The entries the locked ratio was taken from.
     std::int64_t _ratioWidth = 1;

@@ -59,7 +59,6 @@ public:
     void setAutoSize(TextFieldAutoSize autoSize);
     bool multiline() const { return _multiline; }
     void setMultiline(bool multiline) { _multiline = multiline; }
-    bool wordWrap() const { return _wordWrap; }
     void setWordWrap(bool wrap);
     bool selectable() const { return _selectable; }
     void setSelectable(bool selectable) { _selectable = selectable; }

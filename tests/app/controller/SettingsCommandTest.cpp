@@ -248,7 +248,7 @@ TEST_F(SettingsCommandTest, SavesTheShownMaskAndPhotoAsTheOneSession) {
         file.write("jpeg");
     }
     const platform::BitmapPtr mask = noise(6, 4);
-    model->maskBitmap = std::make_shared<platform::BitmapView>(mask);
+    model->canvas.maskBitmap = std::make_shared<platform::BitmapView>(mask);
     model->currentImage = photo;
     model->setCurrentFilter(QStringLiteral("Sepia"));
     model->setCurrentContrast(0.75);
@@ -295,7 +295,8 @@ TEST_F(SettingsCommandTest, ASaveThatCannotBeWrittenLeavesThePreviousFileWhole) 
     writeFile(fileWith(3, 1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
 
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -332,7 +333,8 @@ TEST_P(SettingsOnAFullDiskTest, ASaveKeepsThePreviousFileAndIsReported) {
     writeFile(fileWith(3, -1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
     {
         support::FullDisk disk(GetParam(), 4096);
         dispatch(SettingsEvent::SAVE);
@@ -454,7 +456,8 @@ TEST_P(SettingsOnAFullDiskTest, TheFirstFailedSaveOfTheRunIsToldOnce) {
     QStringList toasts;
     const auto listening = context.eventBus().connect<ToasterEvent>(
         ToasterEvent::SHOW_TOAST, [&toasts](ToasterEvent& toast) { toasts.append(toast.message); });
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
     {
         support::FullDisk disk(GetParam(), 4096);
         dispatch(SettingsEvent::SAVE);

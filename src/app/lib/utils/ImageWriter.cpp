@@ -31,8 +31,12 @@ ImageWriter::ImageWriter(QString deviceName)
 
 void ImageWriter::write(const platform::BitmapPtr& bmpData) {
     platform::DeviceServices* device = platform::DeviceServices::current();
-    if (!bmpData || bmpData->isEmpty() || !device) {
-        raise(ERROR);
+    if (!bmpData || bmpData->isEmpty()) {
+        raise(ERROR, QStringLiteral("no picture to write"));
+        return;
+    }
+    if (!device) {
+        raise(ERROR, QStringLiteral("no device services"));
         return;
     }
     if (device->cameraRollSupported()) {
@@ -73,14 +77,16 @@ void ImageWriter::writeToDesktop(const platform::Bitmap& bmpData) {
     const QString folder =
         QDir(device->folder(platform::DeviceFolder::Desktop)).filePath(QStringLiteral("Images"));
     if (!QDir().mkpath(folder)) {
-        qWarning().noquote() << "[ImageWriter] Unable to create" << folder;
-        raise(ERROR);
+        const QString reason = QStringLiteral("unable to create %1").arg(folder);
+        qWarning().noquote() << "[ImageWriter]" << reason;
+        raise(ERROR, reason);
         return;
     }
     const QString file = newDesktopFileName(folder);
     if (const platform::Status written = writePNG(bmpData, file); !written) {
-        qWarning().noquote() << "[ImageWriter] Unable to write" << file << ":" << written.error();
-        raise(ERROR);
+        const QString reason = QStringLiteral("unable to write %1: %2").arg(file, written.error());
+        qWarning().noquote() << "[ImageWriter]" << reason;
+        raise(ERROR, reason);
         return;
     }
     raise(COMPLETE);
