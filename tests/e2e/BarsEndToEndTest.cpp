@@ -18,6 +18,7 @@
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/events/FileDropEvent.h"
 #include "platform/events/Keyboard.h"
+#include "platform/events/WindowTitleEvent.h"
 #include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
 #include "support/LabelButtonSupport.h"
@@ -372,3 +373,64 @@ TEST_F(OpenOverPaintingTest, NothingIsAskedWithoutUnsavedPainting) {
     EXPECT_FALSE(app::DialogManager::isShowing());
     EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
 }
+
+namespace {
+
+// The window's titles as the host is asked for them.
+class WindowTitleTest : public OpenOverPaintingTest {
+protected:
+    WindowTitleTest() {
+        _requests = stage.stage().connect<platform::WindowTitleEvent>(
+            platform::WindowTitleEvent::TITLE_REQUEST,
+            [this](platform::WindowTitleEvent& request) { titles.push_back(request.title); });
+    }
+    QString title() const { return titles.isEmpty() ? QStringLiteral("Huvela") : titles.back(); }
+
+    QStringList titles;
+
+private:
+    platform::ListenerConnection _requests;
+};
+
+TEST_F(WindowTitleTest, SaysWhatIsOpenAndMarksPaintingNotYetSaved) {
+    EXPECT_EQ(title(), QStringLiteral("Huvela")) << "no photo under the help";
+    startEditing();
+    EXPECT_EQ(title(), QStringLiteral("Sample photo \u2014 Huvela"));
+    paintAStroke();
+    EXPECT_EQ(title(), QStringLiteral("\u2022 Sample photo \u2014 Huvela"));
+    tapOn(*actionBar().undoButton());
+    EXPECT_EQ(title(), QStringLiteral("Sample photo \u2014 Huvela")) << "back to the photo as opened";
+
+    openByPicker(fixture("chelsea.png"));
+    EXPECT_EQ(title(), QStringLiteral("chelsea.png \u2014 Huvela"));
+    stage.advance(2500);
+    paintAStroke();
+    EXPECT_EQ(title(), QStringLiteral("\u2022 chelsea.png \u2014 Huvela"));
+
+    // A cancelled pick and a failed open leave the photo, and its name.
+    device.answers.picks.push_back(std::nullopt);
+    ctrlKey('O', platform::StandardKey::Open);
+    stage.advance(1);
+    openByPicker(fixture("coffee_truncated.jpg"));
+    app::DialogManager::removeDialogs();
+    EXPECT_EQ(title(), QStringLiteral("\u2022 chelsea.png \u2014 Huvela"));
+    paintAStroke(500);
+    EXPECT_EQ(title(), QStringLiteral("\u2022 chelsea.png \u2014 Huvela"));
+
+    // Another photo once the painting is let go, and the sample again.
+    openByDrop(fixture("rocket.jpg"));
+    answerTheDiscardQuestion(app::DiscardPaintingQuestion::DISCARD);
+    EXPECT_EQ(title(), QStringLiteral("rocket.jpg \u2014 Huvela"));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), title()), 1) << "asked once a change";
+
+    // A saved picture keeps the painting.
+    stage.advance(2500);
+    paintAStroke();
+    ASSERT_EQ(title(), QStringLiteral("\u2022 rocket.jpg \u2014 Huvela"));
+    ctrlKey('S', platform::StandardKey::Save);
+    stage.key(platform::Keyboard::ENTER, platform::Keyboard::ENTER);
+    stage.advance(2500);
+    EXPECT_EQ(title(), QStringLiteral("rocket.jpg \u2014 Huvela"));
+}
+
+} // namespace

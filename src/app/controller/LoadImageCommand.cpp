@@ -160,7 +160,9 @@ void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
         _model->currentImage = _picture->file;
         _model->currentPromise = std::move(_picture);
     } else {
+        // The sample has no file: nothing of a photo picked before stays.
         _model->currentImage = _sampleImage;
+        _model->currentPromise.reset();
     }
     const QString resized =
         QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2").arg(photo->width()).arg(photo->height());

@@ -45,12 +45,16 @@ void MainModel::setSourceData(platform::BitmapPtr bitmap) {
     _sourceData = std::move(bitmap);
     deriveWorkingData();
     applyDefaults();
-    announce(ModelEvent::BITMAP_CHANGED);
-    // Every listener has followed: the canvas's unpainted mask, if any, is the
-    // entry shown now.
     _openedEntry.reset();
     _unsavedBeyondHistory = false;
-    if (_historyIndex >= 0) _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
+    // The first entry a listener records for the new photo (the canvas's
+    // unpainted mask) is the photo as it opened, also for the listeners
+    // that ask hasUnsavedPainting() while the announcement goes on.
+    _openingPhoto = true;
+    announce(ModelEvent::BITMAP_CHANGED);
+    _openingPhoto = false;
+    if (_openedEntry.expired() && _historyIndex >= 0)
+        _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
 }
 
 void MainModel::deriveWorkingData() {
@@ -163,6 +167,7 @@ void MainModel::addHistory(platform::BitmapPtr entry) {
     }
     // 2. The entry is the current mask as it stands (no copy).
     currentMaskData = entry;
+    if (_openingPhoto && _openedEntry.expired()) _openedEntry = entry;
     // 3. A new step after an undo drops the redo tail.
     _historyList.resize(static_cast<std::size_t>(_historyIndex + 1));
     // 4. Append.
@@ -216,6 +221,11 @@ void MainModel::applyHistoryEntry(const char* tag) {
     // The canvas draws into what it is given: it gets a copy, the entry stays whole.
     currentMaskData = _historyList[static_cast<std::size_t>(_historyIndex)]->cloneShared();
     announce(ModelEvent::MASK_CHANGED);
+    announce(ModelEvent::HISTORY_CHANGED);
+}
+
+void MainModel::keepPaintingUnsaved() {
+    _unsavedBeyondHistory = true;
     announce(ModelEvent::HISTORY_CHANGED);
 }
 

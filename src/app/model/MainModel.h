@@ -168,7 +168,8 @@ public:
     // A save that emptied the history and then failed: the painting it was
     // to keep stays unsaved until a save gets as far again or another photo
     // opens.
-    void keepPaintingUnsaved() { _unsavedBeyondHistory = true; }
+    // Announces "historyChanged", as what the history stands for changed.
+    void keepPaintingUnsaved();
 
     // A new record of the current edit, for the settings file.
     SessionData currentSession() const;
@@ -204,6 +205,7 @@ private:
     // that it goes when it falls off the history.
     std::weak_ptr<platform::Bitmap> _openedEntry;
     bool _unsavedBeyondHistory = false;
+    bool _openingPhoto = false; // while "bitmapChanged" is announced
 };
 
 } // namespace app

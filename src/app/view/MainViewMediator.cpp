@@ -11,9 +11,11 @@
 #include "app/model/MainModel.h"
 #include "app/view/KeyboardShortcuts.h"
 #include "app/view/WelcomeView.h"
+#include "app/view/WindowTitle.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
 #include "platform/events/KeyboardEvent.h"
+#include "platform/events/WindowTitleEvent.h"
 #include "platform/framework/Injector.h"
 
 namespace app {
@@ -29,7 +31,10 @@ void MainViewMediator::onRegister() {
     addContextListener<ModelEvent>(ModelEvent::BITMAP_CHANGED, [this](ModelEvent&) {
         // The welcome view stays attached, out of sight, from the first photo on.
         if (_model && _model->sourceData()) view().welcomeView()->setVisible(false);
+        if (_model) _photoName = WindowTitle::photoName(*_model);
+        showTitle();
     });
+    addContextListener<ModelEvent>(ModelEvent::HISTORY_CHANGED, [this](ModelEvent&) { showTitle(); });
     addContextListener<EditViewEvent>(EditViewEvent::TOGGLE_MENU, [this](EditViewEvent&) { onToggleMenu(); });
     addContextListener<ToolsMenuEvent>(ToolsMenuEvent::SHOW_OPTIONS,
                                        [this](ToolsMenuEvent&) { view().showOptions(true); });
@@ -53,6 +58,16 @@ void MainViewMediator::onRegister() {
         _stageListeners.push_back(stage->connect<platform::StageOrientationEvent>(
             platform::StageOrientationEvent::ORIENTATION_CHANGE,
             [this](platform::StageOrientationEvent& rotation) { onOrientationChange(rotation); }));
+}
+
+void MainViewMediator::showTitle() {
+    platform::Stage* stage = view().stage();
+    if (!stage || !_model) return;
+    const QString title = WindowTitle::compose(_photoName, _model->hasUnsavedPainting());
+    if (title == _shownTitle) return;
+    _shownTitle = title;
+    platform::WindowTitleEvent request(title);
+    stage->dispatchEvent(request);
 }
 
 void MainViewMediator::toggleMenus() {

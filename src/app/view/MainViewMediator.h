@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/view/MainView.h"
+#include "app/view/WindowTitle.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/events/StageOrientationEvent.h"
 #include "platform/framework/Mediator.h"
@@ -19,7 +20,8 @@ class MainModel;
 
 // Connects the main view to the bus: toasts, the loading overlay, the
 // options request, the menu toggle from the canvas with its orientation
-// lock, the bars key (KeyboardShortcuts), and the window's size and rotations.
+// lock, the bars key (KeyboardShortcuts), the window's size and rotations,
+// and the window's title (WindowTitle).
 class MainViewMediator : public platform::ViewMediator<MainView> {
 public:
     static inline const QString kLockMessage = QStringLiteral("Orientation Lock: ON");
@@ -42,11 +44,15 @@ private:
     void onOrientationChanging(platform::StageOrientationEvent& rotation);
     void onOrientationChange(const platform::StageOrientationEvent& rotation);
     void copyWindowSize();
+    // Asks the host for the title of what is open now, when it changed.
+    void showTitle();
 
     std::shared_ptr<MainModel> _model;
     bool _orientationLocked = false;
     std::optional<platform::StageOrientation> _currentOrientation;
     std::vector<platform::ListenerConnection> _stageListeners;
+    QString _photoName;
+    QString _shownTitle = WindowTitle::APP_NAME;
 };
 
 } // namespace app

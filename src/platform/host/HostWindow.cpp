@@ -4,6 +4,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/CursorEvent.h"
 #include "platform/events/FileDropEvent.h"
+#include "platform/events/WindowTitleEvent.h"
 #include "platform/host/HostDrops.h"
 #include "platform/host/HostKeys.h"
 
@@ -37,6 +38,8 @@ HostWindow::HostWindow(Runtime& runtime, const QString& title)
     connect(this, &QWindow::screenChanged, this, [this] { syncStageSize(); });
     _cursorRequests = _stage.connect<CursorEvent>(
         CursorEvent::CURSOR_REQUEST, [this](CursorEvent& request) { showCursor(request.shape); });
+    _titleRequests = _stage.connect<WindowTitleEvent>(
+        WindowTitleEvent::TITLE_REQUEST, [this](WindowTitleEvent& request) { setTitle(request.title); });
     syncStageSize();
 }
 

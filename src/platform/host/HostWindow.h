@@ -98,6 +98,7 @@ private:
     int _wheelRemainderX = 0;
     bool _nativeZoom = false;
     ListenerConnection _cursorRequests;
+    ListenerConnection _titleRequests;
     std::set<std::uint32_t> _keysDown; // stage key codes, pressed and not yet released
 };
 

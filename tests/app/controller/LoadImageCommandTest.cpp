@@ -207,6 +207,18 @@ TEST_F(LoadImageCommandTest, PickedPhotoIsOpenedAfterTheOverlayAndHalfASecond) {
     EXPECT_TRUE(capturedLog.contains("Opening Promise: " + fixture("coffee_3264x2448.jpg")));
 }
 
+TEST_F(LoadImageCommandTest, TheSampleAfterAPickedPhotoLeavesNoFileBehind) {
+    device.answers.picks = {MediaPromise::fromFile(fixture("chelsea.png"))};
+    request(LoadImageEvent::LIBRARY);
+    stage.advance(500);
+    stage.advance(0);
+    ASSERT_TRUE(model->currentPromise);
+
+    request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+    EXPECT_FALSE(model->currentPromise) << "the sample's pixels come from no file";
+    EXPECT_TRUE(model->currentImage.contains("assets/screens/"));
+}
+
 TEST_F(LoadImageCommandTest, PortraitPhotoFromAPhoneOpensUpright) {
     device.answers.picks = {MediaPromise::fromFile(fixture("chelsea_exif_orientation6.jpg"))};
     request(LoadImageEvent::LIBRARY);

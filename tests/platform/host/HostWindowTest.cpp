@@ -6,6 +6,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/events/TransformGestureEvent.h"
+#include "platform/events/WindowTitleEvent.h"
 #include "platform/host/HostWindow.h"
 
 #include <QCoreApplication>
@@ -318,3 +319,14 @@ TEST_F(HostWindowTest, ClosingTheWindowEndsTheEventLoop) {
     EXPECT_EQ(closedLast, 1);
     EXPECT_FALSE(window.isVisible());
 }
+
+namespace {
+
+TEST_F(HostWindowTest, ATitleRequestOnTheStageBecomesTheWindowsTitle) {
+    EXPECT_EQ(window.title(), QStringLiteral("Huvela"));
+    WindowTitleEvent request(QStringLiteral("• coffee.jpg — Huvela"));
+    headless.stage().dispatchEvent(request);
+    EXPECT_EQ(window.title(), QStringLiteral("• coffee.jpg — Huvela"));
+}
+
+} // namespace
