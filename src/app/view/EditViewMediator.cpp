@@ -57,7 +57,7 @@ void EditViewMediator::onRegister() {
     onModel(ModelEvent::BRUSH_SIZE_CHANGED,
             [&canvas, &model] { canvas.setCurrentBrushSize(model.currentBrushSize()); });
     onModel(ModelEvent::TOLERANCE_CHANGED,
-            [&canvas, &model] { canvas.setColourTolerance(model.currentTolerance()); });
+            [&canvas, &model] { canvas.setCurrentTolerance(model.currentTolerance()); });
 
     addViewListener<EditViewEvent>(EditViewEvent::MASK_CHANGED,
                                    [this](EditViewEvent&) { strokeCommitted(); });

@@ -4,6 +4,7 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/view/LoadingOverlay.h"
 #include "app/view/MainView.h"
+#include "app/view/ToolTable.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/PushButton.h"
 #include "platform/display/Stage.h"
@@ -26,13 +27,9 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
         break;
     }
     if (key.ctrlKey || key.altKey) return Shortcut::None;
+    for (const ToolRow& row : ToolTable::rows())
+        if (key.keyCode == row.key) return row.shortcut;
     switch (key.keyCode) {
-    case 'C':
-        return Shortcut::ColorTool;
-    case 'M':
-        return Shortcut::MoveTool;
-    case 'E':
-        return Shortcut::EraseTool;
     case 'R':
         return Shortcut::RedMode;
     case platform::Keyboard::BACKSLASH:

@@ -22,7 +22,8 @@ namespace app {
 // | R                                  | red-mode toggle    |
 //
 // The combinations of the first four are the platform's own (a Mac's use
-// Cmd); the letters are taken without Ctrl or Alt, in either case.
+// Cmd); the letters are taken without Ctrl or Alt, in either case. The tool
+// letters are the rows of ToolTable.
 //
 // Keys for painting, which stand for no button (CanvasKeys acts on them):
 //

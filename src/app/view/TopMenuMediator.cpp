@@ -4,13 +4,12 @@
 #include "app/events/ToolsMenuEvent.h"
 #include "app/model/MainModel.h"
 #include "app/view/KeyboardShortcuts.h"
+#include "app/view/ToolTable.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
-
-#include <utility>
 
 namespace app {
 
@@ -52,14 +51,10 @@ void TopMenuMediator::onRegister() {
 void TopMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
     using Shortcut = KeyboardShortcuts::Shortcut;
     TopMenu& bar = view();
-    const std::pair<Shortcut, const platform::DisplayObject*> buttons[] = {
-        {Shortcut::ColorTool, bar.colorButton().get()},
-        {Shortcut::MoveTool, bar.moveButton().get()},
-        {Shortcut::EraseTool, bar.greyButton().get()},
-        {Shortcut::RedMode, bar.redModeButton().get()}};
     const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
-    for (const auto& [shortcut, button] : buttons)
-        if (shortcut == pressed) bar.trigger(*button);
+    if (pressed == Shortcut::RedMode) bar.trigger(*bar.redModeButton());
+    for (const ToolRow& row : ToolTable::rows())
+        if (row.shortcut == pressed) bar.trigger(*bar.buttonFor(row.name));
 }
 
 } // namespace app
