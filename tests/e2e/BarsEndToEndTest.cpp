@@ -1,7 +1,10 @@
 #include "app/HuvelaLite.h"
 #include "app/MainContext.h"
 #include "app/controller/LoadImageCommand.h"
+#include "app/data/FilterTypes.h"
 #include "app/data/ToolTypes.h"
+#include "app/dialogs/DiscardPaintingQuestion.h"
+#include "app/dialogs/SaveDialog.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
@@ -17,6 +20,7 @@
 #include "platform/events/Keyboard.h"
 #include "support/AppTestSupport.h"
 #include "support/HeadlessStage.h"
+#include "support/LabelButtonSupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -25,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -97,6 +103,15 @@ protected:
         const auto& photo = model()->sourceData();
         return photo ? QSize(photo->width(), photo->height()) : QSize();
     }
+    // Answers the question that opening over unsaved painting asks, by its button.
+    void answerTheDiscardQuestion(const QString& button) {
+        const auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+        ASSERT_TRUE(dialog && app::DialogManager::isShowing()) << "no question";
+        ASSERT_EQ(dialog->message()->text(), app::DiscardPaintingQuestion::MESSAGE);
+        stage.frames(1);
+        support::tapLabelButton(stage, *dialog->buttonContainer(), button);
+        stage.advance(1);
+    }
     void expectFailureDialog() {
         ASSERT_TRUE(app::DialogManager::isShowing());
         const auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
@@ -159,6 +174,7 @@ TEST_F(BarsEndToEndTest, OpenByCtrlOThroughThePickerAndByADrop) {
     device.answers.picks.push_back(platform::MediaPromise::fromFile(fixture("chelsea.png")));
     ctrlKey('O', platform::StandardKey::Open);
     waitForOpening();
+    answerTheDiscardQuestion(app::DiscardPaintingQuestion::DISCARD);
     EXPECT_EQ(photoSize(), QImage(fixture("chelsea.png")).size());
     EXPECT_EQ(model()->historyList().size(), 1u) << "a new photo, a new history";
     EXPECT_EQ(model()->currentTool(), app::ToolTypes::COLOR);
@@ -176,11 +192,10 @@ TEST_F(BarsEndToEndTest, OpenByCtrlOThroughThePickerAndByADrop) {
     EXPECT_FALSE(app::DialogManager::isShowing());
     EXPECT_EQ(device.waitingPicks(), 0) << "the picker never opened";
 
-    // A folder does nothing.
-    const int picks = device.calls().picks;
+    // A folder is no photo: the failure notice, and the photo stays.
     drop({QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos")});
     waitForOpening();
-    EXPECT_EQ(device.calls().picks, picks);
+    expectFailureDialog();
     EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
 }
 
@@ -202,3 +217,143 @@ TEST_F(BarsEndToEndTest, ADroppedFileThatIsNoPhotoGetsTheFailureDialog) {
 }
 
 } // namespace
+
+// ---- Opening over a painting -----------------------------------------------------------------
+
+namespace {
+
+// What the user has on screen: the photo, its mask and history, the options.
+struct Painting {
+    platform::BitmapPtr photo;
+    QImage mask;
+    std::size_t entries;
+    int index;
+    QString image, filter;
+    double blur, contrast, color;
+    bool operator==(const Painting&) const = default;
+};
+
+// The three roads a photo comes in by: the picker (Ctrl+O), a drop, the camera.
+class OpenOverPaintingTest : public BarsEndToEndTest {
+protected:
+    struct Road {
+        const char* name;
+        void (OpenOverPaintingTest::*open)(const QString& file);
+    };
+    static std::array<Road, 3> roads() {
+        return {{{"picker", &OpenOverPaintingTest::openByPicker},
+                 {"drop", &OpenOverPaintingTest::openByDrop},
+                 {"camera", &OpenOverPaintingTest::openByCamera}}};
+    }
+
+    void openByPicker(const QString& file) {
+        device.answers.picks.push_back(platform::MediaPromise::fromFile(file));
+        ctrlKey('O', platform::StandardKey::Open);
+        waitForOpening();
+    }
+    void openByDrop(const QString& file) {
+        drop({file});
+        waitForOpening();
+    }
+    void openByCamera(const QString& file) {
+        device.answers.cameraCapture = true;
+        device.answers.captures.push_back(platform::MediaPromise::fromFile(file));
+        tapOn(*actionBar().photoButton());
+        waitForOpening();
+        device.answers.cameraCapture = false;
+    }
+    void paintAStroke(double y = 384) { stage.drag(QPointF(250, y), QPointF(750, y), 20); }
+    Painting painting() {
+        const auto& m = *model();
+        return {m.sourceData(),    mask(),          m.historyList().size(), m.historyIndex(), m.currentImage,
+                m.currentFilter(), m.currentBlur(), m.currentContrast(),    m.currentColor()};
+    }
+    bool questionShown() {
+        const auto* dialog = dynamic_cast<app::SimpleDialog*>(app::DialogManager::dialog().get());
+        return dialog && app::DialogManager::isShowing() &&
+               dialog->message()->text() == app::DiscardPaintingQuestion::MESSAGE;
+    }
+};
+
+} // namespace
+
+TEST_F(OpenOverPaintingTest, AFailedOpenByAnyRoadKeepsThePaintingAndUndoRedoAndSaveGoOn) {
+    startEditing();
+    const QImage unpainted = mask();
+    paintAStroke();
+    const QImage painted = mask();
+    model()->setCurrentBlur(0.4);
+    model()->setCurrentFilter(app::FilterTypes::VINTAGE);
+    const Painting before = painting();
+
+    const QString text = storage.filePath(QStringLiteral("notes.jpg"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("a shopping list\n") > 0);
+    notes.close();
+    const QString fifo = storage.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString broken[] = {fixture("coffee_truncated.jpg"), text,
+                              QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos"),
+                              QStringLiteral("/dev/zero"), fifo};
+    for (const Road& road : roads()) {
+        for (const QString& file : broken) {
+            SCOPED_TRACE(std::string(road.name) + ", " + file.toStdString());
+            (this->*road.open)(file);
+            EXPECT_FALSE(questionShown()) << "a failed open replaces nothing, so it asks nothing";
+            expectFailureDialog();
+            stage.advance(1);
+            EXPECT_TRUE(painting() == before);
+            EXPECT_EQ(huvela->view()->loadingView()->parent(), nullptr);
+        }
+    }
+
+    // The edit goes on as before: undo, redo, and the save dialog.
+    tapOn(*actionBar().undoButton());
+    EXPECT_EQ(mask(), unpainted);
+    tapOn(*actionBar().redoButton());
+    EXPECT_EQ(mask(), painted);
+    tapOn(*actionBar().saveButton());
+    EXPECT_TRUE(std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog()));
+}
+
+TEST_F(OpenOverPaintingTest, OverUnsavedPaintingEveryRoadAsksAndOnlyDiscardReplacesIt) {
+    startEditing();
+    const QString photos[] = {fixture("chelsea.png"), fixture("rocket.jpg"), fixture("coffee.png")};
+    int next = 0;
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        paintAStroke(300 + 40 * next);
+        const Painting before = painting();
+        const QString& photo = photos[next++];
+
+        (this->*road.open)(photo);
+        ASSERT_TRUE(questionShown());
+        EXPECT_TRUE(painting() == before) << "decoded, and nothing replaced yet";
+        EXPECT_EQ(huvela->view()->loadingView()->parent(), nullptr) << "the question over the painting";
+        answerTheDiscardQuestion(app::DiscardPaintingQuestion::CANCEL);
+        EXPECT_FALSE(app::DialogManager::isShowing());
+        EXPECT_TRUE(painting() == before) << "Cancel keeps everything";
+
+        (this->*road.open)(photo);
+        answerTheDiscardQuestion(app::DiscardPaintingQuestion::DISCARD);
+        EXPECT_EQ(photoSize(), QImage(photo).size());
+        EXPECT_EQ(model()->currentImage, photo);
+        EXPECT_EQ(model()->historyList().size(), 1u) << "a new photo, a new history";
+        stage.advance(2500); // the fade, before the next stroke
+    }
+}
+
+TEST_F(OpenOverPaintingTest, NothingIsAskedWithoutUnsavedPainting) {
+    startEditing();
+    // A photo just opened.
+    openByDrop(fixture("chelsea.png"));
+    EXPECT_FALSE(app::DialogManager::isShowing());
+    EXPECT_EQ(photoSize(), QImage(fixture("chelsea.png")).size());
+    // Painted, then undone back to the photo as it opened.
+    stage.advance(2500);
+    paintAStroke();
+    tapOn(*actionBar().undoButton());
+    openByPicker(fixture("rocket.jpg"));
+    EXPECT_FALSE(app::DialogManager::isShowing());
+    EXPECT_EQ(photoSize(), QImage(fixture("rocket.jpg")).size());
+}

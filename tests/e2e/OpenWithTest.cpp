@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using e2e::AppRun;
@@ -78,12 +80,15 @@ TEST_F(OpenWithTest, WithoutAPhotoTheRunsAreAsBefore) {
     EXPECT_FALSE(run.model()->sourceData());
 }
 
-TEST_F(OpenWithTest, AFolderAMissingFileOrANonImageGetsTheFailureDialogAndTheAppStaysUsable) {
+TEST_F(OpenWithTest, AFolderAMissingFileANonImageADeviceOrAFifoGetsTheFailureDialogAndTheAppStaysUsable) {
     QFile text(file("notes.png"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture at all\n");
     text.close();
-    const QString cases[] = {files.path(), file("missing.jpg"), file("notes.png")};
+    // A FIFO no one writes to: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.jpg")).constData(), 0600), 0);
+    const QString cases[] = {files.path(),     file("missing.jpg"),         file("notes.png"),
+                             file("pipe.jpg"), QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom")};
     for (const bool laterRun : {false, true}) {
         for (const QString& bad : cases) {
             SCOPED_TRACE((laterRun ? "later run, " : "first run, ") + bad.toStdString());

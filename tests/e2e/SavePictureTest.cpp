@@ -1,4 +1,5 @@
 #include "app/controller/SaveImageCommand.h"
+#include "app/dialogs/DiscardPaintingQuestion.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SaveDialog.h"
 #include "app/dialogs/SimpleDialog.h"
@@ -10,6 +11,7 @@
 #include "app/view/MainView.h"
 #include "app/view/SaveMenu.h"
 #include "app/view/SaveMenuMediator.h"
+#include "support/FullDisk.h"
 #include "support/LabelButtonSupport.h"
 #include "support/SaveAppTestSupport.h"
 
@@ -159,6 +161,60 @@ TEST_F(SavePictureTest, UndoAndRedoDimAsSoonAsTheSaveClearsTheHistory) {
     EXPECT_FALSE(available(*bar.undoButton())) << "dimmed before any press";
     EXPECT_FALSE(available(*bar.redoButton()));
     EXPECT_TRUE(available(*bar.saveButton()));
+}
+
+TEST_F(SavePictureTest, ASaveThatFailsLeavesThePaintingUnsavedSoAnotherPhotoAsksFirst) {
+    ASSERT_NO_FATAL_FAILURE(closeHelp());
+    const QString sample = model()->currentImage;
+    stage.drag(QPointF(300, 384), QPointF(720, 384), 30);
+    ASSERT_TRUE(model()->hasUnsavedPainting());
+    {
+        const support::FullDisk disk(support::FullDiskKind::FailedWrite);
+        const auto dialog = openSaveDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_NO_FATAL_FAILURE(pressSave(*dialog));
+        stage.advance(2000);
+        const auto* notice = dynamic_cast<app::SimpleDialog*>(app::DialogManager::dialog().get());
+        ASSERT_TRUE(notice);
+        ASSERT_EQ(notice->message()->text(), app::SaveImageCommand::ERROR_MESSAGE);
+    }
+    EXPECT_TRUE(savedFiles().isEmpty());
+    EXPECT_TRUE(model()->historyList().empty()) << "the save empties the history as it starts";
+    EXPECT_TRUE(model()->hasUnsavedPainting()) << "nothing was saved";
+    app::DialogManager::removeDialogs();
+
+    // Another photo: the question comes before anything is replaced.
+    device.answers.decodeFiles = true;
+    device.answers.picks.push_back(platform::MediaPromise::fromFile(
+        QStringLiteral(HUVELA_SOURCE_DIR "/tests/fixtures/photos/chelsea.png")));
+    tapOn(*huvela->view()->saveMenu()->openButton());
+    stage.advance(1000);
+    const auto* question = dynamic_cast<app::SimpleDialog*>(app::DialogManager::dialog().get());
+    ASSERT_TRUE(question && app::DialogManager::isShowing());
+    EXPECT_EQ(question->message()->text(), app::DiscardPaintingQuestion::MESSAGE);
+    EXPECT_EQ(model()->currentImage, sample);
+    app::DialogManager::removeDialogs();
+
+    // A save that gets through leaves nothing unsaved.
+    stage.advance(1000);
+    const auto dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_NO_FATAL_FAILURE(pressSave(*dialog));
+    stage.advance(2000);
+    EXPECT_EQ(savedFiles().size(), 1);
+    EXPECT_FALSE(model()->hasUnsavedPainting());
+}
+
+TEST_F(SavePictureTest, ASaveThatFailsWithNothingPaintedLeavesNothingUnsaved) {
+    ASSERT_NO_FATAL_FAILURE(closeHelp());
+    ASSERT_FALSE(model()->hasUnsavedPainting());
+    const support::FullDisk disk(support::FullDiskKind::FailedWrite);
+    const auto dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_NO_FATAL_FAILURE(pressSave(*dialog));
+    stage.advance(2000);
+    EXPECT_TRUE(savedFiles().isEmpty());
+    EXPECT_FALSE(model()->hasUnsavedPainting());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/controller/LoadImageCommand.h"
 
+#include "app/dialogs/DiscardPaintingQuestion.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/LoadingOverlayEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -72,8 +73,7 @@ void LoadImageCommand::execute() {
     _model->setCurrentTool(ToolTypes::COLOR);
 
     if (const platform::BitmapPtr& carried = event().bitmapData) {
-        _model->addHistory(nullptr);
-        process(*carried, QSize(carried->width(), carried->height()));
+        offer(*carried, QSize(carried->width(), carried->height()));
         return;
     }
     openPicker(event().type() == LoadImageEvent::CAMERA && device().cameraCaptureSupported());
@@ -82,7 +82,7 @@ void LoadImageCommand::execute() {
 void LoadImageCommand::advanceSampleCycle() {
     if (_model->imageCycle > 3) _model->imageCycle = -1;
     _model->imageCycle += 1;
-    _model->currentImage = sampleFile(_model->imageCycle);
+    _sampleImage = sampleFile(_model->imageCycle);
 }
 
 void LoadImageCommand::openPicker(bool camera) {
@@ -101,48 +101,70 @@ void LoadImageCommand::openPicker(bool camera) {
 
 void LoadImageCommand::onPicture(std::optional<platform::MediaPromise> picture) {
     if (!picture) {
+        // A cancel still moves the session's file on to this request's sample.
+        _model->currentImage = _sampleImage;
         finish();
         return;
     }
-    _model->setSourceData(nullptr);
+    // The photo on the canvas stays until the new one has decoded.
+    _picture = std::move(picture);
     LoadingOverlayEvent show(LoadingOverlayEvent::SHOW, OPENING_TEXT);
     dispatch(show);
 
     auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
-    scheduler().setTimeout(
-        [self, promise = std::move(*picture)]() mutable {
-            self->_model->addHistory(nullptr);
-            self->_model->currentImage = promise.file;
-            self->_model->currentPromise = std::move(promise);
-            self->decode();
-        },
-        kDecodeDelayMs);
+    scheduler().setTimeout([self] { self->decode(); }, kDecodeDelayMs);
 }
 
 void LoadImageCommand::decode() {
-    const platform::MediaPromise& promise = *_model->currentPromise;
-    qDebug().noquote() << "Opening Promise: " + promise.file;
+    qDebug().noquote() << "Opening Promise: " + _picture->file;
     auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
     // The decoder may skip detail the shrink below would average away anyway.
-    device().decode(promise, kMaxShorterSide, [self](platform::DecodeResult result) {
+    device().decode(*_picture, kMaxShorterSide, [self](platform::DecodeResult result) {
         if (result.ok())
-            self->process(*result.bitmap, result.size);
+            self->offer(*result.bitmap, result.size);
         else
             self->fail(result.error);
     });
 }
 
-void LoadImageCommand::process(const platform::Bitmap& picture, QSize size) {
-    _model->clearHistory();
+void LoadImageCommand::offer(const platform::Bitmap& picture, QSize size) {
     auto scaled = scaledCopy(picture, size);
     if (!scaled) {
         fail({0, scaled.error(), QStringLiteral("Unable to scale the picture: ") + scaled.error()});
         return;
     }
-    const QString resized = QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2")
-                                .arg((*scaled)->width())
-                                .arg((*scaled)->height());
-    _model->setSourceData(std::move(scaled).value());
+    platform::BitmapPtr photo = std::move(scaled).value();
+    if (!_model->hasUnsavedPainting()) {
+        replacePhoto(std::move(photo));
+        return;
+    }
+    // Decoded: the overlay gives way to the question over the painting.
+    LoadingOverlayEvent hide(LoadingOverlayEvent::HIDE);
+    dispatch(hide);
+    auto self = std::static_pointer_cast<LoadImageCommand>(shared_from_this());
+    DiscardPaintingQuestion::ask([self, photo = std::move(photo)](bool discard) mutable {
+        if (discard) {
+            self->replacePhoto(std::move(photo));
+            return;
+        }
+        qDebug().noquote() << "[LoadImageCommand] The painting is kept; the new photo is let go";
+        self->finish();
+    });
+}
+
+void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
+    // Empties the history and the current mask; the editor records the new
+    // photo's unpainted mask when the model announces it.
+    _model->addHistory(nullptr);
+    if (_picture) {
+        _model->currentImage = _picture->file;
+        _model->currentPromise = std::move(_picture);
+    } else {
+        _model->currentImage = _sampleImage;
+    }
+    const QString resized =
+        QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2").arg(photo->width()).arg(photo->height());
+    _model->setSourceData(std::move(photo));
     platform::DeviceServices* services = &device();
     scheduler().setTimeout([services] { services->requestGarbageCollection(); }, kReclaimDelayMs);
     finish();
@@ -150,7 +172,7 @@ void LoadImageCommand::process(const platform::Bitmap& picture, QSize size) {
 }
 
 void LoadImageCommand::fail(const platform::DeviceError& error) {
-    qDebug().noquote() << "[LoadImage] Unable to load image" << error.text;
+    qDebug().noquote() << "[LoadImage] Unable to load image" << error.text + u';' << error.description;
     _tracker->error(QStringLiteral("Load Image"), Devices::deviceName() + u':' +
                                                       QString::number(error.errorId) + u':' + error.text +
                                                       u':' + error.description);

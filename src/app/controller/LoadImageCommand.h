@@ -21,6 +21,11 @@ class MainModel;
 // is at most 1200 pixels and hands it to the model. Held from the start of
 // execute() until its work ends; a loading overlay covers the screen while a
 // picked photo is opened.
+//
+// Nothing of the edit on the canvas is touched until the new photo has
+// decoded: a picture that fails leaves the photo, its painting, history and
+// options as they were. Over unsaved painting (MainModel::hasUnsavedPainting)
+// the user is asked first, and a "no" lets the new photo go.
 class LoadImageCommand : public platform::EventCommand<LoadImageEvent> {
 public:
     static constexpr int kMaxShorterSide = 1200;
@@ -57,7 +62,10 @@ private:
     void openPicker(bool camera);
     void onPicture(std::optional<platform::MediaPromise> picture);
     void decode();
-    void process(const platform::Bitmap& picture, QSize size);
+    // A decoded picture: scaled, then it takes the place of the photo, unless
+    // the user would rather keep the painting on the photo shown now.
+    void offer(const platform::Bitmap& picture, QSize size);
+    void replacePhoto(platform::BitmapPtr photo);
     void fail(const platform::DeviceError& error);
     void showFailureDialog();
     // Takes the overlay down and lets the command map drop this command. Touch
@@ -66,6 +74,10 @@ private:
 
     std::shared_ptr<MainModel> _model;
     std::shared_ptr<AnalyticsTracker> _tracker;
+    // The sample file this request stands for, until a picked photo replaces it.
+    QString _sampleImage;
+    // The picture taken or picked, from its pick until it becomes the model's.
+    std::optional<platform::MediaPromise> _picture;
 };
 
 } // namespace app

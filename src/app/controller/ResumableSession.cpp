@@ -1,10 +1,9 @@
 #include "app/controller/ResumableSession.h"
 
 #include "app/controller/LoadImageCommand.h"
+#include "platform/core/RegularFile.h"
 #include "platform/raster/Bitmap.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -33,6 +32,9 @@ QString ResumableSession::whyNot(const SessionData& session) {
 }
 
 QString ResumableSession::whyNotReadable(const QString& file) {
+    // The rule every photo is opened by; what follows only words the refusal.
+    const QString refused = platform::RegularFile::whyNotReadable(file);
+    if (refused.isEmpty()) return {};
     const QFileInfo photo(file);
     if (!photo.exists()) {
         // A photo that is not there: gone, or behind a folder that can no
@@ -45,11 +47,7 @@ QString ResumableSession::whyNotReadable(const QString& file) {
                 .arg(folder.absoluteFilePath());
         return QStringLiteral("the photo %1 is gone").arg(file);
     }
-    if (!photo.isFile()) return QStringLiteral("%1 is not a photo file").arg(file);
-    QFile opened(file);
-    if (!opened.open(QIODevice::ReadOnly))
-        return QStringLiteral("the photo %1 cannot be read: %2").arg(file, opened.errorString());
-    return {};
+    return QStringLiteral("not a photo file that can be read: ") + refused;
 }
 
 bool ResumableSession::isSampleFile(const QString& file) {

@@ -207,6 +207,8 @@ void SaveImageCommand::execute() {
     detain();
     if (platform::Stage* stage = contextView().stage())
         _displayRoot = std::static_pointer_cast<platform::Stage>(stage->shared_from_this());
+    // The save empties the history before it knows it will succeed.
+    _paintingWasUnsaved = _model->hasUnsavedPainting();
     _model->clearHistory();
 
     auto rendered = render(*_model, event().width, event().height);
@@ -293,6 +295,7 @@ void SaveImageCommand::onTap() {
 
 void SaveImageCommand::fail(const QString& report) {
     _sizedColorData.reset();
+    if (_paintingWasUnsaved) _model->keepPaintingUnsaved();
     _tracker->error(ERROR_REPORT, report);
     DialogManager::removeDialogs();
 

@@ -79,6 +79,8 @@ private:
     platform::BitmapPtr _sizedColorData;
     std::shared_ptr<ImageWriter> _imageWriter;
     bool _answered = false;
+    // Whether the canvas held painting not yet saved when the save began.
+    bool _paintingWasUnsaved = false;
     std::vector<platform::ListenerConnection> _writerListeners;
     platform::ListenerConnection _tapListener;
     platform::ScopedTimer _collectTimer;

@@ -5,6 +5,7 @@
 #include "app/lib/utils/Devices.h"
 #include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/UncaughtErrors.h"
 #include "platform/device/DeviceServices.h"
 #include "platform/framework/Injector.h"
@@ -70,20 +71,12 @@ void SettingsCommand::reportInstall() {
 
 void SettingsCommand::load(const QString& path) {
     const auto read = [&]() -> platform::Result<SaveData> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return platform::Result<SaveData>::failure(
-                QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-        // One byte more than any settings file can be tells a larger one apart
-        // without reading all of it.
-        const QByteArray contents = file.read(SaveData::maxFileSize() + 1);
-        if (contents.size() > SaveData::maxFileSize())
-            return platform::Result<SaveData>::failure(
-                QStringLiteral("%1 is larger than a settings file can be").arg(path));
-        if (file.error() != QFileDevice::NoError)
-            return platform::Result<SaveData>::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        return SaveData::fromFileContents(contents, _classes);
+        // Only a regular file, and at most one byte more than any settings
+        // file can be, which tells a larger one apart without reading all of
+        // it; a FIFO or a device in its place must not hold up the start.
+        const platform::RegularFile::Read file = platform::RegularFile::read(path, SaveData::maxFileSize());
+        if (!file.ok()) return platform::Result<SaveData>::failure(file.reason);
+        return SaveData::fromFileContents(file.bytes, _classes);
     }();
     if (read) {
         _model->reviewPrompt = read->reviewPrompt;

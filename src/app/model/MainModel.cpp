@@ -46,6 +46,11 @@ void MainModel::setSourceData(platform::BitmapPtr bitmap) {
     deriveWorkingData();
     applyDefaults();
     announce(ModelEvent::BITMAP_CHANGED);
+    // Every listener has followed: the canvas's unpainted mask, if any, is the
+    // entry shown now.
+    _openedEntry.reset();
+    _unsavedBeyondHistory = false;
+    if (_historyIndex >= 0) _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
 }
 
 void MainModel::deriveWorkingData() {
@@ -181,6 +186,7 @@ void MainModel::clearHistory() {
 void MainModel::dropHistory() {
     _historyList.clear();
     _historyIndex = -1;
+    _unsavedBeyondHistory = false;
 }
 
 void MainModel::nextHistory() {
@@ -211,6 +217,13 @@ void MainModel::applyHistoryEntry(const char* tag) {
     currentMaskData = _historyList[static_cast<std::size_t>(_historyIndex)]->cloneShared();
     announce(ModelEvent::MASK_CHANGED);
     announce(ModelEvent::HISTORY_CHANGED);
+}
+
+bool MainModel::hasUnsavedPainting() const {
+    if (!_sourceData) return false;
+    if (_unsavedBeyondHistory) return true;
+    if (_historyIndex < 0) return false;
+    return _historyList[static_cast<std::size_t>(_historyIndex)] != _openedEntry.lock();
 }
 
 // ---- Session ------------------------------------------------------------------------------

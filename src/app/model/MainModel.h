@@ -143,6 +143,19 @@ public:
     // then "historyChanged"), so undo cannot go back past it. None does nothing.
     void restoreHistory(platform::BitmapPtr mask);
 
+    // Whether the canvas holds strokes that neither a saved picture nor the
+    // photo as it was opened has: the entry the canvas shows is not the one
+    // it showed right after the photo arrived. Undoing back to that entry
+    // leaves nothing unsaved; a save empties the history, so only strokes
+    // after it count (unless it failed: see keepPaintingUnsaved); a mask put
+    // back by restoreHistory() counts, as it was never saved as a picture.
+    // Options alone are not painting.
+    bool hasUnsavedPainting() const;
+    // A save that emptied the history and then failed: the painting it was
+    // to keep stays unsaved until a save gets as far again or another photo
+    // opens.
+    void keepPaintingUnsaved() { _unsavedBeyondHistory = true; }
+
     // A new record of the current edit, for the settings file.
     SessionData currentSession() const;
 
@@ -173,6 +186,10 @@ private:
 
     std::vector<platform::BitmapPtr> _historyList;
     int _historyIndex = -1;
+    // The entry the canvas showed when the photo arrived; held weakly, so
+    // that it goes when it falls off the history.
+    std::weak_ptr<platform::Bitmap> _openedEntry;
+    bool _unsavedBeyondHistory = false;
 };
 
 } // namespace app

@@ -16,7 +16,6 @@
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -130,13 +129,10 @@ void SaveMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
 void SaveMenuMediator::onFilesDropped(const QStringList& files) {
     platform::DeviceServices* device = platform::DeviceServices::current();
     if (!device || files.isEmpty() || !KeyboardShortcuts::barsUncovered(contextView())) return;
-    const QString& first = files.front();
-    if (!QFileInfo(first).isFile()) {
-        qDebug().noquote() << "[SaveMenuMediator] Dropped, not a file:" << first;
-        return;
-    }
-    // The open button's own road, with the dropped file as the picker's answer.
-    device->handOverPick(platform::MediaPromise::fromFile(first));
+    // The open button's own road, with the dropped file as the picker's
+    // answer: a folder, a device or anything else that is no photo file is
+    // refused there, with the failure notice a pick gets.
+    device->handOverPick(platform::MediaPromise::fromFile(files.front()));
     view().trigger(*view().openButton());
     device->withdrawHandedOverPick();
 }

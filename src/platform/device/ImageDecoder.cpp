@@ -1,11 +1,11 @@
 #include "platform/device/ImageDecoder.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/device/EncodedImageCheck.h"
 #include "platform/device/JpegReader.h"
 #include "platform/raster/Resample.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QTransform>
 
@@ -193,20 +193,13 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
                            picture.file.isEmpty() ? QStringLiteral("picture data") : picture.file, maxPixels,
                            minShorterSide);
     const QString source = picture.file;
-    if (source.isEmpty())
-        return fail(kUnreadable, QStringLiteral("File cannot be read"), source,
-                    QStringLiteral("no file given"));
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(kUnreadable, QStringLiteral("File cannot be read"), source, file.errorString());
-    if (file.size() > kMaxFileBytes)
-        return fail(kTooLarge, kTooLargeText, source,
-                    QStringLiteral("the file holds %1 bytes").arg(file.size()));
-    // One read, so that the file cannot change or vanish between the checks and the decode.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(kUnreadable, QStringLiteral("File cannot be read"), source, file.errorString());
-    return decodeBytes(bytes, source, maxPixels, minShorterSide);
+    // Only a regular file, and never more of it than the limit: a device or a
+    // FIFO would otherwise be read forever, or block this worker for good.
+    const RegularFile::Read read = RegularFile::read(source, kMaxFileBytes);
+    if (read.failure == RegularFile::Failure::TooLarge)
+        return fail(kTooLarge, kTooLargeText, source, read.reason);
+    if (!read.ok()) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, read.reason);
+    return decodeBytes(read.bytes, source, maxPixels, minShorterSide);
 }
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source, std::int64_t maxPixels,

@@ -20,7 +20,8 @@ namespace platform {
 // size. 0 decodes at full size. A picture whose longer side a Bitmap cannot
 // hold (a long panorama) is shrunk in proportion until it fits.
 //
-// Refused, as failures with a number and a text: a file that cannot be read,
+// Refused, as failures with a number and a text: a file that cannot be read
+// or is not a regular file (a folder, a device, a FIFO: see RegularFile),
 // data of no known image kind, a picture whose header claims more than the
 // pixel bound or more bytes than the reader may allocate (checked before any
 // pixels are allocated; "too large"), and data that is truncated or corrupt,

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace app;
@@ -93,9 +94,10 @@ void PrintTo(const BrokenFile& file, std::ostream* os) {
     *os << file.name;
 }
 
-class BrokenSettingsAtStartup : public ::testing::TestWithParam<BrokenFile> {
+// The app started over whatever the storage folder holds, its log captured.
+class StartUpOverSettings : public ::testing::Test {
 protected:
-    BrokenSettingsAtStartup() {
+    StartUpOverSettings() {
         device.answers.folders[platform::DeviceFolder::AppStorage] = storage.path();
         device.answers.folders[platform::DeviceFolder::Install] = QStringLiteral(HUVELA_SOURCE_DIR);
         device.makeCurrent();
@@ -103,7 +105,7 @@ protected:
         capturedLog().clear();
         _previousHandler = qInstallMessageHandler(captureMessage);
     }
-    ~BrokenSettingsAtStartup() override {
+    ~StartUpOverSettings() override {
         qInstallMessageHandler(_previousHandler);
         DialogManager::reset();
         Devices::forgetDetectedName();
@@ -118,6 +120,9 @@ protected:
 private:
     QtMessageHandler _previousHandler = nullptr;
 };
+
+class BrokenSettingsAtStartup : public StartUpOverSettings,
+                                public ::testing::WithParamInterface<BrokenFile> {};
 
 } // namespace
 
@@ -143,6 +148,20 @@ TEST_P(BrokenSettingsAtStartup, StartsAsOnAFirstRunWithoutAnInstallReport) {
     const auto stored = support::readSettingsFile(settingsFile());
     ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
     EXPECT_EQ(stored->welcomeCount, 1);
+}
+
+// A FIFO no one writes to in the settings file's place: read as a file, it
+// would hold the start-up (and the window's first frame) for ever.
+TEST_F(StartUpOverSettings, AFifoInTheSettingsFilesPlaceIsRefusedAtOnceAndTheStartGoesOn) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0600), 0);
+    HuvelaLite app(stage.runtime());
+    stage.advance(HuvelaLite::kAttachDelayMs);
+    stage.render();
+    const QStringList failures = logStartingWith("[Settings] Load failed: ");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("a FIFO"))) << failures[0].toStdString();
+    EXPECT_EQ(app.context().injector().getInstance<MainModel>()->welcomeCount, 1);
+    EXPECT_TRUE(DialogManager::isShowing()) << "the help, as on a first run";
 }
 
 INSTANTIATE_TEST_SUITE_P(

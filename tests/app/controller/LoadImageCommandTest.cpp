@@ -1,7 +1,10 @@
 #include "app/controller/LoadImageCommand.h"
 
+#include "app/data/FilterTypes.h"
+#include "app/dialogs/DiscardPaintingQuestion.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/LoadingOverlayEvent.h"
+#include "app/events/ModelEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
@@ -11,7 +14,9 @@
 #include "platform/display/Sprite.h"
 #include "platform/framework/Context.h"
 #include "support/HeadlessStage.h"
+#include "support/LabelButtonSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -20,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#include <sys/stat.h>
 
 using app::LoadImageCommand;
 using app::LoadImageEvent;
@@ -175,15 +183,17 @@ TEST_F(LoadImageCommandTest, SampleCycleWrapsAfterTheFifthFile) {
 
 TEST_F(LoadImageCommandTest, PickedPhotoIsOpenedAfterTheOverlayAndHalfASecond) {
     request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+    const platform::BitmapPtr previous = model->sourceData();
     device.answers.picks = {MediaPromise::fromFile(fixture("coffee_3264x2448.jpg"))};
     overlay.clear();
 
     request(LoadImageEvent::LIBRARY);
     stage.advance(0);
-    EXPECT_EQ(model->sourceData(), nullptr);
+    EXPECT_EQ(model->sourceData(), previous) << "the photo shown stays until the new one has decoded";
     EXPECT_EQ(overlay, QStringList{"show:Opening image..."});
     stage.advance(499);
     EXPECT_TRUE(device.calls().decodes.empty());
+    EXPECT_EQ(model->sourceData(), previous);
 
     stage.advance(1);
     stage.advance(0);
@@ -206,15 +216,16 @@ TEST_F(LoadImageCommandTest, PortraitPhotoFromAPhoneOpensUpright) {
     EXPECT_EQ(QSize(model->sourceData()->width(), model->sourceData()->height()), QSize(1064, 1600));
 }
 
-TEST_F(LoadImageCommandTest, UndecodablePickReportsAndLeavesNoPhoto) {
+TEST_F(LoadImageCommandTest, UndecodablePickReportsAndKeepsThePhoto) {
     for (const char* broken : {"not_an_image.jpg", "coffee_truncated.jpg", "missing_file.jpg"}) {
         request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+        const platform::BitmapPtr previous = model->sourceData();
         capturedLog.clear();
         device.answers.picks = {MediaPromise::fromFile(fixture(broken))};
         request(LoadImageEvent::LIBRARY);
         stage.advance(600);
         stage.advance(0);
-        EXPECT_EQ(model->sourceData(), nullptr) << broken;
+        EXPECT_EQ(model->sourceData(), previous) << broken;
         EXPECT_TRUE(model->historyList().empty());
         EXPECT_EQ(held(), 0u);
         EXPECT_TRUE(capturedLog.filter("[LoadImage] Unable to load image").size() == 1) << broken;
@@ -318,12 +329,13 @@ TEST_F(LoadImageCommandTest, AJpegWithACorruptScanTakesTheFailurePath) {
     // Both pass the end check; only the decode itself sees the short scan.
     for (const char* broken : {"rocket_cut_closed.jpg", "header_8000x8000.jpg"}) {
         request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
+        const platform::BitmapPtr previous = model->sourceData();
         capturedLog.clear();
         device.answers.picks = {MediaPromise::fromFile(fixture(broken))};
         request(LoadImageEvent::LIBRARY);
         stage.advance(600);
         stage.advance(0);
-        EXPECT_EQ(model->sourceData(), nullptr) << broken;
+        EXPECT_EQ(model->sourceData(), previous) << broken;
         EXPECT_EQ(held(), 0u);
         EXPECT_EQ(capturedLog.filter("[LoadImage] Unable to load image").size(), 1) << broken;
         auto dialog = std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
@@ -378,4 +390,190 @@ TEST_F(LoadImageCommandTest, TheFailureDialogIs400By170WithOne150WideOkButton) {
     // Centred 3 to the left of the middle, 20 above the bottom.
     EXPECT_DOUBLE_EQ(row->x(), 400 / 2.0 - 150 / 2.0 - 3);
     EXPECT_DOUBLE_EQ(row->y() + row->height(), 170 - 20);
+}
+
+// ---- Opening over an edit ------------------------------------------------------------------
+
+namespace {
+
+// The edit as the user sees it: the photo, its painting and history, the options.
+struct Edit {
+    platform::BitmapPtr photo, working, mask;
+    std::vector<platform::BitmapPtr> history;
+    int historyIndex;
+    QString image, filter;
+    double blur, contrast, color, tint, hardness, brushSize;
+    bool operator==(const Edit&) const = default;
+};
+
+// The load command with the editor's part played by a listener: each new
+// photo's unpainted mask becomes its first history entry, as the editor
+// mediator records it.
+class LoadOverAnEditTest : public LoadImageCommandTest {
+protected:
+    void SetUp() override {
+        LoadImageCommandTest::SetUp();
+        context.eventBus().addEventListener<app::ModelEvent>(app::ModelEvent::BITMAP_CHANGED,
+                                                             [this](app::ModelEvent&) {
+                                                                 if (model->workingData)
+                                                                     model->addHistory(mask(0));
+                                                             });
+        ASSERT_TRUE(folder.isValid());
+    }
+    static platform::BitmapPtr mask(std::uint32_t stroke) {
+        return platform::Bitmap::createShared(8, 6, true, stroke).value();
+    }
+    // A photo with two strokes, one of them undone, and options off their defaults.
+    void paint() {
+        model->clearHistory(); // an earlier case's painting, as if saved
+        request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400, false, 0xFF804020).value());
+        for (std::uint32_t stroke : {1u, 2u})
+            model->addHistory(mask(stroke));
+        model->previousHistory();
+        model->setCurrentFilter(app::FilterTypes::VINTAGE);
+        model->setCurrentBlur(0.3);
+        model->setCurrentContrast(0.8);
+        model->setCurrentColor(0.1);
+        model->setCurrentTint(0.6);
+        model->setCurrentHardness(0.9);
+        model->setCurrentBrushSize(0.2);
+        ASSERT_TRUE(model->hasUnsavedPainting());
+    }
+    Edit edit() const {
+        return {model->sourceData(),      model->workingData,    model->currentMaskData,
+                model->historyList(),     model->historyIndex(), model->currentImage,
+                model->currentFilter(),   model->currentBlur(),  model->currentContrast(),
+                model->currentColor(),    model->currentTint(),  model->currentHardness(),
+                model->currentBrushSize()};
+    }
+    // The request's picture, from the library or the camera, then its decode.
+    void open(const QString& file, bool camera = false) {
+        device.answers.cameraCapture = camera;
+        auto& answers = camera ? device.answers.captures : device.answers.picks;
+        answers.clear();
+        answers.push_back(MediaPromise::fromFile(file));
+        request(camera ? LoadImageEvent::CAMERA : LoadImageEvent::LIBRARY);
+        stage.advance(600);
+        stage.advance(0);
+    }
+    std::shared_ptr<app::SimpleDialog> shownDialog() const {
+        if (!app::DialogManager::isShowing()) return nullptr;
+        return std::dynamic_pointer_cast<app::SimpleDialog>(app::DialogManager::dialog());
+    }
+    QString makeFifo() {
+        const QString path = folder.filePath(QStringLiteral("pipe.jpg"));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(LoadOverAnEditTest, AFailedOpenLeavesThePhotoItsPaintingHistoryAndOptionsAsTheyWere) {
+    const QString fifo = makeFifo();
+    const QString broken[] = {fixture("coffee_truncated.jpg"),
+                              fixture("not_an_image.jpg"),
+                              QStringLiteral(HUVELA_FIXTURES_DIR "/photos"),
+                              QStringLiteral("/dev/zero"),
+                              QStringLiteral("/dev/urandom"),
+                              fifo};
+    for (const bool camera : {false, true}) {
+        for (const QString& file : broken) {
+            SCOPED_TRACE((camera ? "camera, " : "library, ") + file.toStdString());
+            paint();
+            const Edit before = edit();
+            open(file, camera);
+
+            EXPECT_TRUE(edit() == before) << "nothing of the edit replaced";
+            const auto dialog = shownDialog();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->message()->text(), LoadImageCommand::FAILURE_TEXT) << "no question first";
+            EXPECT_EQ(held(), 0u);
+            app::DialogManager::removeDialogs();
+            // The history goes on from where it was.
+            model->nextHistory();
+            EXPECT_EQ(model->historyIndex(), 2);
+        }
+    }
+}
+
+TEST_F(LoadOverAnEditTest, OverUnsavedPaintingOnlyDiscardLetsTheDecodedPhotoIn) {
+    const struct {
+        const char* name;
+        std::function<void(app::SimpleDialog&)> answer;
+        bool replaced;
+    } answers[] = {
+        {"Discard",
+         [this](app::SimpleDialog& d) {
+             support::tapLabelButton(stage, *d.buttonContainer(), app::DiscardPaintingQuestion::DISCARD);
+         },
+         true},
+        {"Cancel",
+         [this](app::SimpleDialog& d) {
+             support::tapLabelButton(stage, *d.buttonContainer(), app::DiscardPaintingQuestion::CANCEL);
+         },
+         false},
+        {"closed some other way", [](app::SimpleDialog&) { app::DialogManager::removeDialogs(); }, false},
+    };
+    for (const auto& a : answers) {
+        for (const bool camera : {false, true}) {
+            SCOPED_TRACE(std::string(a.name) + (camera ? ", camera" : ", library"));
+            paint();
+            const Edit before = edit();
+            overlay.clear();
+            open(fixture("coffee_3264x2448.jpg"), camera);
+
+            const auto question = shownDialog();
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->message()->text(), "Discard the painting on this photo?");
+            ASSERT_EQ(question->buttonContainer()->numChildren(), 2);
+            EXPECT_TRUE(support::findLabelButton(*question->buttonContainer(), "Discard"));
+            EXPECT_TRUE(support::findLabelButton(*question->buttonContainer(), "Cancel"));
+            EXPECT_TRUE(edit() == before) << "decoded, and nothing replaced while it asks";
+            EXPECT_EQ(overlay, (QStringList{"show:Opening image...", "hide:"}))
+                << "the question over the edit";
+            EXPECT_EQ(held(), 1u);
+
+            a.answer(*question);
+            stage.advance(0);
+            EXPECT_FALSE(app::DialogManager::isShowing());
+            EXPECT_EQ(held(), 0u);
+            if (a.replaced) {
+                ASSERT_TRUE(model->sourceData());
+                EXPECT_EQ(model->sourceData()->width(), 1600);
+                EXPECT_EQ(model->currentImage, fixture("coffee_3264x2448.jpg"));
+                EXPECT_EQ(model->historyList().size(), 1u) << "a new photo, a new history";
+                EXPECT_EQ(model->currentFilter(), app::FilterTypes::NORMAL);
+                EXPECT_FALSE(model->hasUnsavedPainting());
+            } else {
+                EXPECT_TRUE(edit() == before) << "everything kept, the new photo let go";
+            }
+        }
+    }
+}
+
+TEST_F(LoadOverAnEditTest, NothingIsAskedWhenNoPaintingIsUnsaved) {
+    const struct {
+        const char* name;
+        std::function<void()> afterPainting;
+    } cases[] = {
+        {"undone back to the photo as opened",
+         [this] {
+             while (model->undoEnabled())
+                 model->previousHistory();
+         }},
+        {"saved", [this] { model->clearHistory(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint();
+        c.afterPainting();
+        open(fixture("coffee.png"));
+        EXPECT_FALSE(app::DialogManager::isShowing());
+        ASSERT_TRUE(model->sourceData());
+        EXPECT_EQ(model->currentImage, fixture("coffee.png")) << "opened at once";
+        EXPECT_EQ(held(), 0u);
+    }
 }

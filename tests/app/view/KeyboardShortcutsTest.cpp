@@ -251,13 +251,17 @@ TEST_F(PhotoDropTest, TheFirstDroppedFileIsTheOpenButtonsPick) {
     EXPECT_EQ(device().waitingPicks(), 1);
 }
 
-TEST_F(PhotoDropTest, AFolderOrNothingLocalOpensNothing) {
+TEST_F(PhotoDropTest, AFolderOrAMissingFileTakesTheOpenRoadToBeRefusedThereAndNoFileOpensNothing) {
     startWithPhoto();
     listenForLoads();
+    // What a dropped name is, only the opening can tell: the load command
+    // refuses it with the failure notice a pick gets.
     drop({folder.path(), makeFile(QStringLiteral("photo.jpg"))});
+    EXPECT_EQ(libraryRequests, 1);
     drop({folder.filePath(QStringLiteral("missing.jpg"))});
+    EXPECT_EQ(libraryRequests, 2);
     drop({});
-    EXPECT_EQ(libraryRequests, 0);
+    EXPECT_EQ(libraryRequests, 2);
 }
 
 TEST_F(PhotoDropTest, ADropWhileADialogIsUpOpensNothing) {

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace platform;
@@ -188,6 +190,39 @@ TEST(ImageDecoder, RefusesBrokenOrOversizedInputWithANumberAndText) {
         EXPECT_FALSE(result.error.text.isEmpty()) << c.what;
         EXPECT_TRUE(result.error.description.contains(result.error.text)) << c.what;
     }
+}
+
+TEST(ImageDecoder, OnlyARegularFileIsReadAndTheFailureSaysWhatTheFileIs) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString file;
+        const char* kind;
+    } cases[] = {
+        // Read, these would never end (the devices) or never begin (a FIFO
+        // without a writer): each must come back at once.
+        {QStringLiteral("/dev/zero"), "a character device"},
+        {QStringLiteral("/dev/urandom"), "a character device"},
+        {fifo, "a FIFO"},
+        {folder.path(), "a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const DecodeResult result = ImageDecoder::decode(MediaPromise::fromFile(c.file));
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error.errorId, ImageDecoder::kUnreadable);
+        EXPECT_TRUE(result.error.description.contains(QLatin1String(c.kind)))
+            << result.error.description.toStdString();
+    }
+
+    // A regular file over the limit is too large, refused before a byte is read.
+    QFile sparse(folder.filePath(QStringLiteral("huge.jpg")));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(ImageDecoder::kMaxFileBytes + 1));
+    sparse.close();
+    const DecodeResult huge = ImageDecoder::decode(MediaPromise::fromFile(sparse.fileName()));
+    EXPECT_EQ(huge.error.errorId, ImageDecoder::kTooLarge) << huge.error.description.toStdString();
 }
 
 TEST(ImageDecoder, ThePixelBoundIsCheckedAgainstTheHeader) {
