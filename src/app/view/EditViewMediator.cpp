@@ -65,8 +65,8 @@ void EditViewMediator::onRegister() {
         EditViewEvent toggle(EditViewEvent::TOGGLE_MENU);
         dispatch(toggle);
     });
-    if (platform::Stage* stage = canvas.stage())
-        _keys = std::make_unique<CanvasKeys>(*stage, canvas, model, contextView());
+    if (KeyRouter* keys = KeyRouter::of(contextView()))
+        _keys = std::make_unique<CanvasKeys>(*keys, canvas, model);
 }
 
 void EditViewMediator::bitmapChanged() {

@@ -9,8 +9,9 @@ namespace app {
 
 // The desktop's keys for the buttons of the two bars. Each shortcut stands
 // for one button and does what a click on it would do, in the same state:
-// the bars' mediators hear the keys and hand them to their views, which act
-// only when a click could reach the button now.
+// the bars' mediators register the shortcuts with KeyRouter, which applies
+// the rules below once per key, and hand them to their views, which act only
+// when a click could reach the button now.
 //
 // | keys                               | button             |
 // |------------------------------------|--------------------|

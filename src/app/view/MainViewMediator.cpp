@@ -13,7 +13,6 @@
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
 #include "platform/events/Keyboard.h"
-#include "platform/events/KeyboardEvent.h"
 #include "platform/framework/Injector.h"
 
 namespace app {
@@ -44,8 +43,9 @@ void MainViewMediator::onRegister() {
     _stageListeners.push_back(
         stage->connect(platform::EventTypes::RESIZE, [this](platform::Event&) { onWindowResized(); }));
     copyWindowSize();
-    _stageListeners.push_back(stage->connect<platform::KeyboardEvent>(
-        platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+    // The menu key and F1 hide or show the bars.
+    for (const std::uint32_t key : {platform::Keyboard::MENU, platform::Keyboard::F1})
+        _keys.push_back(view().keys().onKey(key, [this] { toggleMenus(); }));
     _stageListeners.push_back(stage->connect<platform::StageOrientationEvent>(
         platform::StageOrientationEvent::ORIENTATION_CHANGING,
         [this](platform::StageOrientationEvent& rotation) { onOrientationChanging(rotation); }));
@@ -68,10 +68,6 @@ void MainViewMediator::onToggleMenu() {
         if (const platform::Stage* stage = view().stage()) _currentOrientation = stage->orientation();
     ToasterEvent toast(ToasterEvent::SHOW_TOAST, kLockMessage);
     dispatch(toast);
-}
-
-void MainViewMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    if (key.keyCode == platform::Keyboard::MENU || key.keyCode == platform::Keyboard::F1) toggleMenus();
 }
 
 void MainViewMediator::onWindowResized() {

@@ -9,10 +9,6 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class KeyboardEvent;
-}
-
 namespace app {
 
 class MainModel;
@@ -37,7 +33,6 @@ private:
     // Shows the bars when hidden, hides them when shown.
     void toggleMenus();
     void onToggleMenu();
-    void onKeyDown(const platform::KeyboardEvent& key);
     void onWindowResized();
     void onOrientationChanging(platform::StageOrientationEvent& rotation);
     void onOrientationChange(const platform::StageOrientationEvent& rotation);
@@ -47,6 +42,7 @@ private:
     bool _orientationLocked = false;
     std::optional<platform::StageOrientation> _currentOrientation;
     std::vector<platform::ListenerConnection> _stageListeners;
+    std::vector<KeyRouter::Binding> _keys;
 };
 
 } // namespace app
