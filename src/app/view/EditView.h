@@ -88,7 +88,9 @@ public:
     // writing makes the given bitmap's alpha the mask and softens it again.
     const platform::BitmapPtr& maskData() const { return _layers.mask().maskData(); }
     void setMaskData(platform::BitmapPtr mask) { _layers.mask().setMaskData(std::move(mask)); }
-    // The softened mask that the mask layer shows, and the stroke in progress.
+    // The softened mask that the mask layer shows, and the stroke in progress
+    // (of either painting tool: "erase" in the stroke layer's fixed names is
+    // a name, not a limit).
     const platform::BitmapPtr& maskDataBuffer() const { return _layers.mask().softened(); }
     const platform::BitmapPtr& eraseData() const { return _layers.mask().strokeData(); }
 
@@ -109,7 +111,8 @@ public:
     void setBrushHardness(int hardness) { _layers.mask().setHardness(hardness); }
 
     // Red mode: the mask itself is shown over the grey layer in the brush
-    // colour at half opacity, instead of the colour it reveals.
+    // colour at half opacity, instead of the colour it reveals. The model's
+    // name for it is redMode; both names are fixed, the two on purpose.
     bool editMode() const { return _layers.editMode(); }
     void setEditMode(bool on) { _layers.setEditMode(on); }
     // From a new photo's arrival until the end of its fade.

@@ -86,6 +86,7 @@ void EditViewMediator::bitmapChanged() {
 void EditViewMediator::strokeCommitted() {
     EditView& canvas = view();
     if (!canvas.maskData()) return;
+    // The log line's text is fixed; the misspelling is deliberate.
     qDebug() << "[EditVieMediator] Add History";
     _model->addHistory(canvas.maskData());
     if (Devices::onIOS()) return;

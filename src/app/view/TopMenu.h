@@ -81,7 +81,8 @@ public:
     const std::shared_ptr<platform::Clip>& buttonFor(const QString& tool) const;
     const std::shared_ptr<platform::Clip>& colorButton() const { return buttonFor(ToolTypes::COLOR); }
     const std::shared_ptr<platform::Clip>& moveButton() const { return buttonFor(ToolTypes::MOVE); }
-    // The erase tool's button: it paints the grey back.
+    // The erase tool's button, named for the grey it paints back; the name is
+    // fixed, so it differs from the tool's on purpose.
     const std::shared_ptr<platform::Clip>& greyButton() const { return buttonFor(ToolTypes::ERASE); }
     // The tool buttons in the order colour, grey, move.
     const std::vector<std::shared_ptr<platform::Clip>>& buttonList() const { return _buttonList; }
