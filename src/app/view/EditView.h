@@ -14,16 +14,17 @@
 #include "app/view/PaintingHand.h"
 #include "platform/display/BitmapView.h"
 #include "platform/display/Sprite.h"
+#include "platform/events/EventDispatcher.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/scroll/TouchScrollPane.h"
 
 #include <QPointF>
-#include <QRect>
 #include <QString>
 #include <QTransform>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace app {
 

@@ -7,7 +7,6 @@
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
-#include "platform/display/Stage.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
