@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -124,7 +125,11 @@ void overlayGrain(Bitmap& target) {
     options.transform = QTransform::fromScale(k, k);
     options.colorTransform = platform::ChannelTransform::opacity(0.45);
     options.mode = platform::CompositeMode::Overlay;
-    platform::draw(grain, target, options);
+    // A draw that could not run would time nothing.
+    if (!platform::draw(grain, target, options).ok()) {
+        std::fputs("overlayGrain: no memory for the draw\n", stderr);
+        std::abort();
+    }
 }
 
 void memcpyFloor(benchmark::State& state, Size size) {

@@ -99,7 +99,10 @@ void BM_Thumbnail(benchmark::State& state) {
     platform::DrawOptions options;
     options.transform = QTransform::fromScale(146.0 / 597, 110.0 / 448);
     options.smoothing = true;
-    platform::draw(*theRig->model().workingData, *base, options);
+    if (!platform::draw(*theRig->model().workingData, *base, options).ok()) {
+        state.SkipWithError("no memory for the thumbnail");
+        return;
+    }
     for (auto _ : state) {
         auto copy = base->cloneShared();
         FilterTypes::applyFilter(name, *copy);

@@ -201,7 +201,10 @@ void drawScaled(benchmark::State& state) {
     o.transform = QTransform::fromScale(1.8, 1.8);
     o.smoothing = true;
     for (auto _ : state) {
-        draw(source, target, o);
+        if (!draw(source, target, o).ok()) {
+            state.SkipWithError("no memory for the draw");
+            break;
+        }
         benchmark::ClobberMemory();
     }
     setPixels(state, {2880, 2160});
@@ -247,7 +250,10 @@ void drawOverlay(benchmark::State& state, Size size) {
     o.mode = CompositeMode::Overlay;
     o.colorTransform = ChannelTransform::opacity(0.45);
     for (auto _ : state) {
-        draw(grain, target, o);
+        if (!draw(grain, target, o).ok()) {
+            state.SkipWithError("no memory for the draw");
+            break;
+        }
         benchmark::ClobberMemory();
     }
     setPixels(state, size);

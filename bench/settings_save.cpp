@@ -80,7 +80,7 @@ struct SaveRig {
         context.injector().mapValue(model);
         context.injector().mapValue(tracker);
         context.commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::SAVE);
-        model->maskBitmap = std::make_shared<platform::BitmapView>(paintedMask(size));
+        model->canvas.maskBitmap = std::make_shared<platform::BitmapView>(paintedMask(size));
         model->setCurrentFilter(QStringLiteral("Normal"));
         model->setCurrentContrast(0.5);
         model->welcomeCount = 3;
@@ -120,7 +120,7 @@ SaveData record(const SaveRig& rig) {
 void BM_SettingsSave(benchmark::State& state) {
     SaveRig rig(maskSize(state));
     const QtMessageHandler previous = qInstallMessageHandler(quiet);
-    platform::Bitmap& mask = *rig.model->maskBitmap->bitmapData();
+    platform::Bitmap& mask = *rig.model->canvas.maskBitmap->bitmapData();
     int stroke = 0;
     for (auto _ : state) {
         const int x = (stroke * 37) % std::max(1, mask.width() - 24);

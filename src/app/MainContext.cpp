@@ -1,6 +1,7 @@
 #include "app/MainContext.h"
 
 #include "app/controller/LoadImageCommand.h"
+#include "app/controller/OpenDownloadCommand.h"
 #include "app/controller/ResumeSessionCommand.h"
 #include "app/controller/SaveImageCommand.h"
 #include "app/controller/SettingsCommand.h"
@@ -9,6 +10,7 @@
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/ReviewDialogMediator.h"
 #include "app/events/LoadImageEvent.h"
+#include "app/events/OpenDownloadEvent.h"
 #include "app/events/ResumeSessionEvent.h"
 #include "app/events/SaveImageEvent.h"
 #include "app/events/SettingsEvent.h"
@@ -65,6 +67,8 @@ void MainContext::startup() {
     commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::SAVE);
     // Beyond those: continuing the last run's edit.
     commandMap().mapEvent<ResumeSessionEvent, ResumeSessionCommand>(ResumeSessionEvent::RESUME_SESSION);
+    // The review prompt's "Sure", which opens the store page.
+    commandMap().mapEvent<OpenDownloadEvent, OpenDownloadCommand>(OpenDownloadEvent::REVIEW);
     qDebug() << "[MainContext] Mediators and commands mapped";
     // 5. "startupComplete" goes on the bus when this returns.
 }

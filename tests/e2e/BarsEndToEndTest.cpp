@@ -343,6 +343,21 @@ TEST_F(OpenOverPaintingTest, OverUnsavedPaintingEveryRoadAsksAndOnlyDiscardRepla
     }
 }
 
+TEST_F(OpenOverPaintingTest, NeitherReturnNorEscapeDiscardsThePainting) {
+    startEditing();
+    paintAStroke();
+    const Painting before = painting();
+    for (const std::uint32_t key : {platform::Keyboard::ENTER, platform::Keyboard::ESCAPE}) {
+        SCOPED_TRACE(key);
+        openByDrop(fixture("chelsea.png"));
+        ASSERT_TRUE(questionShown());
+        stage.key(key, key);
+        stage.advance(1);
+        EXPECT_FALSE(app::DialogManager::isShowing());
+        EXPECT_TRUE(painting() == before) << "the key kept everything";
+    }
+}
+
 TEST_F(OpenOverPaintingTest, NothingIsAskedWithoutUnsavedPainting) {
     startEditing();
     // A photo just opened.

@@ -1,8 +1,11 @@
 #include "app/controller/SettingsCommand.h"
 #include "app/data/ToolTypes.h"
+#include "app/dialogs/SaveDialog.h"
 #include "app/lib/components/Slider.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/panels/OptionsPanel.h"
+#include "app/view/ClickAnimation.h"
+#include "app/view/SaveMenu.h"
 #include "app/view/TopMenu.h"
 #include "platform/events/CursorEvent.h"
 #include "platform/events/Keyboard.h"
@@ -242,6 +245,35 @@ TEST_F(PaintingAidsTest, ThePeekKeyDoesNothingWhileADialogIsUp) {
     ASSERT_TRUE(app::DialogManager::isShowing());
     keyDown(Keyboard::BACKSLASH);
     EXPECT_FALSE(canvas().peek().showing());
+}
+
+// The tap rings on the display root: the feedback played where the pointer is.
+int tapRings(const platform::Stage& stage) {
+    int rings = 0;
+    for (int i = 0; i < stage.numChildren(); ++i)
+        if (dynamic_cast<const app::ClickAnimation*>(stage.getChildAt(i).get())) ++rings;
+    return rings;
+}
+
+TEST_F(PaintingAidsTest, KeysThatWorkTheSaveDialogDrawNothingAtThePointerOverIt) {
+    startEditing();
+    stage.move(512, 300); // over the canvas, where the dialog comes up
+    stage.key('S', 0, {.ctrlKey = true, .standardKey = platform::StandardKey::Save});
+    const auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog && app::DialogManager::isShowing());
+    stage.key(Keyboard::TAB, Keyboard::TAB);
+    stage.type(QStringLiteral("100"));
+    stage.key(Keyboard::TAB, Keyboard::TAB);
+    EXPECT_EQ(tapRings(stage.stage()), 0) << "Tab took no tap";
+    stage.key(Keyboard::ENTER, Keyboard::ENTER);
+    ASSERT_EQ(dialog->message()->text(), app::SaveDialog::PROGRESS_MESSAGE);
+    EXPECT_EQ(tapRings(stage.stage()), 0) << "nor did Return, over the encoding notice";
+    app::DialogManager::removeDialogs();
+
+    // A tap still plays its ring.
+    const QPointF save = mainView().saveMenu()->saveButton()->getBounds(nullptr).center();
+    stage.tap(save.x(), save.y());
+    EXPECT_EQ(tapRings(stage.stage()), 1);
 }
 
 // ---- Hand and zoom ---------------------------------------------------------------------------

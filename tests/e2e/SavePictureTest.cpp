@@ -11,6 +11,7 @@
 #include "app/view/MainView.h"
 #include "app/view/SaveMenu.h"
 #include "app/view/SaveMenuMediator.h"
+#include "platform/events/Keyboard.h"
 #include "support/FullDisk.h"
 #include "support/LabelButtonSupport.h"
 #include "support/SaveAppTestSupport.h"
@@ -215,6 +216,33 @@ TEST_F(SavePictureTest, ASaveThatFailsWithNothingPaintedLeavesNothingUnsaved) {
     stage.advance(2000);
     EXPECT_TRUE(savedFiles().isEmpty());
     EXPECT_FALSE(model()->hasUnsavedPainting());
+}
+
+TEST_F(SavePictureTest, AWidthOf100TypedFromTheKeyboardSavesThePictureTheDialogShows) {
+    // Close the help: the sample photo (600 × 400) loads.
+    const QPointF help = centreOf(*app::DialogManager::dialog());
+    stage.tap(help.x(), help.y());
+    stage.advance(2200);
+    ASSERT_TRUE(model()->sourceData());
+    stage.drag(QPointF(300, 384), QPointF(720, 384), 10);
+
+    // Ctrl+S, and from there the keyboard alone.
+    stage.key('S', 0, {.ctrlKey = true, .standardKey = platform::StandardKey::Save});
+    const auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog && app::DialogManager::isShowing());
+    stage.key(platform::Keyboard::TAB, platform::Keyboard::TAB);
+    stage.type(QStringLiteral("100"));
+    stage.key(platform::Keyboard::TAB, platform::Keyboard::TAB);
+    EXPECT_EQ(dialog->imageWidth(), 100);
+    EXPECT_EQ(dialog->imageHeight(), 67);
+    stage.key(platform::Keyboard::ENTER, platform::Keyboard::ENTER);
+    EXPECT_EQ(dialog->message()->text(), app::SaveDialog::PROGRESS_MESSAGE);
+    stage.advance(2000);
+
+    const QDir images(imagesFolder());
+    const QStringList files = images.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImageReader(images.filePath(files.front()), "png").size(), QSize(100, 67));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers shared by the imaging tests: bitmaps from pixel lists, channel
-// access, and comparisons that name the first pixel that differs.
+// Helpers shared by the raster and imaging tests: bitmaps from pixel lists,
+// seeded noise, channel access, comparisons that name the first pixel that
+// differs, and the reference definitions of a colour matrix and a box window.
 
 #include "platform/raster/Bitmap.h"
 
@@ -43,6 +44,10 @@ inline int greenOf(std::uint32_t p) {
 inline int blueOf(std::uint32_t p) {
     return static_cast<int>(p & 0xFF);
 }
+// 0 blue, 1 green, 2 red, 3 alpha.
+inline int channel(std::uint32_t argb, int index) {
+    return static_cast<int>((argb >> (8 * index)) & 0xFF);
+}
 
 inline std::string hex(std::uint32_t v) {
     std::ostringstream s;
@@ -74,13 +79,15 @@ inline Pixels pixelsOf(const platform::Bitmap& bitmap) {
     return out;
 }
 
-// Deterministic pixels with every channel spread over 0..255.
-inline Pixels noise(int count, std::uint32_t seed) {
+// Deterministic pixels with every channel spread over 0..255; opaque ones
+// keep the other three channels of the same sequence.
+inline Pixels noise(int count, std::uint32_t seed, bool opaque = false) {
     Pixels out(static_cast<std::size_t>(count));
     std::uint32_t state = seed * 2654435761u + 12345u;
     for (auto& p : out) {
         state = state * 1664525u + 1013904223u;
         p = state ^ (state >> 13);
+        if (opaque) p |= 0xFF000000u;
     }
     return out;
 }
@@ -118,6 +125,22 @@ inline testing::AssertionResult pixelsNear(const Pixels& actual, const Pixels& e
     return testing::AssertionSuccess();
 }
 
+// As pixelsNear, except that pixels transparent in both (alpha 0) match
+// whatever colour they carry.
+inline testing::AssertionResult visiblePixelsNear(const Pixels& actual, const Pixels& expected, int width,
+                                                  int tolerance) {
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << "size " << actual.size() << " vs " << expected.size();
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (alphaOf(actual[i]) == 0 && alphaOf(expected[i]) == 0) continue;
+        if (auto near = pixelNear(actual[i], expected[i], tolerance); !near)
+            return testing::AssertionFailure()
+                   << "pixel (" << i % static_cast<std::size_t>(width) << ", "
+                   << i / static_cast<std::size_t>(width) << "): " << near.message();
+    }
+    return testing::AssertionSuccess();
+}
+
 // A matrix on one pixel, in doubles: the definition the kernels must meet
 // within ±1 (rounded to nearest, clamped).
 inline std::uint32_t referenceMatrixPixel(std::uint32_t p, const std::array<double, 20>& m) {
@@ -130,6 +153,25 @@ inline std::uint32_t referenceMatrixPixel(std::uint32_t p, const std::array<doub
         out[row] = static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
     }
     return argb(out[3], out[0], out[1], out[2]);
+}
+
+// The definition of the box window: input pixel d covers [d − ½, d + ½], the
+// window [−a/2, a/2]; a pixel weighs its overlap with the window, over a.
+// Amounts below 1 are the identity and amounts beyond the picture are cut to
+// its size.
+inline std::vector<double> boxWeights(double amount, int extent, int& reach) {
+    if (!(amount >= 1)) {
+        reach = 0;
+        return {1.0};
+    }
+    const double a = std::min(amount, double(extent));
+    reach = static_cast<int>(std::ceil(a / 2 + 0.5));
+    std::vector<double> w;
+    for (int d = -reach; d <= reach; ++d) {
+        const double overlap = std::min(d + 0.5, a / 2) - std::max(d - 0.5, -a / 2);
+        w.push_back(std::max(overlap, 0.0) / a);
+    }
+    return w;
 }
 
 } // namespace imagingtest

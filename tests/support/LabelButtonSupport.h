@@ -12,11 +12,7 @@ namespace support {
 
 // The label button of `row` whose label is `label`, or null.
 inline app::LabelButton* findLabelButton(const platform::DisplayObjectContainer& row, const QString& label) {
-    for (int i = 0; i < row.numChildren(); ++i) {
-        auto* button = dynamic_cast<app::LabelButton*>(row.getChildAt(i).get());
-        if (button && button->label() == label) return button;
-    }
-    return nullptr;
+    return app::LabelButton::inRow(row, label);
 }
 
 // A tap at the centre of that button, as a finger would press it.

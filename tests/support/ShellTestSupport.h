@@ -3,6 +3,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "platform/display/Sprite.h"
 #include "support/HeadlessStage.h"
 #include "support/LogCapture.h"
 
@@ -46,6 +47,19 @@ protected:
 private:
     std::unique_ptr<platform::FakeDeviceServices> _device;
     std::unique_ptr<support::HeadlessStage> _stage;
+};
+
+// The dialog host over a root container on a 1024 × 768 stage.
+class DialogHostTest : public ShellTest {
+protected:
+    void SetUp() override {
+        makeStage(1024, 768);
+        root = std::make_shared<platform::Sprite>();
+        stage().stage().addChild(root);
+        app::DialogManager::init(root);
+    }
+
+    std::shared_ptr<platform::Sprite> root;
 };
 
 } // namespace shell

@@ -7,6 +7,10 @@
 
 namespace app {
 
+void OpenDownloadCommand::execute() {
+    execute(event().type());
+}
+
 void OpenDownloadCommand::execute(const QString& type) {
     Q_UNUSED(type);
     QUrl link = Devices::getAndroidMarketURL(Devices::androidPackageId);

@@ -98,7 +98,10 @@ platform::BitmapPtr ResumeSessionCommand::fittedMask(const platform::BitmapPtr& 
     options.transform = QTransform::fromScale(double(maskSize.width()) / stored->width(),
                                               double(maskSize.height()) / stored->height());
     options.smoothing = true;
-    platform::draw(*stored, *fitted, options);
+    if (const platform::Status drawn = platform::draw(*stored, *fitted, options); !drawn) {
+        qWarning().noquote() << "[ResumeSession] The stored mask could not be scaled:" << drawn.error();
+        return nullptr;
+    }
     return fitted;
 }
 

@@ -132,9 +132,10 @@ void SaveImageCommand::inject(platform::Injector& injector) {
 }
 
 Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
+    const CanvasLayers& canvas = model.canvas;
     const BitmapPtr source = model.sourceData();
     if (!source || source->isEmpty() || !model.workingData || model.workingData->isEmpty() ||
-        !model.mainImage || !model.greyImage || !model.drawTarget || !model.mainImage->bitmap())
+        !canvas.mainImage || !canvas.greyImage || !canvas.drawTarget || !canvas.mainImage->bitmap())
         return Rendered::failure(QStringLiteral("no photo or canvas to render"));
     if (width < 1 || height < 1 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide)
         return Rendered::failure(QStringLiteral("no picture of %1 x %2 pixels").arg(width).arg(height));
@@ -149,17 +150,17 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     output.fill(Qt::transparent);
 
     // 2. (kept by the swap) 3. The colour layer from the photo as loaded.
-    SwappedPictures swap(*model.mainImage, *model.greyImage);
+    SwappedPictures swap(*canvas.mainImage, *canvas.greyImage);
     const bool opaque = allOpaque(*source);
     BitmapPtr colour = copyOf(*source, opaque);
     if (!colour) return Rendered::failure(QStringLiteral("no memory for the colour layer"));
-    model.mainImage->setBitmapData(colour);
+    canvas.mainImage->setBitmapData(colour);
     ChannelMatrix::colorLayer(model.currentColor(), model.currentTint()).apply(*colour);
 
     // 4. The grey layer from it too.
     BitmapPtr grey = copyOf(*source, opaque);
     if (!grey) return Rendered::failure(QStringLiteral("no memory for the grey layer"));
-    model.greyImage->setBitmapData(grey);
+    canvas.greyImage->setBitmapData(grey);
 
     // 5.–8. Styled as the canvas styles its working copy, with the blur grown
     // by the ratio of the two resolutions.
@@ -175,7 +176,7 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
 
     // 9.–10. The picture's rectangle in the drawing layer, which the image
     // view keeps for the larger copy, mapped onto the whole output.
-    const QRectF shown = model.mainImage->bitmap()->getBounds(model.drawTarget.get());
+    const QRectF shown = canvas.mainImage->bitmap()->getBounds(canvas.drawTarget.get());
     if (!(shown.width() > 0 && shown.height() > 0))
         return Rendered::failure(QStringLiteral("the picture is not shown on the canvas"));
     const QTransform transform = QTransform::fromTranslate(-shown.x(), -shown.y()) *
@@ -185,8 +186,9 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     model.setRedMode(false);
 
     // 12. The drawing layer in its own coordinates, so pan and zoom do not
-    // enter. The layers smooth; the mask keeps its blocks.
-    drawInBands(*model.drawTarget, transform, output);
+    // enter. The mask is smoothed with the layers: enlarged, its edges become
+    // soft ramps instead of blocks of its pixels.
+    drawInBands(*canvas.drawTarget, transform, output);
     output.convertTo(QImage::Format_ARGB32);
     auto made = Bitmap::fromImage(output, true);
     output = QImage();

@@ -1,8 +1,10 @@
 #include "app/controller/SettingsCommand.h"
 
 #include "app/data/SaveData.h"
+#include "app/events/ToasterEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
+#include "app/lib/utils/UnreadableFile.h"
 #include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/core/RegularFile.h"
@@ -10,9 +12,9 @@
 #include "platform/device/DeviceServices.h"
 #include "platform/framework/Injector.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -44,7 +46,10 @@ void SettingsCommand::execute() {
             << "[Settings] No private storage folder: the settings are neither read nor written";
         return;
     }
-    const bool exists = QFileInfo::exists(path);
+    // Anything at the name counts, a link that leads nowhere too: it is set
+    // aside by the load, not taken for a first run.
+    const QFileInfo named(path);
+    const bool exists = named.exists() || named.isSymLink();
     qDebug().noquote() << "[Settings] datFile Exists: " + QLatin1StringView(exists ? "true" : "false");
 
     if (event().type() == SettingsEvent::LOAD && exists) {
@@ -71,9 +76,12 @@ void SettingsCommand::reportInstall() {
 
 void SettingsCommand::load(const QString& path) {
     const auto read = [&]() -> platform::Result<SaveData> {
-        // Only a regular file, and at most one byte more than any settings
-        // file can be, which tells a larger one apart without reading all of
-        // it; a FIFO or a device in its place must not hold up the start.
+        // Ours is the regular file itself: a link is never read, whatever it points to.
+        if (const QString other = platform::RegularFile::whatElseIsAt(path); !other.isEmpty())
+            return platform::Result<SaveData>::failure(QStringLiteral("%1 is %2").arg(path, other));
+        // At most one byte more than any settings file can be, which tells a
+        // larger one apart without reading all of it; a FIFO or a device in
+        // its place must not hold up the start.
         const platform::RegularFile::Read file = platform::RegularFile::read(path, SaveData::maxFileSize());
         if (!file.ok()) return platform::Result<SaveData>::failure(file.reason);
         return SaveData::fromFileContents(file.bytes, _classes);
@@ -85,8 +93,18 @@ void SettingsCommand::load(const QString& path) {
         if (!read->sessionList.isEmpty()) _model->storedSession = read->sessionList.front();
     } else {
         qWarning().noquote() << "[Settings] Load failed: " + read.error();
+        setAside(path);
     }
     qDebug().noquote() << "[Settings] Load Complete";
+}
+
+void SettingsCommand::setAside(const QString& path) {
+    const auto aside = UnreadableFile::setAside(path, QDateTime::currentDateTime());
+    if (aside)
+        qWarning().noquote() << "[Settings] The unreadable settings file is kept as " + *aside;
+    else
+        qWarning().noquote() << "[Settings] The unreadable settings file cannot be kept aside: " +
+                                    aside.error();
 }
 
 void SettingsCommand::save(const QString& path) {
@@ -95,19 +113,26 @@ void SettingsCommand::save(const QString& path) {
     data.reviewPrompt = _model->reviewPrompt;
     data.welcomeCount = _model->welcomeCount;
     const auto contents = data.toFileContents(_classes);
-    if (!contents) return saveFailed(contents.error());
+    if (!contents)
+        return saveFailed(WriteStatus::failure(WriteStatus::Failure::NotWritten, contents.error()));
     qDebug().noquote() << "[SAVE] " + QString::number(data.welcomeCount);
 
-    if (const platform::Status written = WholeFileWriter::write(path, *contents); !written)
-        saveFailed(written.error());
+    if (const WriteStatus written = WholeFileWriter::write(path, *contents); !written) saveFailed(written);
 }
 
-void SettingsCommand::saveFailed(const QString& reason) {
-    qWarning().noquote() << "[Settings] Save failed: " + reason;
+void SettingsCommand::saveFailed(const WriteStatus& failure) {
+    qWarning().noquote() << "[Settings] Save failed: " + failure.error();
     // Reported rather than thrown: a save that runs inside the start-up must
     // not end the start-up.
-    platform::UncaughtErrors::report(
-        std::make_exception_ptr(std::runtime_error(("Settings save failed: " + reason).toStdString())));
+    platform::UncaughtErrors::report(std::make_exception_ptr(
+        std::runtime_error(("Settings save failed: " + failure.error()).toStdString())));
+    // Every later stroke fails the same way: one toast says it, the log keeps the rest.
+    if (_model->settingsSaveFailureTold) return;
+    _model->settingsSaveFailureTold = true;
+    ToasterEvent toast(ToasterEvent::SHOW_TOAST, failure.kind() == WriteStatus::Failure::NoRoom
+                                                     ? NO_ROOM_MESSAGE
+                                                     : NOT_WRITTEN_MESSAGE);
+    dispatch(toast);
 }
 
 } // namespace app

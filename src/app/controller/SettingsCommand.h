@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/events/SettingsEvent.h"
+#include "app/lib/utils/WholeFileWriter.h"
 #include "platform/amf/AmfClassRegistry.h"
 #include "platform/framework/Command.h"
 
@@ -23,15 +24,27 @@ class MainModel;
 //
 // The file is replaced whole and atomically: the new one is written beside it
 // and renamed over it, so that a failed or interrupted save leaves the last
-// good file in place. A file that cannot be read, inflated or decoded is one
-// "[Settings]" log line and leaves the counters as they were; a save that
-// cannot be written is reported to the uncaught-error hook. Both go on.
+// good file in place. Ours is always the regular file "data.dat" itself.
+//
+// A file that cannot be read, inflated or decoded (or is a link, a FIFO, a
+// folder, too large) is one "[Settings]" log line and leaves the counters as
+// they were; it is then set aside under a name of its own
+// ("data.dat.unreadable-<date>-<time>"; a link is renamed itself, never what
+// it points to), so that the next save starts a fresh file without costing
+// its bytes. That run is no first run: the file existed, no install report.
+//
+// A save that cannot be written is logged and reported to the uncaught-error
+// hook each time, and the first one of a run is told to the user in a toast.
 class SettingsCommand : public platform::EventCommand<SettingsEvent> {
 public:
     static inline const QString FILE_NAME = QStringLiteral("data.dat");
     // Registered with the records, though no stored record holds a brush.
     static inline const QString BRUSH_CLASS_NAME = QStringLiteral("brush");
     static inline const QString INSTALL_CATEGORY = QStringLiteral("Install");
+    static inline const QString NO_ROOM_MESSAGE =
+        QStringLiteral("Your edits cannot be kept: the storage folder is full.");
+    static inline const QString NOT_WRITTEN_MESSAGE =
+        QStringLiteral("Your edits cannot be kept: the settings file cannot be written.");
 
     void execute() override;
 
@@ -46,8 +59,9 @@ private:
     void registerClassAliases();
     void reportInstall();
     void load(const QString& path);
+    static void setAside(const QString& path);
     void save(const QString& path);
-    void saveFailed(const QString& reason);
+    void saveFailed(const WriteStatus& failure);
 
     std::shared_ptr<MainModel> _model;
     std::shared_ptr<AnalyticsTracker> _tracker;

@@ -35,6 +35,9 @@ std::shared_ptr<SimpleDialog> DiscardPaintingQuestion::ask(Answer answer) {
     auto dialog = std::make_shared<SimpleDialog>();
     dialog->setButtonWidth(kButtonWidth);
     dialog->setButtons({DISCARD, CANCEL});
+    // Discarding is the one answer that loses work: no key gives it, however
+    // easily Return is hit.
+    dialog->setKeyAnswers(CANCEL, CANCEL);
     dialog->setSize(kWidth, kHeight);
 
     struct Asking {

@@ -10,7 +10,8 @@
 namespace app {
 
 // The first-run help: one picture that explains the tools. A click anywhere
-// on it closes it (and every other dialog) through the dialog host.
+// on it closes it (and every other dialog) through the dialog host; Return
+// and Escape click it.
 class HelpDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/HelpDialogAssets");
@@ -26,6 +27,7 @@ public:
     // The help's own scale: for dense screens, and for small views drawn
     // below scale 1; otherwise the scale the host gave it stays.
     void fitToScreen(const DialogScreen& screen) override;
+    platform::InteractiveObject* keyAnswer(DialogKey /*key*/) override { return this; }
 
     const std::shared_ptr<platform::Sprite>& picture() const { return _picture; }
 

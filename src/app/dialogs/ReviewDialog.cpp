@@ -34,4 +34,9 @@ void ReviewDialog::setButtons(const QStringList& labels) {
     _row->setY(_artwork->height() - _row->height() - kRowBottomMargin);
 }
 
+platform::InteractiveObject* ReviewDialog::keyAnswer(DialogKey /*key*/) {
+    const LabelButton* later = LabelButton::inRow(*_row, REMIND_KEY);
+    return later ? later->button().get() : nullptr;
+}
+
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Sprite.h"
 
@@ -13,7 +14,9 @@ namespace app {
 // Asks the user to rate the app in its store, with three answers. A press on
 // an answer raises, on the dialog, a plain event whose type is the answer's
 // label; the dialog does not close itself (its mediator acts on the answer).
-class ReviewDialog : public SizableView {
+// Return and Escape both answer "Later...", so that no key opens the store
+// page by accident.
+class ReviewDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/ReviewDialogAssets");
     static inline const QString CONFIRM_KEY = QStringLiteral("Sure");
@@ -28,6 +31,7 @@ public:
 
     // Replaces the row's buttons by one per label, in the order given.
     void setButtons(const QStringList& labels);
+    platform::InteractiveObject* keyAnswer(DialogKey key) override;
 
     const std::shared_ptr<platform::Sprite>& artwork() const { return _artwork; }
     const std::shared_ptr<platform::Sprite>& buttonRow() const { return _row; }

@@ -1,6 +1,5 @@
 #include "app/dialogs/ReviewDialogMediator.h"
 
-#include "app/controller/OpenDownloadCommand.h"
 #include "app/events/OpenDownloadEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -25,7 +24,8 @@ void ReviewDialogMediator::onAnswer(const QString& answer) {
     if (answer == ReviewDialog::CONFIRM_KEY) {
         _tracker->pageView(ACCEPTED_PAGE);
         _model->reviewPrompt = kNeverAgain;
-        OpenDownloadCommand().execute(OpenDownloadEvent::REVIEW);
+        OpenDownloadEvent open(OpenDownloadEvent::REVIEW);
+        dispatch(open);
     } else if (answer == ReviewDialog::REMIND_KEY) {
         _model->reviewPrompt += 1;
         _tracker->pageView(REMIND_PAGE);

@@ -3,10 +3,10 @@
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
-#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/events/EventTypes.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace app {
 namespace {
@@ -45,6 +46,11 @@ bool isEditingKey(std::uint32_t keyCode) {
     }
 }
 
+// The keys the dialog host answers; they type nothing.
+bool isDialogKey(std::uint32_t keyCode) {
+    return keyCode == Keyboard::TAB || keyCode == Keyboard::ENTER || keyCode == Keyboard::ESCAPE;
+}
+
 } // namespace
 
 int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
@@ -57,7 +63,8 @@ int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator
         std::clamp<std::int64_t>(quotient, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-SaveDialog::SaveDialog(int width, int height) {
+SaveDialog::SaveDialog(int width, int height, PressFeedback pressFeedback)
+    : _pressFeedback(std::move(pressFeedback)) {
     const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
     _bg = parts.sprite(QStringLiteral("bg"));
     _title = parts.textField(QStringLiteral("title"));
@@ -67,6 +74,8 @@ SaveDialog::SaveDialog(int width, int height) {
     _lockIcon = parts.clip(QStringLiteral("lockIcon"));
     _widthText = parts.textField(QStringLiteral("widthText"));
     _heightText = parts.textField(QStringLiteral("heightText"));
+    _widthBox = parts.sprite(QStringLiteral("widthBox"));
+    _heightBox = parts.sprite(QStringLiteral("heightBox"));
 
     // 1. The fixed texts, and the parts in their drawing order.
     _title->setSelectable(false);
@@ -99,18 +108,32 @@ SaveDialog::SaveDialog(int width, int height) {
     _bg->setHeight(_bg->height() - kUnusedRowHeight);
     positionButtons();
 
-    using platform::FocusEvent;
-    _listeners.push_back(
-        _widthText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Width); }));
-    _listeners.push_back(
-        _heightText->connect(FocusEvent::FOCUS_OUT, [this](platform::Event&) { entered(Axis::Height); }));
-    for (const auto& entry : {_widthText, _heightText})
-        _listeners.push_back(
-            entry->connect(FocusEvent::FOCUS_IN, [](platform::Event&) { MainView::click(); }));
+    listenToEntry(Axis::Width, _widthBox);
+    listenToEntry(Axis::Height, _heightBox);
     _listeners.push_back(
         _lockButton->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { toggleLock(); }));
     _listeners.push_back(connect<platform::KeyboardEvent>(
         platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+}
+
+void SaveDialog::listenToEntry(Axis axis, const std::shared_ptr<platform::Sprite>& box) {
+    using platform::FocusEvent;
+    platform::TextField& field = entry(axis);
+    _listeners.push_back(field.connect(FocusEvent::FOCUS_IN, [this, axis](platform::Event&) {
+        edited(axis) = false;
+        pressed();
+    }));
+    _listeners.push_back(
+        field.connect(platform::EventTypes::CHANGE, [this, axis](platform::Event&) { edited(axis) = true; }));
+    _listeners.push_back(field.connect(FocusEvent::FOCUS_OUT, [this, axis](platform::Event&) {
+        if (edited(axis)) entered(axis);
+        edited(axis) = false;
+    }));
+    // The box around the field is the entry for the pointer too. The press
+    // has taken the focus away by now; it comes back to the entry.
+    _listeners.push_back(box->connect(platform::MouseEvent::MOUSE_DOWN, [this, axis](platform::Event&) {
+        if (platform::Stage* onStage = stage()) onStage->setFocus(&entry(axis));
+    }));
 }
 
 SaveDialog::Axis SaveDialog::other(Axis axis) {
@@ -180,7 +203,7 @@ void SaveDialog::toggleLock() {
         takeRatio();
         qDebug().noquote() << "currentScale: " + QString::number(_currentScale);
     }
-    MainView::click();
+    pressed();
 }
 
 void SaveDialog::setButtons(const QStringList& labels) {
@@ -202,13 +225,17 @@ void SaveDialog::setButtons(const QStringList& labels) {
     positionButtons();
 }
 
+void SaveDialog::pressed() const {
+    if (_pressFeedback) _pressFeedback();
+}
+
 void SaveDialog::positionButtons() {
     _buttonRow->setX(_bg->width() / 2 - _buttonRow->width() / 2 - kRowLeftShift);
     _buttonRow->setY(_bg->height() - _buttonRow->height() - kRowBottomMargin);
 }
 
 void SaveDialog::pressButton(const QString& label) {
-    MainView::click();
+    pressed();
     if (label == SAVE_LABEL) {
         leaveEntries();
         DialogEvent save(DialogEvent::SAVE);
@@ -218,26 +245,19 @@ void SaveDialog::pressButton(const QString& label) {
     }
 }
 
+platform::InteractiveObject* SaveDialog::keyAnswer(DialogKey key) {
+    const LabelButton* button =
+        LabelButton::inRow(*_buttonRow, key == DialogKey::Return ? SAVE_LABEL : CANCEL_LABEL);
+    return button ? button->button().get() : nullptr;
+}
+
 void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
-    const bool inWidth = key.target() == _widthText.get();
-    if (!inWidth && key.target() != _heightText.get()) return;
-    if (isDigitKey(key) || isEditingKey(key.keyCode)) return;
+    if (key.target() != _widthText.get() && key.target() != _heightText.get()) return;
+    if (isDigitKey(key) || isEditingKey(key.keyCode) || isDialogKey(key.keyCode) ||
+        key.standardKey == platform::StandardKey::SelectAll)
+        return;
     key.stopPropagation();
     key.preventDefault();
-    switch (key.keyCode) {
-    case Keyboard::TAB:
-        if (platform::Stage* onStage = stage())
-            onStage->setFocus(inWidth ? _heightText.get() : _widthText.get());
-        break;
-    case Keyboard::ENTER:
-        pressButton(SAVE_LABEL);
-        break;
-    case Keyboard::ESCAPE:
-        pressButton(CANCEL_LABEL);
-        break;
-    default:
-        break;
-    }
 }
 
 void SaveDialog::setProgress(int value) {

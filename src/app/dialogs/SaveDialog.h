@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Clip.h"
 #include "platform/display/PushButton.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,15 +29,18 @@ namespace app {
 // "save"; "Cancel" closes every dialog. Once its opener sets a progress, the
 // dialog becomes a one-line notice without controls.
 //
-// An entry is put right when it loses focus (empty or below 100 becomes 100,
-// then both entries are held within the maximum, the ratio kept when locked);
+// An entry the user edited is put right when it loses focus (empty or below
+// 100 becomes 100, then both entries are held within the maximum, the ratio
+// kept when locked); an entry left as it was, derived or not, stays as shown.
 // "Save", the lock and the keys that act as them do that first for an entry
 // that still has focus, so what they read has always been checked.
 //
-// Keys while an entry has focus: digits, backspace, delete, the arrows, Home
-// and End edit it; Tab moves to the other entry; Enter acts as "Save" and
-// Escape as "Cancel". Nothing else is typed.
-class SaveDialog : public SizableView {
+// A press anywhere on an entry's drawn box focuses the entry. Keys while an
+// entry has focus: digits, backspace, delete, the arrows, Home, End and
+// select-all edit it; nothing else is typed. Return answers "Save" and Escape
+// "Cancel" (the dialog host takes them, and Tab, which moves between the
+// entries).
+class SaveDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/SaveDialogAssets");
     static inline int maxWidth = 2880;
@@ -56,7 +61,11 @@ public:
     static inline const QString PROGRESS_MESSAGE =
         QStringLiteral("Encoding image, this shouldn't take too long... ");
 
-    SaveDialog(int width, int height);
+    // Played on every press the dialog handles (the entries taking focus, the
+    // lock, the buttons); the main view's click animation in the app.
+    using PressFeedback = std::function<void()>;
+
+    SaveDialog(int width, int height, PressFeedback pressFeedback = {});
 
     bool lockRatio() const { return _lockIcon->currentFrame() == 1; }
     // The locked ratio, width / height.
@@ -71,6 +80,7 @@ public:
 
     // Replaces the button row.
     void setButtons(const QStringList& labels);
+    platform::InteractiveObject* keyAnswer(DialogKey key) override;
 
     // numerator / denominator (denominator > 0) to the nearest integer,
     // halves upwards, exactly.
@@ -84,12 +94,17 @@ public:
     const std::shared_ptr<platform::Clip>& lockIcon() const { return _lockIcon; }
     const std::shared_ptr<platform::TextField>& widthText() const { return _widthText; }
     const std::shared_ptr<platform::TextField>& heightText() const { return _heightText; }
+    // The drawn boxes around the entries.
+    const std::shared_ptr<platform::Sprite>& widthBox() const { return _widthBox; }
+    const std::shared_ptr<platform::Sprite>& heightBox() const { return _heightBox; }
     const std::shared_ptr<platform::Sprite>& buttonRow() const { return _buttonRow; }
 
 private:
     enum class Axis { Width, Height };
     static Axis other(Axis axis);
     platform::TextField& entry(Axis axis) const;
+    bool& edited(Axis axis) { return axis == Axis::Width ? _widthEdited : _heightEdited; }
+    void listenToEntry(Axis axis, const std::shared_ptr<platform::Sprite>& box);
     int value(Axis axis) const;
     void setValue(Axis axis, int value);
     static int maximum(Axis axis);
@@ -102,7 +117,7 @@ private:
     // An entry's check: above its maximum it is held to it; when locked the
     // other entry is derived from it.
     void check(Axis axis);
-    // What losing focus does to an entry.
+    // What losing focus does to an entry the user edited.
     void entered(Axis axis);
     void toggleLock();
     void pressButton(const QString& label);
@@ -110,6 +125,7 @@ private:
     void leaveEntries();
     void onKeyDown(platform::KeyboardEvent& key);
     void positionButtons();
+    void pressed() const;
 
     std::shared_ptr<platform::Sprite> _bg;
     std::shared_ptr<platform::TextField> _title;
@@ -119,7 +135,13 @@ private:
     std::shared_ptr<platform::Clip> _lockIcon;
     std::shared_ptr<platform::TextField> _widthText;
     std::shared_ptr<platform::TextField> _heightText;
+    std::shared_ptr<platform::Sprite> _widthBox;
+    std::shared_ptr<platform::Sprite> _heightBox;
     std::shared_ptr<platform::Sprite> _buttonRow;
+    // Whether the entry was edited since it took the focus.
+    bool _widthEdited = false;
+    bool _heightEdited = false;
+    PressFeedback _pressFeedback;
     double _currentScale = 1;
     // The entries the locked ratio was taken from.
     std::int64_t _ratioWidth = 1;

@@ -43,6 +43,27 @@ void SimpleDialog::setButtons(const QStringList& labels) {
     positionButtons();
 }
 
+void SimpleDialog::setKeyAnswers(QString returnButton, QString escapeButton) {
+    _returnButton = std::move(returnButton);
+    _escapeButton = std::move(escapeButton);
+}
+
+platform::InteractiveObject* SimpleDialog::keyAnswer(DialogKey key) {
+    // While the activity is shown there is no button to click.
+    if (!_buttonContainer || !_buttonContainer->visible() || _buttonContainer->numChildren() == 0)
+        return nullptr;
+    const bool onReturn = key == DialogKey::Return;
+    const QString& named = onReturn ? _returnButton : _escapeButton;
+    const LabelButton* button = nullptr;
+    if (!named.isEmpty()) {
+        button = LabelButton::inRow(*_buttonContainer, named);
+    } else {
+        const int at = onReturn ? 0 : _buttonContainer->numChildren() - 1;
+        button = dynamic_cast<const LabelButton*>(_buttonContainer->getChildAt(at).get());
+    }
+    return button ? button->button().get() : nullptr;
+}
+
 void SimpleDialog::setActivity(bool active) {
     _message->setVisible(!active);
     if (_buttonContainer) _buttonContainer->setVisible(!active);

@@ -15,7 +15,10 @@
 namespace app {
 
 // The message box: a background, a message and a centred row of labelled
-// buttons, each of which closes it (they are not told apart).
+// buttons, each of which closes it (they are not told apart by the dialog).
+// Return and Escape each click one of the buttons: the ones named by
+// setKeyAnswers, or else the first for Return and the last for Escape (with
+// one button, both keys click it).
 class SimpleDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/SimpleDialogAssets");
@@ -38,6 +41,10 @@ public:
     void setButtonWidth(std::int32_t width) { _buttonWidth = width; }
     // Replaces the button row.
     void setButtons(const QStringList& labels);
+    // The labels of the buttons that Return and Escape click; a label that
+    // names no button of the row leaves its key without an answer.
+    void setKeyAnswers(QString returnButton, QString escapeButton);
+    platform::InteractiveObject* keyAnswer(DialogKey key) override;
 
     // True hides the message and the buttons; false shows them again.
     void setActivity(bool active);
@@ -51,6 +58,8 @@ private:
     std::shared_ptr<platform::TextField> _message;
     std::shared_ptr<platform::Sprite> _buttonContainer;
     std::int32_t _buttonWidth = 100;
+    QString _returnButton;
+    QString _escapeButton;
 };
 
 } // namespace app

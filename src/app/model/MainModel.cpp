@@ -1,8 +1,8 @@
 #include "app/model/MainModel.h"
 
+#include "app/assets/SelectorBrushes.h"
 #include "app/data/FilterTypes.h"
 #include "app/events/ModelEvent.h"
-#include "app/panels/BrushSelector.h"
 #include "platform/display/BitmapView.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/raster/Resample.h"
@@ -91,7 +91,7 @@ void MainModel::applyDefaults() {
     setCurrentBlur(DEFAULT_BLUR);
     setCurrentContrast(DEFAULT_CONTRAST);
     setCurrentBrushSize(DEFAULT_BRUSH_SIZE);
-    setCurrentBrush(BrushSelector::round);
+    setCurrentBrush(SelectorBrushes::round);
 }
 
 void MainModel::setCurrentFilter(const QString& filter) {
@@ -231,8 +231,8 @@ bool MainModel::hasUnsavedPainting() const {
 SessionData MainModel::currentSession() const {
     SessionData session;
     if (!currentImage.isEmpty() && QFileInfo::exists(currentImage)) session.imageFile = currentImage;
-    if (maskBitmap && maskBitmap->bitmapData() && !maskBitmap->bitmapData()->isEmpty())
-        session.rawMask = RawBitmapData(*maskBitmap->bitmapData());
+    if (canvas.maskBitmap && canvas.maskBitmap->bitmapData() && !canvas.maskBitmap->bitmapData()->isEmpty())
+        session.rawMask = RawBitmapData(*canvas.maskBitmap->bitmapData());
     session.blur = _currentBlur;
     session.color = _currentColor;
     session.contrast = _currentContrast;

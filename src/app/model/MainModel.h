@@ -23,6 +23,24 @@ namespace app {
 class Brush;
 class Image;
 
+// The canvas's layers as the editor's mediator hands them over: the canvas
+// the save renders through. The save draws `drawTarget` at the photo's full
+// resolution, with the full-size colour and grey pictures put into
+// `mainImage` and `greyImage` for the length of the draw; the session record
+// reads the softened mask that `maskBitmap` shows. None before the canvas is
+// registered.
+struct CanvasLayers {
+    // The drawing container (colour over grey, masked).
+    std::shared_ptr<platform::DisplayObjectContainer> drawTarget;
+    // The colour and grey picture views.
+    std::shared_ptr<Image> mainImage;
+    std::shared_ptr<Image> greyImage;
+    // The grey layer's bitmap.
+    platform::BitmapPtr greyData;
+    // The mask layer, which shows the softened mask.
+    std::shared_ptr<platform::BitmapView> maskBitmap;
+};
+
 // The one shared model: the photo and its working copy, the current options,
 // tool and red mode, references to the canvas's layers, the two persisted
 // counters, the window size and the edit history of mask snapshots.
@@ -105,15 +123,8 @@ public:
     std::optional<platform::MediaPromise> currentPromise;
     // The index of the last sample file the load command used.
     std::int32_t imageCycle = -1;
-    // The canvas's drawing container (colour over grey, masked), drawn by the save rendering.
-    std::shared_ptr<platform::DisplayObjectContainer> drawTarget;
-    // The canvas's colour and grey picture views.
-    std::shared_ptr<Image> mainImage;
-    std::shared_ptr<Image> greyImage;
-    // The canvas's grey layer bitmap.
-    platform::BitmapPtr greyData;
-    // The canvas's mask layer, which shows the softened mask.
-    std::shared_ptr<platform::BitmapView> maskBitmap;
+    // The canvas the save renders through; set by the editor's mediator.
+    CanvasLayers canvas;
     // The mask last recorded in, or restored from, the history.
     platform::BitmapPtr currentMaskData;
     // Program starts; persisted.
@@ -123,6 +134,9 @@ public:
     // The edit that the settings file held at start-up, kept until it is
     // continued or found unfit; nothing of it is applied unasked.
     std::optional<SessionData> storedSession;
+    // Whether the user was told this run that the settings cannot be saved;
+    // they are told once, later failures are only logged.
+    bool settingsSaveFailureTold = false;
 
     // ---- History ----------------------------------------------------------------
     const std::vector<platform::BitmapPtr>& historyList() const { return _historyList; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/assets/Brush.h"
+#include "app/assets/SelectorBrushes.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/events/EventDispatcher.h"
 
@@ -20,19 +21,15 @@ namespace app {
 // The chosen icon is tinted blue and the others white; a pointer moving over
 // an icon chooses it, so the choice follows a finger sliding along the row.
 // Every change of the choice raises a ChangeEvent "changed" without values.
-class BrushSelector : public SizableView {
+//
+// Its five records (`round`, `square`, `diamond1`, `diamond2`, `diamond3`,
+// class-level, from SelectorBrushes) are those of the selector made last; the
+// model takes `round` for every new photo.
+class BrushSelector : public SizableView, public SelectorBrushes {
 public:
     static inline const QString kAsset = QStringLiteral("brushes/BrushSelectorAssets");
     static constexpr std::uint32_t kSelectedTint = 0x639AD2;
     static constexpr std::uint32_t kTint = 0xFFFFFF;
-
-    // The five records of the selector made last; the model takes `round`
-    // for every new photo.
-    static inline std::shared_ptr<Brush> round;
-    static inline std::shared_ptr<Brush> square;
-    static inline std::shared_ptr<Brush> diamond1;
-    static inline std::shared_ptr<Brush> diamond2;
-    static inline std::shared_ptr<Brush> diamond3;
 
     BrushSelector();
     ~BrushSelector() override;

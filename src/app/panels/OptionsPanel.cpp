@@ -4,7 +4,6 @@
 #include "app/lib/events/ChangeEvent.h"
 #include "app/panels/BrushSelector.h"
 #include "app/renderers/FilterStrip.h"
-#include "app/view/MainView.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/BitmapFilter.h"
 #include "platform/display/Stage.h"
@@ -146,11 +145,10 @@ void OptionsPanel::buildColumn() {
 }
 
 void OptionsPanel::drawIndicator() {
-    // Centred across its origin and hanging below it, so that its x is the
-    // knob's and its top is placed by half its height.
+    // Centred on its origin, which is placed on the knob.
     platform::Graphics& g = _sizeIndicator->graphics();
     g.beginFill(0xFFFFFF);
-    g.drawCircle(0, kIndicatorRadius, kIndicatorRadius);
+    g.drawCircle(0, 0, kIndicatorRadius);
     g.endFill();
     platform::Shadow shadow;
     shadow.distance = 6;
@@ -213,11 +211,13 @@ void OptionsPanel::sliderPressed(platform::Event& press) {
 }
 
 void OptionsPanel::sizeChanged(double value) {
-    // Drawn at the panel's scale, the disc's radius on screen is the brush's.
-    _sizeIndicator->setScale((kIndicatorMinScale + kIndicatorScalePerValue * value) / MainView::viewScale);
-    const QPointF origin = globalToLocal(_sizeSlider->localToGlobal(QPointF(0, 0)));
-    _sizeIndicator->setY(origin.y() + kIndicatorDrop - _sizeIndicator->height() / 2);
-    _sizeIndicator->setX(origin.x() + _sizeSlider->trackWidth() * value);
+    // The main view draws the panel at the view scale; undoing it here makes
+    // the disc's radius on screen the brush's.
+    _sizeIndicator->setScale((kIndicatorMinScale + kIndicatorScalePerValue * value) / scaleX());
+    // Centred on the knob, on the track's line.
+    const QPointF knob(_sizeSlider->trackWidth() * value, _sizeSlider->trackMiddleY());
+    const QPointF centre = globalToLocal(_sizeSlider->localToGlobal(knob));
+    _sizeIndicator->setPosition(centre.x(), centre.y());
     if (!_sizeIndicator->visible()) showIndicator();
 }
 

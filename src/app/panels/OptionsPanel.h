@@ -68,8 +68,6 @@ public:
     static constexpr double kIndicatorRadius = 35;
     static constexpr double kIndicatorMinScale = 0.15;
     static constexpr double kIndicatorScalePerValue = 1.75;
-    // The indicator's centre stands this far below the size slider's top.
-    static constexpr double kIndicatorDrop = 20;
     static constexpr double kDimmed = 0.5;
 
     OptionsPanel();

@@ -46,7 +46,10 @@ platform::BitmapPtr scaledPicture(const platform::Bitmap& picture, QSize size) {
         qWarning().noquote() << "[FilterStrip] No thumbnail:" << scaled.error();
         return nullptr;
     }
-    platform::draw(**scaled, **base, platform::DrawOptions{});
+    if (const platform::Status drawn = platform::draw(**scaled, **base, platform::DrawOptions{}); !drawn) {
+        qWarning().noquote() << "[FilterStrip] No thumbnail:" << drawn.error();
+        return nullptr;
+    }
     return std::move(*base);
 }
 

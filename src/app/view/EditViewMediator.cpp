@@ -108,11 +108,8 @@ void EditViewMediator::saveSession() {
 
 void EditViewMediator::shareDisplayObjects() {
     EditView& canvas = view();
-    _model->drawTarget = canvas.drawContainer();
-    _model->mainImage = canvas.image();
-    _model->greyImage = canvas.greyImage();
-    _model->greyData = canvas.greyData();
-    _model->maskBitmap = canvas.maskBitmap();
+    _model->canvas = CanvasLayers{canvas.drawContainer(), canvas.image(), canvas.greyImage(),
+                                  canvas.greyData(), canvas.maskBitmap()};
 }
 
 } // namespace app

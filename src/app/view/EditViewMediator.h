@@ -34,7 +34,7 @@ private:
     void bitmapChanged();
     void strokeCommitted();
     void saveSession();
-    // Model drawTarget, mainImage, greyImage, greyData and maskBitmap, in that order.
+    // The model's canvas layers: drawTarget, mainImage, greyImage, greyData and maskBitmap.
     void shareDisplayObjects();
 
     std::shared_ptr<MainModel> _model;

@@ -10,7 +10,7 @@
 namespace app {
 
 struct KeyRouter::Binding::Entry {
-    enum class Kind { Shortcut, KeyDown, KeyUp };
+    enum class Kind { Shortcut, KeyUp };
     Kind kind;
     Shortcut shortcut = Shortcut::None;
     Rule rule = Rule::NothingInTheWay;
@@ -48,10 +48,6 @@ KeyRouter::Binding KeyRouter::onShortcut(Shortcut shortcut, Action action, Rule 
                 .action = std::move(action)});
 }
 
-KeyRouter::Binding KeyRouter::onKey(std::uint32_t keyCode, Action action) {
-    return add({.kind = Binding::Entry::Kind::KeyDown, .keyCode = keyCode, .action = std::move(action)});
-}
-
 KeyRouter::Binding KeyRouter::onKeyUp(std::uint32_t keyCode, Action action) {
     return add({.kind = Binding::Entry::Kind::KeyUp, .keyCode = keyCode, .action = std::move(action)});
 }
@@ -69,16 +65,8 @@ void KeyRouter::keyDown(const platform::KeyboardEvent& key) {
     const Shortcut whilePointerHeld = KeyboardShortcuts::heldShortcutFor(key, _root);
     const Shortcut clear = KeyboardShortcuts::shortcutFor(key, _root);
     run([&](const Binding::Entry& entry) {
-        switch (entry.kind) {
-        case Kind::KeyDown:
-            return entry.keyCode == key.keyCode;
-        case Kind::Shortcut:
-            return entry.shortcut != Shortcut::None &&
-                   entry.shortcut == (entry.rule == Rule::PointerMayBeHeld ? whilePointerHeld : clear);
-        case Kind::KeyUp:
-            return false;
-        }
-        return false;
+        return entry.kind == Kind::Shortcut && entry.shortcut != Shortcut::None &&
+               entry.shortcut == (entry.rule == Rule::PointerMayBeHeld ? whilePointerHeld : clear);
     });
 }
 

@@ -60,8 +60,6 @@ public:
     static KeyRouter* of(platform::DisplayObject& root);
 
     [[nodiscard]] Binding onShortcut(Shortcut shortcut, Action action, Rule rule = Rule::NothingInTheWay);
-    // A key that acts whatever stands in the way.
-    [[nodiscard]] Binding onKey(std::uint32_t keyCode, Action action);
     // A key coming up: a held key always ends.
     [[nodiscard]] Binding onKeyUp(std::uint32_t keyCode, Action action);
 

@@ -23,9 +23,12 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
         return Shortcut::Undo;
     case platform::StandardKey::Redo:
         return Shortcut::Redo;
+    case platform::StandardKey::SelectAll:
     case platform::StandardKey::None:
         break;
     }
+    if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
+        return Shortcut::ToggleBars;
     if (key.ctrlKey || key.altKey) return Shortcut::None;
     for (const ToolRow& row : ToolTable::rows())
         if (key.keyCode == row.key) return row.shortcut;

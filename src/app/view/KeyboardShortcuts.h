@@ -21,6 +21,7 @@ namespace app {
 // | Redo (Ctrl+Shift+Z, Ctrl+Y)        | redo               |
 // | C, M, E                            | colour, move, erase |
 // | R                                  | red-mode toggle    |
+// | F1, the menu key                   | the bars shown or hidden |
 //
 // The combinations of the first four are the platform's own (a Mac's use
 // Cmd); the letters are taken without Ctrl or Alt, in either case. The tool
@@ -45,6 +46,7 @@ public:
         MoveTool,
         EraseTool,
         RedMode,
+        ToggleBars,
         PeekOriginal,
         Hand,
         SmallerBrush,

@@ -14,12 +14,14 @@
 #include "platform/device/DeviceServices.h"
 #include "platform/display/Runtime.h"
 #include "platform/events/EventTypes.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace app {
 
@@ -91,6 +93,17 @@ void MainView::onFirstAttachment() {
         stage->connect(platform::EventTypes::RESIZE, [this](platform::Event&) { onWindowResized(); });
     calculateViewScale();
     _displayRoot = std::static_pointer_cast<platform::Stage>(stage->shared_from_this());
+    // First of all, before any listener acts on the input: in the capture
+    // phase for input on a child, and at the target for input on the stage.
+    _latestInputIsKey = false;
+    for (const bool capture : {true, false}) {
+        _inputKind.push_back(stage->connect(
+            platform::KeyboardEvent::KEY_DOWN, [](platform::Event&) { _latestInputIsKey = true; }, capture,
+            std::numeric_limits<int>::max()));
+        _inputKind.push_back(stage->connect(
+            platform::MouseEvent::MOUSE_DOWN, [](platform::Event&) { _latestInputIsKey = false; }, capture,
+            std::numeric_limits<int>::max()));
+    }
     setSize(stage->stageWidth(), stage->stageHeight());
     DialogManager::init(std::static_pointer_cast<platform::DisplayObjectContainer>(shared_from_this()));
 }
@@ -211,7 +224,7 @@ void MainView::showWelcome() {
 
 void MainView::click() {
     const auto stage = _displayRoot.lock();
-    if (!stage) return;
+    if (!stage || _latestInputIsKey) return;
     auto animation = std::make_shared<ClickAnimation>();
     animation->setMouseEnabled(false);
     animation->setMouseChildren(false);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -46,7 +47,9 @@ public:
     MainView();
     ~MainView() override;
 
-    // Plays the tap feedback at the pointer, over everything on the display root.
+    // Plays the tap feedback at the pointer, over everything on the display
+    // root; not for a control worked from the keyboard, which was not tapped
+    // (the pointer may be anywhere, over a dialog for one).
     static void click();
 
     bool isMenuOpen() const { return _isMenuOpen; }
@@ -87,6 +90,8 @@ private:
     void onUnderlayClick();
 
     static inline std::weak_ptr<platform::Stage> _displayRoot;
+    // Whether the latest input on the display root was a key rather than the pointer.
+    static inline bool _latestInputIsKey = false;
 
     std::shared_ptr<platform::Sprite> _underlay;
     std::shared_ptr<EditView> _editView;
@@ -108,6 +113,7 @@ private:
     platform::ScopedTimer _menusTimer;
     platform::ListenerConnection _addedToStage;
     platform::ListenerConnection _windowResized;
+    std::vector<platform::ListenerConnection> _inputKind;
     platform::ListenerConnection _underlayPress;
     platform::ListenerConnection _underlayClick;
     std::unique_ptr<KeyRouter> _keys;

@@ -9,10 +9,10 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
+#include "app/view/KeyboardShortcuts.h"
 #include "app/view/WelcomeView.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
-#include "platform/events/Keyboard.h"
 #include "platform/framework/Injector.h"
 
 namespace app {
@@ -43,9 +43,8 @@ void MainViewMediator::onRegister() {
     _stageListeners.push_back(
         stage->connect(platform::EventTypes::RESIZE, [this](platform::Event&) { onWindowResized(); }));
     copyWindowSize();
-    // The menu key and F1 hide or show the bars.
-    for (const std::uint32_t key : {platform::Keyboard::MENU, platform::Keyboard::F1})
-        _keys.push_back(view().keys().onKey(key, [this] { toggleMenus(); }));
+    _keys.push_back(
+        view().keys().onShortcut(KeyboardShortcuts::Shortcut::ToggleBars, [this] { toggleMenus(); }));
     _stageListeners.push_back(stage->connect<platform::StageOrientationEvent>(
         platform::StageOrientationEvent::ORIENTATION_CHANGING,
         [this](platform::StageOrientationEvent& rotation) { onOrientationChanging(rotation); }));

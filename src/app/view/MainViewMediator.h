@@ -15,7 +15,7 @@ class MainModel;
 
 // Connects the main view to the bus: toasts, the loading overlay, the
 // options request, the menu toggle from the canvas with its orientation
-// lock, the menu key and F1, and the window's size and rotations.
+// lock, the bars key (KeyboardShortcuts), and the window's size and rotations.
 class MainViewMediator : public platform::ViewMediator<MainView> {
 public:
     static inline const QString kLockMessage = QStringLiteral("Orientation Lock: ON");

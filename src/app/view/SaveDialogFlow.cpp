@@ -4,6 +4,7 @@
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/model/MainModel.h"
+#include "app/view/MainView.h"
 #include "platform/display/Runtime.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::shared_ptr<SaveDialog> SaveDialogFlow::open() {
     // A confirmed save is on its way: its notice stays, and so does its request.
     if (_request.pending()) return _saveDialog;
     const QSize proposed = proposedSize(photo->width(), photo->height());
-    _saveDialog = std::make_shared<SaveDialog>(proposed.width(), proposed.height());
+    _saveDialog = std::make_shared<SaveDialog>(proposed.width(), proposed.height(), &MainView::click);
     _saveListener = _saveDialog->connect(DialogEvent::SAVE, [this](platform::Event&) { onSave(); });
     DialogManager::showDialog(DialogType(_saveDialog), {}, {}, true, true);
     return _saveDialog;

@@ -38,8 +38,6 @@ public:
     bool fail(const QString& reason) { return fail(_position, reason); }
 
     bool failed() const { return !_reason.isNull(); }
-    qsizetype errorOffset() const { return _errorOffset; }
-    const QString& errorReason() const { return _reason; }
     // "at byte <offset>: <reason>"
     QString errorText() const;
 

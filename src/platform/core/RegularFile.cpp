@@ -18,6 +18,7 @@ QString systemError(int error) {
 }
 
 QString kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return QStringLiteral("a link");
     if (S_ISDIR(mode)) return QStringLiteral("a folder");
     if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
     if (S_ISCHR(mode)) return QStringLiteral("a character device");
@@ -128,6 +129,12 @@ QString RegularFile::whyNotReadable(const QString& path) {
     const Opened opened = openRegular(path);
     if (opened.fd >= 0) ::close(opened.fd);
     return opened.reason;
+}
+
+QString RegularFile::whatElseIsAt(const QString& path) {
+    struct stat named {};
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) return {};
+    return S_ISREG(named.st_mode) ? QString() : kindOf(named.st_mode);
 }
 
 } // namespace platform

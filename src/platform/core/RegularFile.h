@@ -43,6 +43,11 @@ public:
     // Whether read() would get past the open: empty when the path names a
     // regular file that can be opened for reading, else the reason it cannot.
     [[nodiscard]] static QString whyNotReadable(const QString& path);
+
+    // What the name itself holds, a link taken as the link: empty for a
+    // regular file or for nothing at all, else its kind ("a link", "a FIFO").
+    // For those that must not read, replace or write through anything else.
+    [[nodiscard]] static QString whatElseIsAt(const QString& path);
 };
 
 } // namespace platform

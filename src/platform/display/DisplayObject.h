@@ -161,8 +161,6 @@ public:
     // ---- Change tracking ------------------------------------------------------
     std::uint64_t contentVersion() const { return _contentVersion; }
     std::uint64_t version() const { return std::max(_contentVersion, _placementVersion); }
-    // The last change of the object's own placement or looks, or of its mask.
-    std::uint64_t placementVersion() const { return _placementVersion; }
     // The last change of the object's own placement or looks alone.
     std::uint64_t looksVersion() const { return _looksVersion; }
     // The last change of what the object itself draws, or of which children
@@ -252,7 +250,7 @@ private:
     std::optional<QTransform> _cacheAsBitmapMatrix;
 
     std::uint64_t _contentVersion;
-    std::uint64_t _placementVersion;
+    std::uint64_t _placementVersion; // the own placement or looks, or the mask
     std::uint64_t _ownContentVersion;
     std::uint64_t _looksVersion;
 

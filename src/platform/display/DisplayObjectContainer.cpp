@@ -165,15 +165,6 @@ bool DisplayObjectContainer::setChildIndex(const DisplayObject* child, int index
     return true;
 }
 
-bool DisplayObjectContainer::swapChildren(const DisplayObject* a, const DisplayObject* b) {
-    const int ia = getChildIndex(a);
-    const int ib = getChildIndex(b);
-    if (ia < 0 || ib < 0) return false;
-    std::swap(_children[static_cast<std::size_t>(ia)], _children[static_cast<std::size_t>(ib)]);
-    invalidateContent();
-    return true;
-}
-
 DisplayObjectPtr DisplayObjectContainer::getChildByName(const QString& name) const {
     for (const auto& child : _children)
         if (child->name() == name) return child;

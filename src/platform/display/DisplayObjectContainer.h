@@ -37,7 +37,6 @@ public:
     // −1 when not a child.
     int getChildIndex(const DisplayObject* child) const;
     bool setChildIndex(const DisplayObject* child, int index);
-    bool swapChildren(const DisplayObject* a, const DisplayObject* b);
     // The first child of that name, or null.
     DisplayObjectPtr getChildByName(const QString& name) const;
     // Whether `object` is this container or one of its descendants.

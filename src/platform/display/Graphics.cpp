@@ -181,20 +181,6 @@ void Graphics::lineTo(double x, double y) {
     addSegment(end, [&](QPainterPath& path) { path.lineTo(end); });
 }
 
-void Graphics::curveTo(double controlX, double controlY, double anchorX, double anchorY) {
-    const QPointF control(controlX, controlY);
-    const QPointF end(anchorX, anchorY);
-    addSegment(end, [&](QPainterPath& path) { path.quadTo(control, end); });
-}
-
-void Graphics::cubicCurveTo(double control1X, double control1Y, double control2X, double control2Y,
-                            double anchorX, double anchorY) {
-    const QPointF control1(control1X, control1Y);
-    const QPointF control2(control2X, control2Y);
-    const QPointF end(anchorX, anchorY);
-    addSegment(end, [&](QPainterPath& path) { path.cubicTo(control1, control2, end); });
-}
-
 void Graphics::addShape(const QPainterPath& shape) {
     const auto paths = openPaths();
     if (paths.empty()) return;

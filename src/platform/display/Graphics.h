@@ -91,9 +91,6 @@ public:
 
     void moveTo(double x, double y);
     void lineTo(double x, double y);
-    void curveTo(double controlX, double controlY, double anchorX, double anchorY);
-    void cubicCurveTo(double control1X, double control1Y, double control2X, double control2Y, double anchorX,
-                      double anchorY);
 
     void drawRect(double x, double y, double width, double height);
     // ellipseWidth/ellipseHeight are the corner ellipse's full size; a NaN

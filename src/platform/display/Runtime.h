@@ -26,7 +26,6 @@ public:
     void makeCurrent();
 
     Clock& clock() { return *_clock; }
-    const std::shared_ptr<Clock>& clockPtr() const { return _clock; }
     double now() const { return _clock->now(); }
     Scheduler& scheduler() { return _scheduler; }
     FrameTicker& frameTicker() { return _ticker; }

@@ -18,6 +18,7 @@ void TextField::setText(const QString& text) {
     if (text == _text) return;
     _text = text;
     _caret = static_cast<int>(_text.size());
+    _anchor = _caret;
     relayout();
 }
 
@@ -36,6 +37,7 @@ void TextField::setType(TextFieldType type) {
 void TextField::focusChanged(bool focused) {
     if (focused == _focused) return;
     _focused = focused;
+    if (focused && _type == TextFieldType::Input) selectAll();
     invalidateContent();
 }
 
@@ -177,28 +179,45 @@ const std::vector<TextLine>& TextField::layout() const {
     return _lines;
 }
 
-void TextField::setSelection(int caretIndex) {
-    const int clamped = std::clamp(caretIndex, 0, static_cast<int>(_text.size()));
-    if (clamped == _caret) return;
-    _caret = clamped;
+void TextField::setSelection(int anchorIndex, int caretIndex) {
+    const int length = static_cast<int>(_text.size());
+    const int anchor = std::clamp(anchorIndex, 0, length);
+    const int caret = std::clamp(caretIndex, 0, length);
+    if (anchor == _anchor && caret == _caret) return;
+    _anchor = anchor;
+    _caret = caret;
     invalidateContent();
 }
 
 void TextField::applyKey(const KeyboardEvent& event) {
     if (_type != TextFieldType::Input) return;
+    if (event.standardKey == StandardKey::SelectAll) {
+        selectAll();
+        return;
+    }
     const int length = static_cast<int>(_text.size());
+    const int begin = selectionBeginIndex();
+    const int end = selectionEndIndex();
+    const bool selected = begin != end;
     switch (event.keyCode) {
     case Keyboard::BACKSPACE:
-        if (_caret > 0) edit(QString(_text).remove(_caret - 1, 1), _caret - 1);
+        if (selected)
+            replaceSelection({});
+        else if (_caret > 0)
+            edit(QString(_text).remove(_caret - 1, 1), _caret - 1);
         return;
     case Keyboard::DELETE:
-        if (_caret < length) edit(QString(_text).remove(_caret, 1), _caret);
+        if (selected)
+            replaceSelection({});
+        else if (_caret < length)
+            edit(QString(_text).remove(_caret, 1), _caret);
         return;
     case Keyboard::LEFT:
-        setSelection(_caret - 1);
+        // A selection ends at the side the arrow points to.
+        setSelection(selected ? begin : _caret - 1);
         return;
     case Keyboard::RIGHT:
-        setSelection(_caret + 1);
+        setSelection(selected ? end : _caret + 1);
         return;
     case Keyboard::HOME:
         setSelection(0);
@@ -207,7 +226,7 @@ void TextField::applyKey(const KeyboardEvent& event) {
         setSelection(length);
         return;
     case Keyboard::ENTER:
-        if (_multiline) edit(QString(_text).insert(_caret, u'\n'), _caret + 1);
+        if (_multiline) replaceSelection(QStringLiteral("\n"));
         return;
     default:
         break;
@@ -216,13 +235,20 @@ void TextField::applyKey(const KeyboardEvent& event) {
     if (event.charCode < 0x20 || event.charCode == 0x7F) return;
     const char32_t character = event.charCode;
     const QString typed = QString::fromUcs4(&character, 1);
-    if (_maxChars > 0 && length + typed.size() > _maxChars) return;
-    edit(QString(_text).insert(_caret, typed), _caret + static_cast<int>(typed.size()));
+    if (_maxChars > 0 && length - (end - begin) + typed.size() > _maxChars) return;
+    replaceSelection(typed);
+}
+
+void TextField::replaceSelection(const QString& typed) {
+    const int begin = selectionBeginIndex();
+    edit(QString(_text).replace(begin, selectionEndIndex() - begin, typed),
+         begin + static_cast<int>(typed.size()));
 }
 
 void TextField::edit(const QString& newText, int newCaret) {
     _text = newText;
     _caret = newCaret;
+    _anchor = newCaret;
     relayout();
     Event changed(EventTypes::CHANGE, true);
     dispatchEvent(changed);

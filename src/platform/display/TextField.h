@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace platform {
@@ -32,11 +34,14 @@ struct TextLine {
 // the text is laid out 2 units inside it on each side. Line breaks ("\n" or
 // "\r") always break; with word wrap long lines also break at the box width.
 //
-// Input fields take the keyboard focus when pressed. A key-down on a focused
-// input field is dispatched first; unless a listener prevents it, the field
-// applies it: a character is inserted at the caret, backspace and delete
-// remove one, left and right move the caret (home and end to either end), enter breaks the line when
-// multiline. Each edit dispatches "change".
+// Input fields take the keyboard focus when pressed, and an input field that
+// gets the focus selects its whole text, so that typing replaces it. A
+// key-down on a focused input field is dispatched first; unless a listener
+// prevents it, the field applies it: a character replaces the selection (or
+// is inserted at the caret), backspace and delete remove the selection or one
+// character, left and right move the caret (home and end to either end) and
+// end the selection, select-all selects the whole text, enter breaks the line
+// when multiline. Each edit dispatches "change".
 class TextField : public InteractiveObject {
 public:
     static constexpr double kGutter = 2;
@@ -54,7 +59,6 @@ public:
     void setAutoSize(TextFieldAutoSize autoSize);
     bool multiline() const { return _multiline; }
     void setMultiline(bool multiline) { _multiline = multiline; }
-    bool wordWrap() const { return _wordWrap; }
     void setWordWrap(bool wrap);
     bool selectable() const { return _selectable; }
     void setSelectable(bool selectable) { _selectable = selectable; }
@@ -75,11 +79,19 @@ public:
     const std::vector<TextLine>& layout() const;
     QFont font() const { return _format.qfont(); }
 
-    // The caret's index in text(): where typed characters go.
+    // The caret's index in text(): where typed characters go. It is one end
+    // of the selection; the anchor is the other.
     int caretIndex() const { return _caret; }
+    // The selected characters are [begin, end); begin == end selects none.
+    int selectionBeginIndex() const { return std::min(_anchor, _caret); }
+    int selectionEndIndex() const { return std::max(_anchor, _caret); }
     // Whether the field has the keyboard focus (and so shows its caret).
     bool hasFocus() const { return _focused; }
-    void setSelection(int caretIndex);
+    // Puts the caret at `caretIndex`, selecting nothing.
+    void setSelection(int caretIndex) { setSelection(caretIndex, caretIndex); }
+    // Selects from `anchorIndex` to `caretIndex` (either way round).
+    void setSelection(int anchorIndex, int caretIndex);
+    void selectAll() { setSelection(0, static_cast<int>(_text.size())); }
 
     bool takesFocusOnPress() const override { return _type == TextFieldType::Input; }
     // Applies a key that the stage dispatched to this field and nobody prevented.
@@ -95,6 +107,8 @@ private:
     void relayout();
     void fitBox();
     void edit(const QString& newText, int newCaret);
+    // The text with the selection replaced by `typed`, the caret after it.
+    void replaceSelection(const QString& typed);
 
     QString _text;
     TextFormat _format;
@@ -107,6 +121,7 @@ private:
     double _boxWidth = 100;
     double _boxHeight = 100;
     int _caret = 0;
+    int _anchor = 0;
     bool _focused = false;
 
     mutable bool _layoutValid = false;

@@ -34,8 +34,6 @@ public:
     void stopPropagation() { _stopped = true; }
     // Ends the dispatch at once, skipping the current object's other listeners.
     void stopImmediatePropagation() { _stopped = _stoppedImmediately = true; }
-    bool isPropagationStopped() const { return _stopped; }
-    bool isImmediatePropagationStopped() const { return _stoppedImmediately; }
 
     // Marks a cancelable event's default action as not to be done.
     void preventDefault() {

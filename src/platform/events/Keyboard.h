@@ -35,6 +35,6 @@ struct Keyboard {
 // The commands that a platform binds to key combinations of its own choice
 // (Ctrl+Z on most desktops, Cmd+Z on a Mac); the host names the command a
 // key press stands for, so the app never spells out the combinations.
-enum class StandardKey { None, Open, Save, Undo, Redo };
+enum class StandardKey { None, Open, Save, Undo, Redo, SelectAll };
 
 } // namespace platform

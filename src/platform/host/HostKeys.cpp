@@ -58,6 +58,7 @@ StandardKey HostKeys::standardKeyOf(const QKeyEvent& event) {
     if (event.matches(QKeySequence::Save)) return StandardKey::Save;
     if (event.matches(QKeySequence::Undo)) return StandardKey::Undo;
     if (event.matches(QKeySequence::Redo)) return StandardKey::Redo;
+    if (event.matches(QKeySequence::SelectAll)) return StandardKey::SelectAll;
     const QKeyCombination combination = event.keyCombination();
     if (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
         combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))

@@ -5,6 +5,8 @@
 #include "platform/raster/detail/RowPairs.h"
 #include "platform/raster/detail/UsableTransform.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -236,13 +238,13 @@ private:
 
 } // namespace
 
-void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
-    if (source.isEmpty() || target.isEmpty()) return;
+Status draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
+    if (source.isEmpty() || target.isEmpty()) return {};
     const QTransform& transform = options.transform;
-    if (!detail::isUsableAffine(transform)) return;
+    if (!detail::isUsableAffine(transform)) return {};
     QRect bounds = transform.mapRect(QRectF(source.rect())).toAlignedRect() & target.rect();
     if (options.clip) bounds &= *options.clip;
-    if (bounds.isEmpty()) return;
+    if (bounds.isEmpty()) return {};
 
     // A colour transform that is more than an opacity works on a transformed
     // copy of the source; so does drawing a bitmap onto itself.
@@ -252,7 +254,10 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     const Bitmap* drawn = &source;
     if (!opacityOnly || &source == &target) {
         copy = source.clone();
-        if (copy.isEmpty()) return; // no memory for the copy
+        if (copy.isEmpty())
+            return Status::failure(QStringLiteral("no memory to copy the %1 x %2 source of a draw")
+                                       .arg(source.width())
+                                       .arg(source.height()));
         if (!opacityOnly) applyChannelTransform(copy, copy.rect(), colour);
         drawn = &copy;
     }
@@ -260,7 +265,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     const PreparedSource prepared{
         drawn->bits(),   drawn->pixelsPerLine(),      drawn->width(),
         drawn->height(), detail::forcedAlpha(*drawn), static_cast<std::uint32_t>(std::lround(opacity * 256))};
-    if (prepared.opacity == 0 && options.mode != CompositeMode::Alpha) return;
+    if (prepared.opacity == 0 && options.mode != CompositeMode::Alpha) return {};
 
     // Translucent sources need the alpha-weighted bilinear mix; opaque ones mix
     // plain integers, and drawn in Normal at full opacity they simply replace the
@@ -298,7 +303,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
     int alignedFirst = 0, alignedLast = -1;
     if (aligned &&
         !insideSpan(anyRow, bounds.left(), bounds.right(), prepared.width, 1, alignedFirst, alignedLast))
-        return;
+        return {};
     // Rows are drawn independently: a large draw spreads them over the cores,
     // each band with its own buffers.
     detail::forRowBands(
@@ -327,6 +332,7 @@ void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options) {
                     detail::compositeRow(row.data(), targetRow, count, options.mode, alphaBits);
             }
         });
+    return {};
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Result.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/ChannelTransform.h"
 #include "platform/raster/CompositeMode.h"
@@ -39,8 +40,10 @@ struct DrawOptions {
 // A colour transform other than a plain opacity costs one transformed copy of
 // the source; an opacity scales the samples directly. `source` and `target` may
 // be the same bitmap (the source is then copied first). Empty bitmaps, an empty
-// clip and transforms that cannot be inverted draw nothing; so does a draw whose
-// copy of the source cannot be allocated.
-void draw(const Bitmap& source, Bitmap& target, const DrawOptions& options = {});
+// clip and transforms that cannot be inverted draw nothing, and succeed.
+//
+// Fails only when the copy of the source cannot be allocated; the target is
+// then unchanged.
+Status draw(const Bitmap& source, Bitmap& target, const DrawOptions& options = {});
 
 } // namespace platform

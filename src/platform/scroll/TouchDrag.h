@@ -44,8 +44,6 @@ public:
     double threshold() const { return _threshold; }
     void setThreshold(double stagePixels) { _threshold = stagePixels < 0 ? 0 : stagePixels; }
 
-    // Between a press on the surface and its release.
-    bool isPressed() const { return _pressed; }
     // Whether the current touch (or, after its release, the last one) has
     // become a scroll. The next press clears it.
     bool isScrolling() const { return _scrolling; }

@@ -127,7 +127,8 @@ class BrokenSettingsAtStartup : public StartUpOverSettings,
 } // namespace
 
 TEST_P(BrokenSettingsAtStartup, StartsAsOnAFirstRunWithoutAnInstallReport) {
-    support::writeFileBytes(settingsFile(), GetParam().make());
+    const QByteArray broken = GetParam().make();
+    support::writeFileBytes(settingsFile(), broken);
 
     HuvelaLite app(stage.runtime());
     stage.advance(HuvelaLite::kAttachDelayMs);
@@ -144,7 +145,12 @@ TEST_P(BrokenSettingsAtStartup, StartsAsOnAFirstRunWithoutAnInstallReport) {
     EXPECT_EQ(model->reviewPrompt, 0);
     EXPECT_TRUE(DialogManager::isShowing()) << "the help, as on a first run";
 
-    // The help's save has replaced the broken file.
+    // The broken file is kept beside the new one, as it was.
+    const QStringList aside = QDir(storage.path()).entryList({SettingsCommand::FILE_NAME + ".unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(support::fileBytes(QDir(storage.path()).filePath(aside[0])), broken);
+
+    // The help's save has written a fresh file in its place.
     const auto stored = support::readSettingsFile(settingsFile());
     ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
     EXPECT_EQ(stored->welcomeCount, 1);

@@ -33,10 +33,30 @@ int distance(QRgb a, std::uint32_t b) {
                      std::abs(qBlue(a) - int(b & 0xFF)), std::abs(qAlpha(a) - int(b >> 24))});
 }
 
+// The colourful photo with a checker of 2 × 2 pixel squares over it, detail
+// that the working copy (about a third of the photo's side) cannot hold.
+platform::BitmapPtr makeDetailedPhoto(int width, int height) {
+    platform::BitmapPtr photo = save_test::makePhoto(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = photo->scanLine(y);
+        for (int x = 0; x < width; ++x)
+            if ((x / 2 + y / 2) % 2 == 1) row[x] -= 0x00320000u; // red down by 50
+    }
+    return photo;
+}
+
+platform::BitmapPtr filledPhoto(int width, int height, std::uint32_t argb) {
+    auto made = platform::Bitmap::createShared(width, height, true, argb);
+    EXPECT_TRUE(made.ok());
+    return std::move(made.value());
+}
+
 class SaveImageCommandTest : public save_test::SaveAppTest {
 protected:
-    SaveImageCommandTest() {
-        photo = save_test::makePhoto(1600, 1200);
+    SaveImageCommandTest() { usePhoto(save_test::makePhoto(1600, 1200)); }
+
+    void usePhoto(platform::BitmapPtr loaded) {
+        photo = std::move(loaded);
         loadPhoto(photo);
         // The background as the default options make it: the plain greyscale.
         grey = photo->cloneShared();
@@ -81,6 +101,18 @@ TEST_F(SaveImageCommandTest, DefaultOptionsGiveGreyWhereNothingWasPaintedAndTheP
     EXPECT_EQ(output.size(), QSize(1600, 1200));
     expectColourLeftGreyRight(output);
     EXPECT_EQ(log.startingWith(QStringLiteral("Cleanup 1: ")).size(), 1);
+}
+
+TEST_F(SaveImageCommandTest, RendersFromTheFullResolutionPhotoNotTheWorkingCopy) {
+    usePhoto(makeDetailedPhoto(1600, 1200));
+    paintLeftOf(0.4);
+    const QImage output = saveAndReadBack(1600, 1200);
+    // Pixel for pixel the photo's, checker and all, on both sides of the mask.
+    expectColourLeftGreyRight(output);
+    int checkerSteps = 0;
+    for (int x = 100; x < 600; x += 2) // in the colour
+        checkerSteps += std::abs(qRed(output.pixel(x, 600)) - qRed(output.pixel(x + 2, 600))) > 40;
+    EXPECT_EQ(checkerSteps, 250) << "the checker survives in the output";
 }
 
 TEST_F(SaveImageCommandTest, TheOutputHasExactlyTheRequestedSizeStretchedWhenUnlocked) {
@@ -129,13 +161,13 @@ TEST_F(SaveImageCommandTest, CanvasKeepsItsOwnPicturesAndOptionsAndHistoryIsClea
     // A second entry after the new photo's, as a stroke would add.
     model()->addHistory(canvas().maskData()->cloneShared());
     ASSERT_TRUE(model()->undoEnabled());
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
-    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->canvas.greyImage->bitmapData();
     model()->setCurrentContrast(0.7);
 
     save(1200, 900);
-    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
-    EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+    EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
+    EXPECT_EQ(model()->canvas.greyImage->bitmapData(), shownGrey);
     EXPECT_DOUBLE_EQ(model()->currentContrast(), 0.7);
     EXPECT_TRUE(model()->historyList().empty());
     EXPECT_FALSE(model()->undoEnabled());
@@ -146,6 +178,8 @@ TEST_F(SaveImageCommandTest, CanvasKeepsItsOwnPicturesAndOptionsAndHistoryIsClea
 }
 
 TEST_F(SaveImageCommandTest, StylesTheBackgroundAsTheCanvasDoesWithTheBlurGrownToThePhoto) {
+    // The checker is what the blur smooths away; the gradient alone it leaves as it is.
+    usePhoto(makeDetailedPhoto(1600, 1200));
     paintLeftOf(0);
     model()->setCurrentFilter(app::FilterTypes::SEPIA);
     model()->setCurrentContrast(0.8);
@@ -207,6 +241,53 @@ TEST_F(SaveImageCommandTest, TheSavedNoticeFollowsThenTheSettingsAndATapBringsTh
     EXPECT_EQ(DialogManager::dialog(), prompt);
 }
 
+TEST_F(SaveImageCommandTest, MemoryIsReclaimedHalfASecondAfterTheRenderAndThePictureWrittenASecondAfter) {
+    const int collections = device.calls().garbageCollections;
+    app::SaveImageEvent request(800, 600);
+    bus().dispatchEvent(request);
+    stage.advance(499);
+    EXPECT_EQ(device.calls().garbageCollections, collections);
+    stage.advance(1);
+    EXPECT_EQ(device.calls().garbageCollections, collections + 1);
+    stage.advance(499);
+    EXPECT_TRUE(savedFiles().isEmpty());
+    EXPECT_EQ(device.calls().garbageCollections, collections + 1);
+    stage.advance(1);
+    EXPECT_EQ(savedFiles().size(), 1);
+}
+
+TEST_F(SaveImageCommandTest, ATapAsTheSavedNoticeAppearsIsNotTheOneThatBringsThePrompt) {
+    save(800, 600);
+    ASSERT_TRUE(dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get()));
+    stage.tap(5, 5); // before the listener's millisecond has passed
+    EXPECT_TRUE(dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get()));
+    stage.advance(1);
+    stage.tap(5, 5);
+    EXPECT_TRUE(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()));
+}
+
+// The mask is drawn smoothed when the save enlarges it, so a hard edge of the
+// mask becomes a ramp several output pixels wide rather than a step between
+// blocks of its pixels.
+TEST_F(SaveImageCommandTest, TheMaskIsDrawnSmoothedNotAsBlocks) {
+    usePhoto(filledPhoto(1600, 1200, 0xFFFF0000u));
+    model()->setCurrentHardness(0); // no softening: the mask's own edge
+    paintLeftOf(0.5);
+    const int maskWidth = canvas().maskData()->width();
+    const QImage output = saveAndReadBack(2880, 2160);
+    const double outputPerMaskPixel = 2880.0 / maskWidth;
+    ASSERT_GT(outputPerMaskPixel, 4);
+    // The share of colour in each output pixel of a middle row, from its red.
+    const int greyRed = qRed(grey->getPixel32(0, 0));
+    int ramp = 0;
+    for (int x = 0; x < output.width(); ++x) {
+        const double colour = double(qRed(output.pixel(x, 1080)) - greyRed) / (255 - greyRed);
+        ramp += colour > 0.05 && colour < 0.95;
+    }
+    EXPECT_GE(ramp, 3) << "a step of blocks leaves at most one pixel between colour and grey";
+    EXPECT_LE(ramp, 3 * outputPerMaskPixel) << "the ramp spans about one mask pixel";
+}
+
 struct PromptCase {
     int counter;
     bool prompted;
@@ -232,7 +313,7 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
     QFile blocker(imagesFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
     support::LogCapture log;
     save(1600, 1200);
 
@@ -242,8 +323,10 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
     EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
     EXPECT_DOUBLE_EQ(notice->background()->height(), 150);
     EXPECT_FALSE(DialogManager::lockModal());
-    EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 1);
-    EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
+    const QStringList reports = log.linesContaining(QStringLiteral("[Analytics] Error: Save Error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("unable to create"))) << "with the writer's reason";
+    EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
     stage.advance(1);
     stage.tap(5, 5);
     EXPECT_FALSE(DialogManager::isShowing()) << "no prompt after a failure";
@@ -255,8 +338,8 @@ TEST_F(SaveImageCommandTest, AFailedWriteShowsTheErrorNoticeAndASaveAfterTheFaul
 }
 
 TEST_F(SaveImageCommandTest, ARenderThatCannotBeMadeGoesToTheErrorNoticeAndTheCanvasKeepsItsPictures) {
-    const platform::BitmapPtr shownColour = model()->mainImage->bitmapData();
-    const platform::BitmapPtr shownGrey = model()->greyImage->bitmapData();
+    const platform::BitmapPtr shownColour = model()->canvas.mainImage->bitmapData();
+    const platform::BitmapPtr shownGrey = model()->canvas.greyImage->bitmapData();
     support::LogCapture log;
     for (const QSize size : {QSize(0, 100), QSize(100, -5), QSize(20000, 100)}) {
         app::SaveImageEvent request(size.width(), size.height());
@@ -264,8 +347,8 @@ TEST_F(SaveImageCommandTest, ARenderThatCannotBeMadeGoesToTheErrorNoticeAndTheCa
         const auto* notice = dynamic_cast<app::SimpleDialog*>(DialogManager::dialog().get());
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->message()->text(), SaveImageCommand::ERROR_MESSAGE);
-        EXPECT_EQ(model()->mainImage->bitmapData(), shownColour);
-        EXPECT_EQ(model()->greyImage->bitmapData(), shownGrey);
+        EXPECT_EQ(model()->canvas.mainImage->bitmapData(), shownColour);
+        EXPECT_EQ(model()->canvas.greyImage->bitmapData(), shownGrey);
     }
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] Error: Save Error")).size(), 3);
     stage.advance(2000);
@@ -354,7 +437,7 @@ protected:
 TEST_F(SaveLetterboxTest, AWidePhotoInATallCanvasFillsTheOutputWithNoBand) {
     const auto photo = save_test::makePhoto(1600, 1200);
     loadPhoto(photo);
-    const QRectF shown = model()->mainImage->bitmap()->getBounds(model()->drawTarget.get());
+    const QRectF shown = model()->canvas.mainImage->bitmap()->getBounds(model()->canvas.drawTarget.get());
     // The working copy (597 × 448) is not quite 4:3; the photo is.
     ASSERT_NEAR(shown.x(), 0, 0.5);
     ASSERT_NEAR(shown.y(), 224, 0.5);

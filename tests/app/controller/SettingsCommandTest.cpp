@@ -14,6 +14,8 @@
 #include "support/FullDisk.h"
 #include "support/SettingsFileSupport.h"
 
+#include "app/events/ToasterEvent.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +23,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
+
+#include <functional>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -81,6 +86,13 @@ protected:
     }
     QByteArray fileWith(std::int32_t welcomeCount, std::int32_t reviewPrompt) const {
         return support::settingsFileWith(welcomeCount, reviewPrompt);
+    }
+
+    // The path a "kept as" line names; fails the test for any other line.
+    static QString keptAs(const QString& line) {
+        const QString prefix = QStringLiteral("[Settings] The unreadable settings file is kept as ");
+        EXPECT_TRUE(line.startsWith(prefix)) << line.toStdString();
+        return line.startsWith(prefix) ? line.mid(prefix.size()) : QString();
     }
 
     static QStringList log(const QString& prefix) {
@@ -211,10 +223,13 @@ TEST_F(SettingsCommandTest, UnreadableFilesLeaveTheCountersAndReportNoInstall) {
         EXPECT_EQ(model->welcomeCount, 0);
         EXPECT_EQ(model->reviewPrompt, 0);
         const QStringList lines = log("[Settings]");
-        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
         EXPECT_EQ(lines[0], "[Settings] datFile Exists: true");
         EXPECT_TRUE(lines[1].startsWith(QLatin1StringView(c.failure))) << lines[1].toStdString();
-        EXPECT_EQ(lines[2], "[Settings] Load Complete");
+        const QString aside = keptAs(lines[2]);
+        EXPECT_EQ(support::fileBytes(aside), c.file) << "the broken file is kept aside, whole";
+        EXPECT_FALSE(QFileInfo::exists(filePath()));
+        EXPECT_EQ(lines[3], "[Settings] Load Complete");
         EXPECT_TRUE(log("[Analytics]").isEmpty());
         EXPECT_TRUE(uncaught.empty());
     }
@@ -233,7 +248,7 @@ TEST_F(SettingsCommandTest, SavesTheShownMaskAndPhotoAsTheOneSession) {
         file.write("jpeg");
     }
     const platform::BitmapPtr mask = noise(6, 4);
-    model->maskBitmap = std::make_shared<platform::BitmapView>(mask);
+    model->canvas.maskBitmap = std::make_shared<platform::BitmapView>(mask);
     model->currentImage = photo;
     model->setCurrentFilter(QStringLiteral("Sepia"));
     model->setCurrentContrast(0.75);
@@ -280,7 +295,8 @@ TEST_F(SettingsCommandTest, ASaveThatCannotBeWrittenLeavesThePreviousFileWhole) 
     writeFile(fileWith(3, 1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
 
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -317,7 +333,8 @@ TEST_P(SettingsOnAFullDiskTest, ASaveKeepsThePreviousFileAndIsReported) {
     writeFile(fileWith(3, -1));
     const QByteArray before = fileBytes();
     model->welcomeCount = 9;
-    model->maskBitmap = std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
     {
         support::FullDisk disk(GetParam(), 4096);
         dispatch(SettingsEvent::SAVE);
@@ -369,4 +386,108 @@ TEST_F(SettingsCommandTest, ASessionThatCannotBeReadCostsOnlyItself) {
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_TRUE(skipped[0].contains("rawMask")) << skipped[0].toStdString();
     EXPECT_EQ(log("[Settings] Load Complete").size(), 1);
+}
+
+// What may be at the settings file's name without being a settings file of
+// ours; each is moved aside as it is, nothing it points to is touched, and the
+// next save writes a fresh regular file.
+TEST_F(SettingsCommandTest, WhatCannotBeReadIsSetAsideAsItIs) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.txt"));
+    const QString settingsElsewhere = elsewhere.filePath(QStringLiteral("settings.dat"));
+    support::writeFileBytes(notes, "the user's notes");
+    support::writeFileBytes(settingsElsewhere, fileWith(7, 3));
+    const QByteArray path = QFile::encodeName(filePath());
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* failure;
+    } cases[] = {
+        {"a link to the user's file", [&] { ASSERT_TRUE(QFile::link(notes, filePath())); }, "is a link"},
+        {"a link to a settings file", [&] { ASSERT_TRUE(QFile::link(settingsElsewhere, filePath())); },
+         "is a link"},
+        {"a link that leads nowhere",
+         [&] { ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("gone")), filePath())); },
+         "is a link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); }, "is a FIFO"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(filePath())); }, "is a folder"},
+        {"a file too large", [&] { writeFile(QByteArray(SaveData::maxFileSize() + 1, 'x')); }, "more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& entry : QDir(QFileInfo(filePath()).path())
+                                        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QFile::remove(QFileInfo(filePath()).dir().filePath(entry)) ||
+                        QDir(QFileInfo(filePath()).dir().filePath(entry)).removeRecursively());
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.constData(), &before), 0);
+        capturedLog().clear();
+        model->welcomeCount = 0;
+        loadDirectly();
+        EXPECT_EQ(model->welcomeCount, 0);
+        const QStringList lines = log("[Settings]");
+        ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[0], "[Settings] datFile Exists: true");
+        EXPECT_TRUE(lines[1].startsWith("[Settings] Load failed: ") && lines[1].contains(c.failure))
+            << lines[1].toStdString();
+        const QString aside = keptAs(lines[2]);
+        struct stat moved {};
+        ASSERT_EQ(::lstat(QFile::encodeName(aside).constData(), &moved), 0) << aside.toStdString();
+        EXPECT_EQ(moved.st_ino, before.st_ino) << "the very entry, renamed";
+        EXPECT_EQ(moved.st_mode, before.st_mode);
+        EXPECT_TRUE(log("[Analytics]").isEmpty()) << "something was there: no install";
+
+        model->welcomeCount = 1;
+        dispatch(SettingsEvent::SAVE);
+        EXPECT_TRUE(QFileInfo(filePath()).isFile() && !QFileInfo(filePath()).isSymLink());
+        EXPECT_EQ(storedRecord().welcomeCount, 1);
+        EXPECT_EQ(support::fileBytes(notes), "the user's notes");
+        EXPECT_EQ(support::fileBytes(settingsElsewhere), fileWith(7, 3));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("gone"))));
+    }
+    EXPECT_TRUE(uncaught.empty());
+}
+
+// Every failed save is logged and reported; the user hears of the first one
+// of the run only, in words that say why.
+TEST_P(SettingsOnAFullDiskTest, TheFirstFailedSaveOfTheRunIsToldOnce) {
+    QStringList toasts;
+    const auto listening = context.eventBus().connect<ToasterEvent>(
+        ToasterEvent::SHOW_TOAST, [&toasts](ToasterEvent& toast) { toasts.append(toast.message); });
+    model->canvas.maskBitmap =
+        std::make_shared<platform::BitmapView>(noise(64, 64)); // 16 KiB that do not compress
+    {
+        support::FullDisk disk(GetParam(), 4096);
+        dispatch(SettingsEvent::SAVE);
+        dispatch(SettingsEvent::SAVE);
+    }
+    const QString expected =
+        GetParam() == support::FullDiskKind::FailedWrite
+            ? QStringLiteral("Your edits cannot be kept: the settings file cannot be written.")
+            : QStringLiteral("Your edits cannot be kept: the storage folder is full.");
+    EXPECT_EQ(toasts, QStringList{expected});
+    EXPECT_EQ(log("[Settings] Save failed: ").size(), 2);
+    EXPECT_EQ(uncaught.size(), 2u);
+
+    // A save that goes through again tells nothing; nor does a later failure.
+    dispatch(SettingsEvent::SAVE);
+    {
+        support::FullDisk disk(GetParam(), 4096);
+        dispatch(SettingsEvent::SAVE);
+    }
+    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(log("[Settings] Save failed: ").size(), 3);
+}
+
+// A storage folder that is gone cannot be written at all.
+TEST_F(SettingsCommandTest, AFolderThatCannotBeWrittenIsToldInItsOwnWords) {
+    QStringList toasts;
+    const auto listening = context.eventBus().connect<ToasterEvent>(
+        ToasterEvent::SHOW_TOAST, [&toasts](ToasterEvent& toast) { toasts.append(toast.message); });
+    ASSERT_TRUE(QDir(QFileInfo(filePath()).path()).removeRecursively());
+    dispatch(SettingsEvent::SAVE);
+    EXPECT_EQ(toasts, QStringList{"Your edits cannot be kept: the settings file cannot be written."});
+    EXPECT_EQ(log("[Settings] Save failed: cannot open ").size(), 1);
 }

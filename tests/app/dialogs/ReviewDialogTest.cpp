@@ -1,6 +1,7 @@
 #include "app/dialogs/ReviewDialog.h"
 
 #include "app/dialogs/ReviewDialogMediator.h"
+#include "app/events/OpenDownloadEvent.h"
 #include "app/lib/components/LabelButton.h"
 #include "platform/events/MouseEvent.h"
 #include "support/LabelButtonSupport.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -128,9 +130,53 @@ TEST_F(ReviewPromptTest, NeverMeansNoPromptAfterTheNextSave) {
     EXPECT_FALSE(promptedAfterSave());
 }
 
+// Calls `seen` with every log line, before the handler that was installed
+// before it, for as long as it lives.
+class LogWatch {
+public:
+    explicit LogWatch(std::function<void(const QString&)> seen) {
+        watcher() = std::move(seen);
+        previous() = qInstallMessageHandler(&LogWatch::handle);
+    }
+    ~LogWatch() {
+        qInstallMessageHandler(previous());
+        watcher() = nullptr;
+    }
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+
+private:
+    static std::function<void(const QString&)>& watcher() {
+        static std::function<void(const QString&)> seen;
+        return seen;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (watcher()) watcher()(message);
+        if (previous()) previous()(type, context, message);
+    }
+};
+
 TEST_F(ReviewPromptTest, SureReportsThenCountsThenOpensTheStoreThenCloses) {
     const auto prompt = showPrompt();
     support::LogCapture log;
+    // What each step finds of the others as it happens.
+    int counterAtReport = 99;
+    std::size_t linksAtReport = 99;
+    LogWatch reports([&](const QString& line) {
+        if (!line.contains(QStringLiteral("[Analytics] PageView: "))) return;
+        counterAtReport = model()->reviewPrompt;
+        linksAtReport = device.calls().openedLinks.size();
+    });
+    int counterAtOpening = 99;
+    QStringList viewsAtOpening;
+    const auto opening = bus().connect(app::OpenDownloadEvent::REVIEW, [&](platform::Event&) {
+        counterAtOpening = model()->reviewPrompt;
+        viewsAtOpening = log.linesContaining(QStringLiteral("[Analytics] PageView: "));
+    });
     int counterAtClose = 0;
     std::size_t linksAtClose = 0;
     QStringList viewsAtClose;
@@ -141,6 +187,10 @@ TEST_F(ReviewPromptTest, SureReportsThenCountsThenOpensTheStoreThenCloses) {
     };
     answer(*prompt, ReviewDialog::CONFIRM_KEY);
     DialogManager::closeCallback = nullptr;
+    EXPECT_EQ(counterAtReport, 0) << "reported before counting";
+    EXPECT_EQ(linksAtReport, 0u) << "reported before opening";
+    EXPECT_EQ(counterAtOpening, -1) << "counted before opening";
+    EXPECT_EQ(viewsAtOpening, QStringList{QStringLiteral("[Analytics] PageView: PlayBook//Review-Accepted")});
     EXPECT_EQ(counterAtClose, -1);
     EXPECT_EQ(linksAtClose, 1u);
     EXPECT_EQ(viewsAtClose, QStringList{QStringLiteral("[Analytics] PageView: PlayBook//Review-Accepted")});

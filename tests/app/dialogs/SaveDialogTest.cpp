@@ -21,15 +21,8 @@ using platform::Keyboard;
 
 enum class Entry { Width, Height };
 
-class SaveDialogTest : public shell::ShellTest {
+class SaveDialogTest : public shell::DialogHostTest {
 protected:
-    void SetUp() override {
-        makeStage(1024, 768);
-        root = std::make_shared<platform::Sprite>();
-        stage().stage().addChild(root);
-        DialogManager::init(root);
-    }
-
     std::shared_ptr<SaveDialog> open(int width, int height) {
         auto dialog = std::make_shared<SaveDialog>(width, height);
         DialogManager::showDialog(app::DialogType(dialog), {}, {}, true);
@@ -58,8 +51,6 @@ protected:
     void clickButton(const app::SaveDialog& dialog, const QString& label) {
         support::tapLabelButton(stage(), *dialog.buttonRow(), label);
     }
-
-    std::shared_ptr<platform::Sprite> root;
 };
 
 TEST_F(SaveDialogTest, BuildsWithTheMaximumLockedAndTheTwoButtonsOnTheShortenedBackground) {
@@ -216,6 +207,119 @@ TEST_F(SaveDialogTest, TabMovesToTheOtherEntryAfterPuttingTheFirstRight) {
     EXPECT_EQ(dialog->imageHeight(), 75);
     stage().key(Keyboard::TAB, Keyboard::TAB);
     EXPECT_EQ(stage().stage().focus(), dialog->widthText().get());
+}
+
+TEST_F(SaveDialogTest, TabFromTheOpenDialogEntersTheWidthWithItsTextSelectedAndTypingReplacesIt) {
+    const auto dialog = open(1600, 1067);
+    stage().key(Keyboard::TAB, Keyboard::TAB);
+    platform::TextField& width = *dialog->widthText();
+    ASSERT_EQ(stage().stage().focus(), &width);
+    EXPECT_EQ(width.selectionBeginIndex(), 0);
+    EXPECT_EQ(width.selectionEndIndex(), 4);
+    stage().type(QStringLiteral("100"));
+    EXPECT_EQ(width.text(), QStringLiteral("100"));
+
+    // Shift+Tab goes round the other way.
+    stage().key(Keyboard::TAB, Keyboard::TAB, {.shiftKey = true});
+    EXPECT_EQ(stage().stage().focus(), dialog->heightText().get());
+    EXPECT_EQ(dialog->heightText()->selectionEndIndex(), 2);
+}
+
+TEST_F(SaveDialogTest, CtrlASelectsTheWholeEntry) {
+    const auto dialog = open(1600, 1200);
+    platform::TextField& width = *dialog->widthText();
+    stage().stage().setFocus(&width);
+    stage().key(Keyboard::END);
+    ASSERT_EQ(width.selectionBeginIndex(), width.selectionEndIndex());
+    stage().key('A', 0, {.ctrlKey = true, .standardKey = platform::StandardKey::SelectAll});
+    EXPECT_EQ(width.selectionBeginIndex(), 0);
+    EXPECT_EQ(width.selectionEndIndex(), 4);
+    stage().type(QStringLiteral("8"));
+    EXPECT_EQ(width.text(), QStringLiteral("8"));
+}
+
+struct BoxPress {
+    const char* name;
+    Entry entry;
+    double x, y; // in the box's own coordinates; the box is 120 × 40
+};
+
+class SaveDialogBoxTest : public SaveDialogTest, public testing::WithParamInterface<BoxPress> {};
+
+TEST_P(SaveDialogBoxTest, APressAnywhereOnTheDrawnBoxFocusesItsEntry) {
+    const BoxPress& c = GetParam();
+    const auto dialog = open(1600, 1200);
+    const auto& box = c.entry == Entry::Width ? dialog->widthBox() : dialog->heightBox();
+    ASSERT_DOUBLE_EQ(box->getBounds(box.get()).width(), 120 + 1.5);
+    // The drawn box, without the half of its line that lies outside.
+    const QRectF drawn = box->getBounds(box.get()).adjusted(0.75, 0.75, -0.75, -0.75);
+    const QPointF at = box->localToGlobal(drawn.topLeft() + QPointF(c.x, c.y));
+    stage().tap(at.x(), at.y());
+    EXPECT_EQ(stage().stage().focus(), &field(*dialog, c.entry));
+    EXPECT_EQ(field(*dialog, c.entry).selectionBeginIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SaveDialogBoxTest,
+                         testing::Values(BoxPress{"WidthTopLeft", Entry::Width, 3, 3},
+                                         BoxPress{"WidthBottomRight", Entry::Width, 117, 37},
+                                         BoxPress{"WidthLeftMiddle", Entry::Width, 4, 20},
+                                         BoxPress{"HeightTopMiddle", Entry::Height, 60, 2},
+                                         BoxPress{"HeightBottomLeft", Entry::Height, 3, 38},
+                                         BoxPress{"HeightRightMiddle", Entry::Height, 118, 20}),
+                         [](const testing::TestParamInfo<BoxPress>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ShownSize {
+    const char* name;
+    int width, height; // the dialog's opening
+    int shownHeight;   // after a width of 100
+};
+
+class SaveDialogShownTest : public SaveDialogTest, public testing::WithParamInterface<ShownSize> {};
+
+TEST_P(SaveDialogShownTest, AWidthOf100TabAndReturnSaveTheSizeTheDialogShows) {
+    const ShownSize& c = GetParam();
+    const auto dialog = open(c.width, c.height);
+    int savedWidth = -1;
+    int savedHeight = -1;
+    auto listener = dialog->connect(app::DialogEvent::SAVE, [&](platform::Event&) {
+        savedWidth = dialog->imageWidth();
+        savedHeight = dialog->imageHeight();
+    });
+    stage().key(Keyboard::TAB, Keyboard::TAB);
+    stage().type(QStringLiteral("100"));
+    stage().key(Keyboard::TAB, Keyboard::TAB);
+    ASSERT_EQ(stage().stage().focus(), dialog->heightText().get());
+    EXPECT_EQ(dialog->imageWidth(), 100);
+    EXPECT_EQ(dialog->imageHeight(), c.shownHeight);
+    // The derived height loses the focus unedited: it stays as shown.
+    stage().key(Keyboard::ENTER, Keyboard::ENTER);
+    EXPECT_EQ(savedWidth, 100);
+    EXPECT_EQ(savedHeight, c.shownHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, SaveDialogShownTest,
+                         testing::Values(
+                             // The sample photo, 600 × 400.
+                             ShownSize{"ThreeByTwo", 1600, 1067, 67},
+                             // A 17000 × 1200 panorama.
+                             ShownSize{"Panorama", 1600, 113, 7}),
+                         [](const testing::TestParamInfo<ShownSize>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SaveDialogTest, AnEditedDerivedEntryIsStillRaisedToTheMinimum) {
+    const auto dialog = open(1600, 800);
+    edit(*dialog, Entry::Width, QStringLiteral("100"));
+    ASSERT_EQ(dialog->imageHeight(), 50);
+    // Focused and left without an edit, it stays; typed into, it is put right.
+    stage().stage().setFocus(dialog->heightText().get());
+    stage().stage().setFocus(nullptr);
+    EXPECT_EQ(dialog->imageHeight(), 50);
+    edit(*dialog, Entry::Height, QStringLiteral("50"));
+    EXPECT_EQ(dialog->imageHeight(), 100);
+    EXPECT_EQ(dialog->imageWidth(), 200);
 }
 
 TEST_F(SaveDialogTest, SaveReadsEntriesThatWereCheckedFirst) {

@@ -243,7 +243,7 @@ TEST_F(MainModelTest, SessionDescribesTheCurrentEdit) {
     model.setCurrentTint(0.6);
     model.currentImage = photo;
     auto mask = filled(3, 2, 0x80FF0000);
-    model.maskBitmap = std::make_shared<platform::BitmapView>(mask);
+    model.canvas.maskBitmap = std::make_shared<platform::BitmapView>(mask);
 
     SessionData session = model.currentSession();
     EXPECT_EQ(session.imageFile, photo);
@@ -260,7 +260,7 @@ TEST_F(MainModelTest, SessionDescribesTheCurrentEdit) {
     EXPECT_EQ(static_cast<unsigned char>(session.rawMask->bytes[0]), 0x80) << "alpha first";
 
     model.currentImage = dir.filePath("gone.jpg");
-    model.maskBitmap.reset();
+    model.canvas.maskBitmap.reset();
     session = model.currentSession();
     EXPECT_TRUE(session.imageFile.isNull()) << "a file that does not exist is left out";
     EXPECT_FALSE(session.rawMask.has_value());

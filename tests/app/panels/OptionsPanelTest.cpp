@@ -168,23 +168,35 @@ TEST_F(OptionsPanelTest, APictureGivesThumbnailsOfTheFrameAndBringsTheColumnBack
 }
 
 TEST_F(OptionsPanelTest, PressesStopAtThePanelTheStripAndTheSliders) {
+    // A short window, so that the column has far to scroll.
+    layOut(1.0, 1024, 500);
     const auto picture = editor_test::makePhoto(800, 600);
     panel->setSourceData(picture.get());
     int pressesAbove = 0;
     auto above = stage.stage().connect(platform::MouseEvent::MOUSE_DOWN, [&](platform::Event& e) {
         if (e.target() != &stage.stage()) ++pressesAbove;
     });
+    auto& column = panel->scrollPane();
+    // A drag up, in steps as a finger makes it.
+    const auto dragUpFrom = [&](QPointF at) {
+        stage.drag(at, at - QPointF(0, 120), 12);
+        stage.frames(1);
+    };
+
     const QPointF strip = panel->filterSelector()->localToGlobal(QPointF(100, 80));
-    const QPointF slider = onTrack(*panel->contrastSlider(), 0.3);
-    for (const QPointF at : {QPointF(330, 30), strip, slider}) {
-        stage.press(at.x(), at.y());
-        stage.move(at.x(), at.y() - 60); // far enough to scroll, were the column to follow
-        stage.release(at.x(), at.y() - 60);
-        if (at != QPointF(330, 30)) {
-            EXPECT_DOUBLE_EQ(panel->scrollPane().verticalScrollPosition(), 0) << "the column stays";
-        }
-    }
+    ASSERT_LT(strip.y(), 500);
+    dragUpFrom(strip);
+    EXPECT_DOUBLE_EQ(column.verticalScrollPosition(), 0) << "a drag on the strip leaves the column";
+    const QPointF slider = onTrack(*panel->hardnessSlider(), 0.3);
+    dragUpFrom(slider);
+    EXPECT_DOUBLE_EQ(column.verticalScrollPosition(), 0) << "a drag on a slider leaves the column";
     EXPECT_EQ(pressesAbove, 0);
+
+    // The same drag on the column itself does scroll it.
+    const QRectF header = panel->brushHeader()->getBounds(nullptr);
+    dragUpFrom(QPointF(header.center().x(), header.bottom() - 2));
+    EXPECT_GT(column.verticalScrollPosition(), 50);
+    EXPECT_EQ(pressesAbove, 0) << "and stops at the panel";
 }
 
 struct IndicatorCase {
@@ -205,8 +217,8 @@ TEST_P(SizeIndicatorTest, ShowsTheBrushsSizeOnScreenOverTheKnob) {
     const QRectF onScreen = indicator.getBounds(nullptr);
     EXPECT_NEAR(onScreen.width() / 2, c.radiusOnScreen, 1e-9);
     EXPECT_NEAR(onScreen.height() / 2, c.radiusOnScreen, 1e-9);
-    const QPointF knob =
-        panel->sizeSlider()->localToGlobal(QPointF(panel->sizeSlider()->trackWidth() * c.size, 20));
+    // Centred on the knob on the track's line, not above it over the captions.
+    const QPointF knob = onTrack(*panel->sizeSlider(), c.size);
     EXPECT_NEAR(onScreen.center().x(), knob.x(), 1e-9);
     EXPECT_NEAR(onScreen.center().y(), knob.y(), 1e-9);
     EXPECT_FALSE(indicator.mouseEnabled());

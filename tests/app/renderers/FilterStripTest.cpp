@@ -1,7 +1,9 @@
 #include "app/renderers/FilterStrip.h"
+
 #include "app/data/FilterTypes.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/events/ChangeEvent.h"
+#include "app/lib/utils/ImageProcessing.h"
 #include "platform/events/MouseEvent.h"
 #include "support/EditorTestSupport.h"
 #include "support/HeadlessStage.h"
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <variant>
 
 namespace {
@@ -161,6 +164,29 @@ TEST_F(FilterStripTest, VignettesDarkenNothingAtThumbnailSize) {
         for (const QPoint at : {QPoint(0, 0), QPoint(145, 109), QPoint(73, 55)})
             EXPECT_EQ(vignette.getPixel32(at.x(), at.y()), normal.getPixel32(at.x(), at.y()))
                 << FilterStrip::effectsList()[i].toStdString();
+    }
+}
+
+TEST_F(FilterStripTest, TheVintagesDarkenNothingAtThumbnailSize) {
+    give(800, 600);
+    const auto& normal = *strip->thumbnails()[0]->bitmapData();
+    struct Vintage {
+        std::size_t index;
+        double age;
+        double noise;
+    };
+    for (const Vintage v : {Vintage{2, 0.15, 0.45}, Vintage{3, 0.35, 0.75}}) {
+        const std::string name = FilterStrip::effectsList()[static_cast<qsizetype>(v.index)].toStdString();
+        // The same filter without its darkening, on the same greyscale thumbnail.
+        const auto undarkened = normal.cloneShared();
+        app::ImageProcessing::vintage(*undarkened, v.age, 0, v.noise);
+        const auto& shown = *strip->thumbnails()[v.index]->bitmapData();
+        ASSERT_EQ(shown.rect(), undarkened->rect()) << name;
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.getPixel32(x, y) != undarkened->getPixel32(x, y);
+        EXPECT_EQ(differing, 0) << name;
     }
 }
 

@@ -151,11 +151,11 @@ TEST_F(EditViewMediatorTest, ANewPhotoReachesTheCanvasAndItsEmptyMaskIsTheFirstE
 
 TEST_F(EditViewMediatorTest, ANewPhotoSharesTheCanvasLayersWithTheModel) {
     newPhoto();
-    EXPECT_EQ(model->drawTarget, canvas->drawContainer());
-    EXPECT_EQ(model->mainImage, canvas->image());
-    EXPECT_EQ(model->greyImage, canvas->greyImage());
-    EXPECT_EQ(model->greyData, canvas->greyData());
-    EXPECT_EQ(model->maskBitmap, canvas->maskBitmap());
+    EXPECT_EQ(model->canvas.drawTarget, canvas->drawContainer());
+    EXPECT_EQ(model->canvas.mainImage, canvas->image());
+    EXPECT_EQ(model->canvas.greyImage, canvas->greyImage());
+    EXPECT_EQ(model->canvas.greyData, canvas->greyData());
+    EXPECT_EQ(model->canvas.maskBitmap, canvas->maskBitmap());
     // The session stores the softened mask, at the canvas's mask size.
     const app::SessionData session = model->currentSession();
     ASSERT_TRUE(session.rawMask);
@@ -166,8 +166,8 @@ TEST_F(EditViewMediatorTest, ANewPhotoSharesTheCanvasLayersWithTheModel) {
 TEST_F(EditViewMediatorTest, TheLayersAreSharedAgainAfterBlurHardnessAndContrastOnly) {
     newPhoto();
     const auto forget = [this] {
-        model->drawTarget.reset();
-        model->greyData.reset();
+        model->canvas.drawTarget.reset();
+        model->canvas.greyData.reset();
     };
     forget();
     model->setCurrentFilter(app::FilterTypes::SEPIA);
@@ -176,14 +176,14 @@ TEST_F(EditViewMediatorTest, TheLayersAreSharedAgainAfterBlurHardnessAndContrast
     model->setCurrentBrushSize(0.5);
     model->setRedMode(false);
     model->setCurrentTool(ToolTypes::MOVE);
-    EXPECT_FALSE(model->drawTarget);
+    EXPECT_FALSE(model->canvas.drawTarget);
     for (const auto& change : std::initializer_list<std::function<void()>>{
              [this] { model->setCurrentBlur(0.2); }, [this] { model->setCurrentHardness(0.2); },
              [this] { model->setCurrentContrast(0.2); }}) {
         forget();
         change();
-        EXPECT_EQ(model->drawTarget, canvas->drawContainer());
-        EXPECT_EQ(model->greyData, canvas->greyData());
+        EXPECT_EQ(model->canvas.drawTarget, canvas->drawContainer());
+        EXPECT_EQ(model->canvas.greyData, canvas->greyData());
     }
 }
 

@@ -39,25 +39,23 @@ TEST_F(KeyRouterTest, EachRuleAsksWhatStandsInTheWayOfTheKey) {
     bindings.push_back(keys().onShortcut(Shortcut::SmallerBrush, note("clear")));
     bindings.push_back(
         keys().onShortcut(Shortcut::SmallerBrush, note("held"), KeyRouter::Rule::PointerMayBeHeld));
-    bindings.push_back(keys().onKey(Keyboard::LEFT_BRACKET, note("always")));
     bindings.push_back(keys().onKeyUp(Keyboard::LEFT_BRACKET, note("up")));
 
     keyDown(Keyboard::LEFT_BRACKET);
     keyUp(Keyboard::LEFT_BRACKET);
-    EXPECT_EQ(heard, (std::vector<std::string>{"clear", "held", "always", "up"}))
-        << "in the order registered";
+    EXPECT_EQ(heard, (std::vector<std::string>{"clear", "held", "up"})) << "in the order registered";
 
     heard.clear();
     stage().press(500, 400);
     keyDown(Keyboard::LEFT_BRACKET);
     stage().release(500, 400);
-    EXPECT_EQ(heard, (std::vector<std::string>{"held", "always"})) << "with the pointer held";
+    EXPECT_EQ(heard, (std::vector<std::string>{"held"})) << "with the pointer held";
 
     heard.clear();
     view->showOptions(true);
     keyDown(Keyboard::LEFT_BRACKET);
     keyUp(Keyboard::LEFT_BRACKET);
-    EXPECT_EQ(heard, (std::vector<std::string>{"always", "up"})) << "with the panel over the bars";
+    EXPECT_EQ(heard, (std::vector<std::string>{"up"})) << "with the panel over the bars: only the key's end";
 }
 
 TEST_F(KeyRouterTest, WhatStandsInTheWayIsAskedOnceBeforeAnyActionRuns) {
@@ -78,17 +76,17 @@ TEST_F(KeyRouterTest, WhatStandsInTheWayIsAskedOnceBeforeAnyActionRuns) {
 TEST_F(KeyRouterTest, ABindingActsWhileItLivesAndOnlyFromTheNextKeyAfterItIsMade) {
     KeyRouter::Binding later;
     auto dropped = std::make_unique<KeyRouter::Binding>();
-    auto first = keys().onKey(kUnboundKey, [&] {
+    auto first = keys().onKeyUp(kUnboundKey, [&] {
         heard.emplace_back("first");
         dropped.reset();
-        later = keys().onKey(kUnboundKey, note("later"));
+        later = keys().onKeyUp(kUnboundKey, note("later"));
     });
-    *dropped = keys().onKey(kUnboundKey, note("dropped"));
-    keyDown(kUnboundKey);
+    *dropped = keys().onKeyUp(kUnboundKey, note("dropped"));
+    keyUp(kUnboundKey);
     EXPECT_EQ(heard, (std::vector<std::string>{"first"})) << "neither the dropped one nor the one added";
     heard.clear();
     first = {};
-    keyDown(kUnboundKey);
+    keyUp(kUnboundKey);
     EXPECT_EQ(heard, (std::vector<std::string>{"later"}));
 }
 

@@ -43,7 +43,9 @@ TEST(KeyboardShortcutsOf, NamesTheButtonAKeyStandsFor) {
         {'C', {.ctrlKey = true}, Shortcut::None},
         {'R', {.altKey = true}, Shortcut::None},
         {'X', {}, Shortcut::None},
-        {platform::Keyboard::F1, {}, Shortcut::None},
+        {platform::Keyboard::F1, {}, Shortcut::ToggleBars},
+        {platform::Keyboard::MENU, {}, Shortcut::ToggleBars},
+        {platform::Keyboard::F1 + 1, {}, Shortcut::None},
         // The painting keys.
         {platform::Keyboard::BACKSLASH, {}, Shortcut::PeekOriginal},
         {platform::Keyboard::SPACE, {}, Shortcut::Hand},

@@ -1,10 +1,12 @@
 #include "app/view/MainViewMediator.h"
+#include "app/dialogs/SimpleDialog.h"
 #include "app/events/EditViewEvent.h"
 #include "app/events/LoadingOverlayEvent.h"
 #include "app/events/ModelEvent.h"
 #include "app/events/ToasterEvent.h"
 #include "app/events/ToolsMenuEvent.h"
 #include "app/lib/components/Toaster.h"
+#include "app/lib/dialogs/DialogManager.h"
 #include "app/model/MainModel.h"
 #include "app/view/LoadingOverlay.h"
 #include "app/view/TopMenu.h"
@@ -166,6 +168,41 @@ INSTANTIATE_TEST_SUITE_P(Keys, MediatorKeyTest,
                                          KeyCase{"escape", platform::Keyboard::ESCAPE, false},
                                          KeyCase{"letterP", 'P', false}),
                          [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct CoveredKeyCase {
+    const char* name;
+    std::uint32_t keyCode;
+    bool byDialog; // else the options panel covers the bars
+};
+
+class CoveredBarsKeyTest : public MainViewMediatorTest, public testing::WithParamInterface<CoveredKeyCase> {};
+
+TEST_P(CoveredBarsKeyTest, TheMenuKeyAndF1AreHeldBackWhileSomethingCoversTheBars) {
+    const CoveredKeyCase& c = GetParam();
+    start();
+    stage().advance(2200);
+    ASSERT_TRUE(view->isMenuOpen());
+    if (c.byDialog) {
+        auto dialog = std::make_shared<app::SimpleDialog>();
+        app::DialogManager::showDialog(app::DialogType(dialog), QStringLiteral("A message"));
+        ASSERT_TRUE(app::DialogManager::isShowing());
+    } else {
+        view->showOptions(true);
+        stage().advance(1000); // the panel in, its slide over
+        ASSERT_TRUE(view->isOptionsOpen());
+        ASSERT_FALSE(view->isTweening());
+    }
+    const bool barsShown = view->isMenuOpen();
+    stage().stage().keyDown(c.keyCode);
+    EXPECT_EQ(view->isMenuOpen(), barsShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CoveredBarsKeyTest,
+                         testing::Values(CoveredKeyCase{"menuUnderADialog", platform::Keyboard::MENU, true},
+                                         CoveredKeyCase{"f1UnderADialog", platform::Keyboard::F1, true},
+                                         CoveredKeyCase{"menuUnderThePanel", platform::Keyboard::MENU, false},
+                                         CoveredKeyCase{"f1UnderThePanel", platform::Keyboard::F1, false}),
+                         [](const testing::TestParamInfo<CoveredKeyCase>& info) { return info.param.name; });
 
 TEST_F(MainViewMediatorTest, ASizeChangeClosesALockedDialogAndRunsTheCallback) {
     start();

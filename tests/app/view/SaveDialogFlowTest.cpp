@@ -39,13 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Photos, SaveDialogProposalTest,
                                          Proposal{600, 400, 1600, 1067}, Proposal{3200, 1, 1600, 1},
                                          Proposal{6400, 1, 1600, 1}));
 
-class SaveDialogFlowTest : public shell::ShellTest {
+class SaveDialogFlowTest : public shell::DialogHostTest {
 protected:
     void SetUp() override {
-        makeStage(1024, 768);
-        root = std::make_shared<platform::Sprite>();
-        stage().stage().addChild(root);
-        DialogManager::init(root);
+        DialogHostTest::SetUp();
         model = std::make_shared<app::MainModel>(bus);
         model->stageWidth = 1024;
         model->stageHeight = 768;
@@ -70,7 +67,6 @@ protected:
 
     platform::EventBus bus;
     std::shared_ptr<app::MainModel> model;
-    std::shared_ptr<platform::Sprite> root;
     std::unique_ptr<SaveDialogFlow> flow;
     std::vector<platform::ListenerConnection> requests;
     std::vector<std::pair<int, int>> sizes;

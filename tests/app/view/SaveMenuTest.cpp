@@ -11,6 +11,7 @@
 #include "platform/assets/SvgAsset.h"
 #include "platform/events/MouseEvent.h"
 #include "support/HeadlessStage.h"
+#include "support/LabelButtonSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,21 @@ TEST_F(SaveMenuTest, SaveAndItsKeyOpenTheSaveDialogWithTheProposalForThePhoto) {
     EXPECT_TRUE(std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog()));
 }
 
+TEST_F(SaveMenuTest, TheSaveDialogsPressesPlayTheTapFeedback) {
+    startWithPhoto();
+    tapOn(*saveMenu().saveButton());
+    auto dialog = std::dynamic_pointer_cast<app::SaveDialog>(app::DialogManager::dialog());
+    ASSERT_TRUE(dialog);
+    const int afterSave = clickAnimations();
+    ASSERT_GE(afterSave, 1);
+    tapOn(*dialog->lockButton());
+    EXPECT_EQ(clickAnimations(), afterSave + 1) << "the lock";
+    stage().stage().setFocus(dialog->widthText().get());
+    EXPECT_EQ(clickAnimations(), afterSave + 2) << "an entry taking focus";
+    support::tapLabelButton(stage(), *dialog->buttonRow(), app::SaveDialog::CANCEL_LABEL);
+    EXPECT_EQ(clickAnimations(), afterSave + 3) << "a button";
+}
+
 TEST_F(SaveMenuTest, APressBetweenButtonsReachesNeitherTheCanvasNorAButton) {
     startWithPhoto();
     listenForLoads();
@@ -313,7 +329,13 @@ TEST_F(SaveMenuTest, APressBetweenButtonsReachesNeitherTheCanvasNorAButton) {
     const QRectF photo = saveMenu().photoButton()->getBounds(nullptr);
     const QRectF open = saveMenu().openButton()->getBounds(nullptr);
     const QPointF between((photo.right() + open.left()) / 2, photo.center().y());
+    // Had the bar let the press go on up the tree, the stage would see it.
+    int pressesPastTheBar = 0;
+    auto past = stage().stage().connect(platform::MouseEvent::MOUSE_DOWN, [&](platform::Event& press) {
+        if (press.target() != &stage().stage()) ++pressesPastTheBar;
+    });
     stage().drag(between, QPointF(500, 300), 20);
+    EXPECT_EQ(pressesPastTheBar, 0) << "the bar keeps the press";
     EXPECT_EQ(model->historyList().size(), history) << "no stroke began";
     EXPECT_TRUE(loads.isEmpty());
     EXPECT_FALSE(app::DialogManager::isShowing());

@@ -165,6 +165,7 @@ TEST_F(InputField, FocusOutHappensBeforeThePressElsewhereIsDispatched) {
 
 TEST_F(InputField, TypedKeysEditAtTheCaret) {
     headless.tap(10, 10);
+    headless.key(Keyboard::END); // the caret after the text, nothing selected
     headless.type("3");
     headless.key(Keyboard::BACKSPACE);
     headless.key(Keyboard::BACKSPACE);
@@ -176,6 +177,57 @@ TEST_F(InputField, TypedKeysEditAtTheCaret) {
               (QStringList{"focusIn", "change 123", "change 12", "change 1", "change 19", "change 109"}));
 }
 
+TEST_F(InputField, FocusSelectsTheWholeTextAndTypingReplacesIt) {
+    headless.tap(10, 10);
+    EXPECT_EQ(entry->selectionBeginIndex(), 0);
+    EXPECT_EQ(entry->selectionEndIndex(), 2);
+    headless.type("7");
+    EXPECT_EQ(entry->text(), "7");
+    EXPECT_EQ(entry->caretIndex(), 1);
+    EXPECT_EQ(entry->selectionBeginIndex(), entry->selectionEndIndex()) << "the edit ends the selection";
+}
+
+struct SelectionKey {
+    const char* name;
+    std::uint32_t keyCode;
+    std::uint32_t charCode;
+    StandardKey standardKey;
+    const char* text;
+    int caret;
+};
+
+class InputFieldSelection : public InputField, public ::testing::WithParamInterface<SelectionKey> {};
+
+TEST_P(InputFieldSelection, AKeyActsOnTheSelectedMiddle) {
+    const SelectionKey& c = GetParam();
+    entry->setText("12345");
+    headless.stage().setFocus(entry.get());
+    entry->setSelection(1, 4); // "234"
+    headless.key(c.keyCode, c.charCode, {.standardKey = c.standardKey});
+    EXPECT_EQ(entry->text(), c.text);
+    EXPECT_EQ(entry->caretIndex(), c.caret);
+    const bool all = c.standardKey == StandardKey::SelectAll;
+    EXPECT_EQ(entry->selectionBeginIndex(), all ? 0 : c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputFieldSelection,
+    ::testing::Values(SelectionKey{"Typed", '9', '9', StandardKey::None, "195", 2},
+                      SelectionKey{"Backspace", Keyboard::BACKSPACE, Keyboard::BACKSPACE, StandardKey::None,
+                                   "15", 1},
+                      SelectionKey{"Delete", Keyboard::DELETE, 0, StandardKey::None, "15", 1},
+                      SelectionKey{"LeftGoesToTheStart", Keyboard::LEFT, 0, StandardKey::None, "12345", 1},
+                      SelectionKey{"RightGoesToTheEnd", Keyboard::RIGHT, 0, StandardKey::None, "12345", 4},
+                      SelectionKey{"SelectAll", 'A', 0, StandardKey::SelectAll, "12345", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputField, ATypedCharacterThatReplacesTheSelectionFitsWithinMaxChars) {
+    entry->setMaxChars(2);
+    headless.tap(10, 10);
+    headless.type("9");
+    EXPECT_EQ(entry->text(), "9");
+}
+
 TEST_F(InputField, PreventedKeyDownDoesNotEdit) {
     // Only backspace and the digits pass.
     entry->addEventListener<KeyboardEvent>(KeyboardEvent::KEY_DOWN, [](KeyboardEvent& e) {
@@ -183,6 +235,7 @@ TEST_F(InputField, PreventedKeyDownDoesNotEdit) {
         if (!digit && e.keyCode != Keyboard::BACKSPACE) e.preventDefault();
     });
     headless.tap(10, 10);
+    entry->setSelection(2); // the caret after the text (the listener stops End)
     headless.type("4a-5 ");
     EXPECT_EQ(entry->text(), "1245");
     headless.key(Keyboard::BACKSPACE);
@@ -214,6 +267,7 @@ TEST_F(InputField, DynamicFieldsTakeNoFocusAndNoKeys) {
 TEST_F(InputField, MaxCharsAndMultilineLimitTheEdits) {
     entry->setMaxChars(3);
     headless.tap(10, 10);
+    headless.key(Keyboard::END);
     headless.type("345");
     EXPECT_EQ(entry->text(), "123");
     headless.key(Keyboard::ENTER);

@@ -4,13 +4,13 @@
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/CompositeMode.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 #include <random>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -153,7 +153,7 @@ TEST(AlphaPlaneTest, MergesAgreeWithTheBitmapCompositeForEveryPairOfLevels) {
         Bitmap drawn = maskBitmap.clone();
         DrawOptions options;
         options.mode = mode;
-        draw(layer, drawn, options);
+        EXPECT_TRUE(draw(layer, drawn, options).ok());
         AlphaPlane merged = planeOf(256, 256);
         for (int y = 0; y < 256; ++y)
             std::copy(plane.row(y), plane.row(y) + 256, merged.row(y));

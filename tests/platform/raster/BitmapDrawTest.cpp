@@ -1,12 +1,12 @@
 #include "platform/raster/BitmapDraw.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <array>
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -128,8 +128,8 @@ TEST_P(DrawCases, MatchesTheReferenceWithinOne) {
     options.smoothing = c.smoothing;
     options.colorTransform = ChannelTransform::opacity(c.opacity);
     const Pixels expected = referenceDraw(source, target, options);
-    draw(source, target, options);
-    EXPECT_TRUE(pixelsNear(pixelsOf(target), expected, 24, 1));
+    EXPECT_TRUE(draw(source, target, options).ok());
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(target), expected, 24, 1));
     EXPECT_NE(pixelsOf(target), back) << "nothing was drawn";
 }
 
@@ -164,14 +164,15 @@ TEST(Draw, OverlayMixesTheOverlayOverTheBackdropByOpacity) {
     DrawOptions o;
     o.mode = CompositeMode::Overlay;
     o.colorTransform = ChannelTransform::opacity(0.45);
-    draw(noiseBitmap, picture, o);
+    EXPECT_TRUE(draw(noiseBitmap, picture, o).ok());
     auto expected = [](double s, int b8) {
         const double b = b8 / 255.0, B = b < 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b);
         return static_cast<int>(std::lround((b + (B - b) * 0.45) * 255));
     };
     for (int x = 0; x < 2; ++x)
-        EXPECT_TRUE(pixelsNear({picture.getPixel32(x, 0)},
-                               {argb(255, expected(x, 0x40), expected(x, 0x60), expected(x, 0x80))}, 1, 1));
+        EXPECT_TRUE(visiblePixelsNear({picture.getPixel32(x, 0)},
+                                      {argb(255, expected(x, 0x40), expected(x, 0x60), expected(x, 0x80))}, 1,
+                                      1));
 }
 
 TEST(Draw, SmoothScaleUpOfAnOpaquePictureHasNoRim) {
@@ -180,7 +181,7 @@ TEST(Draw, SmoothScaleUpOfAnOpaquePictureHasNoRim) {
     DrawOptions o;
     o.transform = QTransform(2.5, 0, 0, 2.5, 2, 3);
     o.smoothing = true;
-    draw(white, target, o);
+    EXPECT_TRUE(draw(white, target, o).ok());
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             const bool covered = x >= 2 && x < 12 && y >= 3 && y < 10; // 4·2.5 = 10 wide, 3·2.5 = 7.5 high
@@ -195,7 +196,7 @@ TEST(Draw, ClipRectLimitsTheDrawnPixels) {
     Bitmap target = filled(10, 10, 0u);
     DrawOptions o;
     o.clip = QRect(2, 3, 4, 2);
-    draw(red, target, o);
+    EXPECT_TRUE(draw(red, target, o).ok());
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             EXPECT_EQ(target.getPixel32(x, y), o.clip->contains(x, y) ? 0xFFFF0000u : 0u);
@@ -206,7 +207,7 @@ TEST(Draw, ColourTransformIsAppliedToTheSource) {
     Bitmap target = filled(2, 1, 0u);
     DrawOptions o;
     o.colorTransform = ChannelTransform::tint(0x00FF00);
-    draw(source, target, o);
+    EXPECT_TRUE(draw(source, target, o).ok());
     EXPECT_EQ(target.getPixel32(0, 0), 0x8000FF00u);
     EXPECT_EQ(target.getPixel32(1, 0), 0xFF00FF00u);
 }
@@ -216,7 +217,7 @@ TEST(Draw, EraseOnAnOpaqueTargetChangesNothing) {
     Bitmap target = filled(3, 3, 0xFF123456u, false);
     DrawOptions o;
     o.mode = CompositeMode::Erase;
-    draw(stamp, target, o);
+    EXPECT_TRUE(draw(stamp, target, o).ok());
     for (auto p : pixelsOf(target))
         EXPECT_EQ(p, 0xFF123456u);
 }
@@ -228,8 +229,8 @@ TEST(Draw, DrawingABitmapOntoItselfReadsTheOriginal) {
     Bitmap expected = makeBitmap(8, 8, in);
     DrawOptions o;
     o.transform = QTransform(2, 0, 0, 2, 1, 0);
-    draw(copy, expected, o);
-    draw(bitmap, bitmap, o);
+    EXPECT_TRUE(draw(copy, expected, o).ok());
+    EXPECT_TRUE(draw(bitmap, bitmap, o).ok());
     EXPECT_EQ(pixelsOf(bitmap), pixelsOf(expected));
 }
 
@@ -243,13 +244,13 @@ TEST(Draw, DegenerateInputsDrawNothing) {
           QTransform(std::nan(""), 0, 0, 1, 0, 0), QTransform::fromTranslate(100, 0)}) {
         DrawOptions o;
         o.transform = t;
-        draw(source, target, o);
+        EXPECT_TRUE(draw(source, target, o).ok());
     }
-    draw(empty, target);
-    draw(source, empty);
+    EXPECT_TRUE(draw(empty, target).ok());
+    EXPECT_TRUE(draw(source, empty).ok());
     DrawOptions clipped;
     clipped.clip = QRect();
-    draw(source, target, clipped);
+    EXPECT_TRUE(draw(source, target, clipped).ok());
     for (auto p : pixelsOf(target))
         EXPECT_EQ(p, 0u);
 }

@@ -5,7 +5,7 @@
 #include "platform/raster/detail/BoxBlurBands.h"
 #include "platform/raster/detail/SimdSupport.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST_P(BoxBlurCases, MatchesTheReferenceWithinOne) {
     const auto& c = GetParam();
     Bitmap bitmap = makeBitmap(c.width, c.height, c.pixels);
     ASSERT_TRUE(applyBoxBlur(bitmap, c.blurX, c.blurY).ok());
-    EXPECT_TRUE(pixelsNear(pixelsOf(bitmap), referenceBlur(c.pixels, c.width, c.height, c.blurX, c.blurY),
-                           c.width, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(bitmap),
+                                  referenceBlur(c.pixels, c.width, c.height, c.blurX, c.blurY), c.width, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,7 +329,7 @@ TEST(BoxBlur, SeededSweepMatchesTheReferenceWithinOne) {
         Bitmap bitmap = makeBitmap(width, height, pixels);
         ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
         ASSERT_TRUE(
-            pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+            visiblePixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
             << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", kind " << kind;
     }
 }
@@ -365,8 +365,8 @@ TEST(BoxBlur, LongWindowsMatchTheReferenceWithinOne) {
             const float blurY = shape.tall ? longAmount : shortAmount;
             Bitmap bitmap = makeBitmap(width, height, pixels);
             ASSERT_TRUE(applyBoxBlur(bitmap, blurX, blurY).ok());
-            ASSERT_TRUE(
-                pixelsNear(pixelsOf(bitmap), referenceBlur(pixels, width, height, blurX, blurY), width, 1))
+            ASSERT_TRUE(visiblePixelsNear(pixelsOf(bitmap),
+                                          referenceBlur(pixels, width, height, blurX, blurY), width, 1))
                 << width << " x " << height << ", amounts " << blurX << " x " << blurY << ", opaque "
                 << opaque;
         }

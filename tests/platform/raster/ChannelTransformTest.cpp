@@ -1,11 +1,11 @@
 #include "platform/raster/ChannelTransform.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_P(ChannelTransformCases, MatchesMultiplyThenAddWithinOne) {
     Pixels expected;
     for (auto p : in)
         expected.push_back(reference(p, GetParam().transform));
-    EXPECT_TRUE(pixelsNear(pixelsOf(bitmap), expected, 70, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(bitmap), expected, 70, 1));
 }
 
 ChannelTransform multipliersAndOffsets() {

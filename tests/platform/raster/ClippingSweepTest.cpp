@@ -13,13 +13,13 @@
 #include "platform/raster/PixelCopy.h"
 #include "platform/raster/Shadow.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <functional>
 #include <random>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST(ClippingSweep, DrawAndGradientTouchOnlyTheClip) {
             o.mode = static_cast<CompositeMode>(sweep.between(0, 11));
             o.clip = sweep.rect();
             if (sweep.between(0, 2) == 0) o.colorTransform = ChannelTransform::tint(0x336699, 0.5);
-            draw(s, t, o);
+            EXPECT_TRUE(draw(s, t, o).ok());
             return *o.clip;
         },
         600);

@@ -1,11 +1,11 @@
 #include "platform/raster/ColorMatrix.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_P(ColorMatrixCases, MatchesTheDefinitionWithinOne) {
     const Pixels in = noise(67 * 3, 7);
     Bitmap bitmap = makeBitmap(67, 3, in);
     applyColorMatrix(bitmap, GetParam().matrix);
-    EXPECT_TRUE(pixelsNear(pixelsOf(bitmap), reference(in, GetParam().matrix), 67, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(bitmap), reference(in, GetParam().matrix), 67, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,11 @@
 #include "platform/raster/Shadow.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_P(GlowCases, MatchesTheReferenceWithinOne) {
         done = applyShadow(source, source.rect(), target, QPoint(0, 0), shadow);
     }
     ASSERT_TRUE(done.ok());
-    EXPECT_TRUE(pixelsNear(pixelsOf(target), referenceEffect(in, 20, 16, e), 20, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(target), referenceEffect(in, 20, 16, e), 20, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,11 @@
 #include "platform/raster/GradientFill.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_P(GradientCases, EveryPixelTakesTheInterpolatedStopsAtItsDistance) {
         for (int x = 0; x < 24; ++x) {
             const double ratio = 255 * std::hypot(x + 0.5 - 11, y + 0.5 - 9) / 10;
             const std::uint32_t expected = over(0xFF808080u, referenceAt(stops, ratio));
-            ASSERT_TRUE(pixelsNear({bitmap.getPixel32(x, y)}, {expected}, 1, 1))
+            ASSERT_TRUE(visiblePixelsNear({bitmap.getPixel32(x, y)}, {expected}, 1, 1))
                 << GetParam().name << " at " << x << "," << y << " ratio " << ratio;
         }
 }

@@ -2,10 +2,10 @@
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/detail/Compositor.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -73,11 +73,11 @@ TEST(OpaqueComposite, DrawAndGradientTakeItOnlyOntoOpaquePixels) {
     const RadialGradient vignette = RadialGradient::circle({18.5, 11.5}, 30, {{0, 0, 60}, {0, 0.8, 200}});
     for (bool transparentFormat : {true, false}) {
         Bitmap drawnOnto = makeBitmap(kWidth, kHeight, picture, transparentFormat);
-        draw(grain, drawnOnto, overlay);
+        EXPECT_TRUE(draw(grain, drawnOnto, overlay).ok());
         drawRadialGradient(drawnOnto, drawnOnto.rect(), vignette);
         Bitmap reference = makeBitmap(kWidth, kHeight, picture, true);
         reference.setPixel32(0, 0, 0xFE000000u | (picture[0] & 0xFFFFFFu)); // forces the general path
-        draw(grain, reference, overlay);
+        EXPECT_TRUE(draw(grain, reference, overlay).ok());
         drawRadialGradient(reference, reference.rect(), vignette);
         Pixels expected = pixelsOf(reference), actual = pixelsOf(drawnOnto);
         expected.erase(expected.begin());
@@ -87,7 +87,7 @@ TEST(OpaqueComposite, DrawAndGradientTakeItOnlyOntoOpaquePixels) {
                 ASSERT_LE(std::abs(channel(actual[i], c) - channel(expected[i], c)), 1) << i;
     }
     Bitmap translucent = filled(9, 9, 0x80402010u);
-    draw(grain, translucent, overlay);
+    EXPECT_TRUE(draw(grain, translucent, overlay).ok());
     EXPECT_GT(channel(translucent.getPixel32(4, 4), 3), 0x80);
     EXPECT_LT(channel(translucent.getPixel32(4, 4), 3), 0xFF);
 }

@@ -1,9 +1,9 @@
 #include "platform/raster/PixelCopy.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/raster/Resample.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <cmath>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -89,8 +89,8 @@ TEST_P(ResampleAgainstReference, MatchesTheDefinitionWithinOneLevel) {
     ASSERT_TRUE(out);
     ASSERT_EQ(out->width(), c.toWidth);
     ASSERT_EQ(out->height(), c.toHeight);
-    EXPECT_TRUE(pixelsNear(pixelsOf(*out), referenceResample(in, c.width, c.height, c.toWidth, c.toHeight),
-                           c.toWidth, 1));
+    EXPECT_TRUE(visiblePixelsNear(
+        pixelsOf(*out), referenceResample(in, c.width, c.height, c.toWidth, c.toHeight), c.toWidth, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, ResampleAgainstReference,
@@ -139,8 +139,8 @@ TEST(Resample, AFlatColourStaysExactlyThatColour) {
         const Bitmap source = filled(211, 97, 0xFF3A7FC1u, false);
         const BitmapPtr out = resampled(source, to);
         ASSERT_TRUE(out);
-        EXPECT_TRUE(pixelsNear(pixelsOf(*out), Pixels(std::size_t(to.width() * to.height()), 0xFF3A7FC1u),
-                               to.width(), 0));
+        EXPECT_TRUE(visiblePixelsNear(
+            pixelsOf(*out), Pixels(std::size_t(to.width() * to.height()), 0xFF3A7FC1u), to.width(), 0));
     }
 }
 
@@ -150,7 +150,7 @@ TEST(Resample, ClearPixelsLendNoColour) {
     const BitmapPtr out = resampled(source, {1, 1});
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->transparent());
-    EXPECT_TRUE(pixelsNear(pixelsOf(*out), {0x80FF0000u}, 1, 1));
+    EXPECT_TRUE(visiblePixelsNear(pixelsOf(*out), {0x80FF0000u}, 1, 1));
 }
 
 TEST(Resample, TheSameSizeIsAnExactCopy) {

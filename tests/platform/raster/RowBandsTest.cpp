@@ -3,12 +3,12 @@
 #include "platform/raster/GradientFill.h"
 #include "platform/raster/PixelCopy.h"
 
-#include "RasterTestSupport.h"
+#include "support/ImagingTestSupport.h"
 
 #include <array>
 
 using namespace platform;
-using namespace rastertest;
+using namespace imagingtest;
 
 namespace {
 
@@ -28,11 +28,11 @@ TEST(RowBands, LargeDrawsEqualTheirHalvesDrawnOnOneThread) {
             options.colorTransform = ChannelTransform::opacity(0.6);
             options.smoothing = smoothing;
             Bitmap whole = makeBitmap(kWidth, kHeight, picture);
-            draw(grain, whole, options);
+            EXPECT_TRUE(draw(grain, whole, options).ok());
             Bitmap halves = makeBitmap(kWidth, kHeight, picture);
             for (const QRect& half : {QRect(0, 0, kWidth, 700), QRect(0, 700, kWidth, kHeight - 700)}) {
                 options.clip = half;
-                draw(grain, halves, options);
+                EXPECT_TRUE(draw(grain, halves, options).ok());
             }
             ASSERT_EQ(pixelsOf(whole), pixelsOf(halves)) << opaque << " " << smoothing;
         }

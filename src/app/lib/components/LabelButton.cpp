@@ -36,6 +36,14 @@ LabelButton::LabelButton(const QString& assetName) {
         false, std::numeric_limits<int>::max());
 }
 
+LabelButton* LabelButton::inRow(const platform::DisplayObjectContainer& row, const QString& label) {
+    for (int i = 0; i < row.numChildren(); ++i) {
+        auto* button = dynamic_cast<LabelButton*>(row.getChildAt(i).get());
+        if (button && button->label() == label) return button;
+    }
+    return nullptr;
+}
+
 void LabelButton::setWidth(double width) {
     _labelText->setWidth(width - 2 * _labelText->x());
     _button->setWidth(width);

@@ -33,6 +33,9 @@ public:
     const std::shared_ptr<platform::PushButton>& button() const { return _button; }
     const std::shared_ptr<platform::TextField>& labelText() const { return _labelText; }
 
+    // The label button of `row` labelled `label`, or null.
+    static LabelButton* inRow(const platform::DisplayObjectContainer& row, const QString& label);
+
 private:
     std::shared_ptr<platform::PushButton> _button;
     std::shared_ptr<platform::TextField> _labelText;

@@ -56,6 +56,10 @@ void Slider::setWidth(double width) {
     alignRightCaption();
 }
 
+double Slider::trackMiddleY() const {
+    return _track->getBounds(this).center().y();
+}
+
 void Slider::setLabelLeft(const QString& text) {
     _titleText->setText(text);
 }

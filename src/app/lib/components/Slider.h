@@ -34,6 +34,8 @@ public:
     void setLabelRight(const QString& text);
 
     double trackWidth() const { return _track->width(); }
+    // The height in the slider at which the track's line runs, its middle.
+    double trackMiddleY() const;
     double barWidth() const { return _bar->width(); }
     bool isDragging() const { return _frameListener.connected(); }
 

@@ -5,12 +5,14 @@
 #include "app/lib/utils/SpriteUtils.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/device/DeviceServices.h"
+#include "platform/display/TextField.h"
 #include "platform/events/EventTypes.h"
 #include "platform/events/MouseEvent.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <vector>
 
 namespace app {
 
@@ -22,6 +24,46 @@ constexpr double kFallbackDpi = 160;
 double screenDpi() {
     const auto* device = platform::DeviceServices::current();
     return device ? device->screenDpi() : kFallbackDpi;
+}
+
+// The text entries under `object` that are shown, in drawing order.
+void collectEntries(platform::DisplayObject& object, std::vector<platform::TextField*>& entries) {
+    if (!object.visible()) return;
+    if (auto* field = dynamic_cast<platform::TextField*>(&object)) {
+        if (field->type() == platform::TextFieldType::Input) entries.push_back(field);
+        return;
+    }
+    if (auto* container = dynamic_cast<platform::DisplayObjectContainer*>(&object))
+        for (int i = 0; i < container->numChildren(); ++i)
+            collectEntries(*container->getChildAt(i), entries);
+}
+
+// Tab's step through the dialog's entries, round and round.
+bool moveFocus(platform::Stage& stage, platform::DisplayObject& dialog, bool backwards) {
+    std::vector<platform::TextField*> entries;
+    collectEntries(dialog, entries);
+    if (entries.empty()) return false;
+    const auto at = std::find(entries.begin(), entries.end(), stage.focus());
+    const auto count = static_cast<std::ptrdiff_t>(entries.size());
+    std::ptrdiff_t next = 0;
+    if (at != entries.end())
+        next = (at - entries.begin() + (backwards ? count - 1 : 1)) % count;
+    else if (backwards)
+        next = count - 1;
+    stage.setFocus(entries[static_cast<std::size_t>(next)]);
+    return true;
+}
+
+// A click on `control` at its centre, as the pointer would give it.
+void click(platform::InteractiveObject& control) {
+    platform::MouseEvent event(platform::MouseEvent::CLICK, true);
+    const QPointF centre = control.getBounds(nullptr).center();
+    event.stageX = centre.x();
+    event.stageY = centre.y();
+    const QPointF local = control.globalToLocal(centre);
+    event.localX = local.x();
+    event.localY = local.y();
+    control.dispatchEvent(event);
 }
 
 } // namespace
@@ -89,6 +131,7 @@ platform::DisplayObjectPtr DialogManager::showDialog(const DialogType& type, con
         setSize(_viewWidth, _viewHeight);
 
     _cancelListener = dialog->connect(DialogEvent::CANCEL, [](platform::Event&) { removeDialogs(); });
+    answerKeys(true);
     return dialog;
 }
 
@@ -101,6 +144,7 @@ void DialogManager::removeDialogs() {
     }
     if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
     blockPresses(false);
+    answerKeys(false);
 }
 
 void DialogManager::setSize(int width, int height) {
@@ -129,6 +173,39 @@ void DialogManager::blockPresses(bool block) {
         false, kPressBlockPriority);
 }
 
+void DialogManager::answerKeys(bool answer) {
+    _keyListener.disconnect();
+    if (!answer) return;
+    const auto stage = _displayRoot.lock();
+    if (!stage) return;
+    // On the display root: a key on a focused entry bubbles up to it, and one
+    // with nothing focused is dispatched on it.
+    _keyListener = stage->connect<platform::KeyboardEvent>(
+        platform::KeyboardEvent::KEY_DOWN, [](platform::KeyboardEvent& key) { onKeyDown(key); }, false,
+        kKeyPriority);
+}
+
+void DialogManager::onKeyDown(platform::KeyboardEvent& key) {
+    const auto stage = _displayRoot.lock();
+    if (!stage || !isShowing()) return;
+    // Kept: the click may close the dialog and let it go.
+    const platform::DisplayObjectPtr dialog = _dialog;
+    if (key.keyCode == platform::Keyboard::TAB) {
+        if (!moveFocus(*stage, *dialog, key.shiftKey)) return;
+    } else if (key.keyCode == platform::Keyboard::ENTER || key.keyCode == platform::Keyboard::ESCAPE) {
+        auto* answers = dynamic_cast<IDialog*>(dialog.get());
+        const DialogKey which =
+            key.keyCode == platform::Keyboard::ENTER ? DialogKey::Return : DialogKey::Escape;
+        platform::InteractiveObject* control = answers ? answers->keyAnswer(which) : nullptr;
+        if (!control) return;
+        click(*control);
+    } else {
+        return;
+    }
+    key.stopImmediatePropagation();
+    key.preventDefault();
+}
+
 void DialogManager::reset() {
     // Forgetting is not closing: the callback's owner may be gone already.
     closeCallback = nullptr;
@@ -136,6 +213,7 @@ void DialogManager::reset() {
     _resizeListener.disconnect();
     _overlayClick.disconnect();
     _cancelListener.disconnect();
+    _keyListener.disconnect();
     _root.reset();
     _displayRoot.reset();
     _overlay.reset();

@@ -4,6 +4,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/events/KeyboardEvent.h"
 
 #include <QString>
 
@@ -47,6 +48,11 @@ private:
 // reach the dialog (or the overlay) but no listener on the display root
 // itself. A click on the overlay closes an unlocked dialog; "cancel" raised
 // by the dialog, removeDialogs() and the next showDialog close any.
+//
+// Keys, from the moment a dialog is shown: Return and Escape click the
+// control the dialog names for them (IDialog::keyAnswer); Tab moves the focus
+// to the dialog's next text entry (Shift+Tab to the previous one), from none
+// to the first. Keys the dialog answers go no further.
 class DialogManager {
 public:
     // The scale dialogs are drawn at; the main view writes it.
@@ -85,9 +91,13 @@ public:
     static constexpr double kOverlayAlpha = 0.6;
     // Ahead of the ordinary listeners on the display root.
     static constexpr int kPressBlockPriority = 1000;
+    // Ahead of the app's own key listeners on the display root.
+    static constexpr int kKeyPriority = 1000;
 
 private:
     static void blockPresses(bool block);
+    static void answerKeys(bool answer);
+    static void onKeyDown(platform::KeyboardEvent& key);
 
     static inline std::weak_ptr<platform::DisplayObjectContainer> _root;
     static inline std::weak_ptr<platform::Stage> _displayRoot;
@@ -100,6 +110,7 @@ private:
     static inline platform::ListenerConnection _overlayClick;
     static inline platform::ListenerConnection _pressBlock;
     static inline platform::ListenerConnection _cancelListener;
+    static inline platform::ListenerConnection _keyListener;
 };
 
 } // namespace app

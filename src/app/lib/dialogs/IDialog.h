@@ -2,7 +2,15 @@
 
 #include <QString>
 
+namespace platform {
+class InteractiveObject;
+}
+
 namespace app {
+
+// The keys every dialog answers from the moment it is shown: Return gives its
+// default answer, Escape its way out.
+enum class DialogKey { Return, Escape };
 
 // The view the dialog host fits a dialog into: its size, whether it is wider
 // than high, its scale and the screen's density.
@@ -26,6 +34,13 @@ public:
     // Runs on every size the host applies, before it centres the dialog: a
     // dialog with a scaling rule of its own applies it here.
     virtual void fitToScreen(const DialogScreen& screen) { static_cast<void>(screen); }
+    // The control that `key` clicks while the dialog is shown, or null when
+    // the key does nothing now. The host clicks it as the pointer would, so
+    // that a key answer is in every way the click it stands for.
+    virtual platform::InteractiveObject* keyAnswer(DialogKey key) {
+        static_cast<void>(key);
+        return nullptr;
+    }
 
 protected:
     IDialog() = default;

@@ -139,7 +139,10 @@ void ImageProcessing::vintage(platform::Bitmap& target, double age, double vigne
         options.colorTransform = platform::ChannelTransform::opacity(opacity);
         options.mode = platform::CompositeMode::Overlay;
         options.smoothing = false;
-        platform::draw(grain, target, options);
+        // Without the grain the picture is still aged and darkened; the
+        // missing grain is worth a line, not the whole filter.
+        if (const platform::Status drawn = platform::draw(grain, target, options); !drawn)
+            qWarning().noquote() << "[ImageProcessing] Vintage without its grain:" << drawn.error();
     }
 
     // 3. The darkening at the edges.

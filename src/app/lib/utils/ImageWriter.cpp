@@ -31,8 +31,12 @@ ImageWriter::ImageWriter(QString deviceName)
 
 void ImageWriter::write(const platform::BitmapPtr& bmpData) {
     platform::DeviceServices* device = platform::DeviceServices::current();
-    if (!bmpData || bmpData->isEmpty() || !device) {
-        raise(ERROR);
+    if (!bmpData || bmpData->isEmpty()) {
+        raise(ERROR, QStringLiteral("no picture to write"));
+        return;
+    }
+    if (!device) {
+        raise(ERROR, QStringLiteral("no device services"));
         return;
     }
     if (device->cameraRollSupported()) {
@@ -73,14 +77,16 @@ void ImageWriter::writeToDesktop(const platform::Bitmap& bmpData) {
     const QString folder =
         QDir(device->folder(platform::DeviceFolder::Desktop)).filePath(QStringLiteral("Images"));
     if (!QDir().mkpath(folder)) {
-        qWarning().noquote() << "[ImageWriter] Unable to create" << folder;
-        raise(ERROR);
+        const QString reason = QStringLiteral("unable to create %1").arg(folder);
+        qWarning().noquote() << "[ImageWriter]" << reason;
+        raise(ERROR, reason);
         return;
     }
     const QString file = newDesktopFileName(folder);
     if (const platform::Status written = writePNG(bmpData, file); !written) {
-        qWarning().noquote() << "[ImageWriter] Unable to write" << file << ":" << written.error();
-        raise(ERROR);
+        const QString reason = QStringLiteral("unable to write %1: %2").arg(file, written.error());
+        qWarning().noquote() << "[ImageWriter]" << reason;
+        raise(ERROR, reason);
         return;
     }
     raise(COMPLETE);
@@ -103,7 +109,7 @@ QString ImageWriter::newDesktopFileName(const QString& folder) {
 platform::Status ImageWriter::writePNG(const platform::Bitmap& bmpData, const QString& file) {
     auto png = platform::PngEncoder::encode(bmpData);
     if (!png) return platform::Status::failure(png.error());
-    return WholeFileWriter::write(file, *png);
+    return WholeFileWriter::write(file, *png).status();
 }
 
 void ImageWriter::raise(const QString& type, const QString& text) {

@@ -9,7 +9,8 @@
 namespace app {
 
 // Stores a finished picture where the device keeps pictures and tells the
-// outcome as "complete" or "error" (a platform::ErrorEvent):
+// outcome as "complete" or "error" (a platform::ErrorEvent whose text is the
+// reason: the platform's own, or what failed on the way to the file):
 //  - on iPhone and iPad, as a JPEG of quality 80 in the saved-photos album;
 //  - elsewhere with a camera roll, in the camera roll;
 //  - otherwise as a PNG file "Fotrel-<32 hex digits>.png" in the folder

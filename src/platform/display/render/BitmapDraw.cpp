@@ -60,8 +60,7 @@ Status draw(DisplayObject& source, Bitmap& target, const DrawOptions& options) {
     place.transform = QTransform::fromTranslate(area.left(), area.top());
     place.colorTransform = options.colorTransform;
     place.mode = options.mode;
-    draw(*drawn, target, place);
-    return {};
+    return draw(*drawn, target, place);
 }
 
 } // namespace platform

@@ -58,6 +58,27 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
                  [&](QPainter& band) { band.drawImage(part, image, part); });
 }
 
+// The selected characters of each line on a band of the text's colour, faint
+// enough that the text stays readable over it.
+void drawSelection(QPainter& painter, const TextField& field) {
+    constexpr double kSelectionOpacity = 0.35;
+    const int begin = field.selectionBeginIndex();
+    const int end = field.selectionEndIndex();
+    const QFontMetricsF metrics(field.font());
+    const QColor band = painter.pen().color();
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * kSelectionOpacity);
+    for (const auto& line : field.layout()) {
+        const int from = std::max(begin, line.start) - line.start;
+        const int to = std::min(end, line.start + static_cast<int>(line.text.size())) - line.start;
+        if (from >= to) continue;
+        const double left = line.x + metrics.horizontalAdvance(line.text.left(from));
+        const double right = line.x + metrics.horizontalAdvance(line.text.left(to));
+        painter.fillRect(QRectF(left, line.y, right - left, line.height), band);
+    }
+    painter.setOpacity(opacity);
+}
+
 // A steady bar, a unit wide, before the character at the caret, in the text's colour.
 void drawCaret(QPainter& painter, const TextField& field) {
     const auto& lines = field.layout();
@@ -86,9 +107,11 @@ void drawText(QPainter& painter, const TextField& field, const SplitColorTransfo
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
     }
+    const bool editing = field.type() == TextFieldType::Input && field.hasFocus();
+    if (editing && field.selectionBeginIndex() != field.selectionEndIndex()) drawSelection(painter, field);
     for (const auto& line : lines)
         if (!line.text.isEmpty()) painter.drawText(QPointF(line.x, line.baseline), line.text);
-    if (field.type() == TextFieldType::Input && field.hasFocus()) drawCaret(painter, field);
+    if (editing) drawCaret(painter, field);
     if (overflows) painter.restore();
 }
 

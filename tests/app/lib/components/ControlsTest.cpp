@@ -172,16 +172,7 @@ TEST_F(LabelButtonTest, KeepsItsLabelInsideAndCentred) {
     EXPECT_EQ(button.labelText()->y(), app::SizableView::halve(61 - button.labelText()->height()));
 }
 
-class SimpleDialogTest : public shell::ShellTest {
-protected:
-    void SetUp() override {
-        makeStage(1024, 768);
-        root = std::make_shared<platform::Sprite>();
-        stage().stage().addChild(root);
-        app::DialogManager::init(root);
-    }
-    std::shared_ptr<platform::Sprite> root;
-};
+using SimpleDialogTest = shell::DialogHostTest;
 
 TEST_F(SimpleDialogTest, ByDefaultItHasOkAndCancelAHundredWideTenApart) {
     app::SimpleDialog dialog;

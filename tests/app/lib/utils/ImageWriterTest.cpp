@@ -102,12 +102,16 @@ TEST_F(ImageWriterTest, UnwritableDesktopGivesErrorAndNoComplete) {
     blocker.close();
     const Outcome outcome = write("PlayBook");
     EXPECT_EQ(outcome.events, QStringList{"error"});
-    EXPECT_EQ(outcome.errorTexts, QStringList{QString()});
+    EXPECT_EQ(outcome.errorTexts,
+              QStringList{QStringLiteral("unable to create ") + desktop.filePath("Images")})
+        << "the reason goes with the error";
 }
 
 TEST_F(ImageWriterTest, EmptyBitmapGivesError) {
     picture = std::make_shared<platform::Bitmap>();
-    EXPECT_EQ(write("PlayBook").events, QStringList{"error"});
+    const Outcome outcome = write("PlayBook");
+    EXPECT_EQ(outcome.events, QStringList{"error"});
+    EXPECT_EQ(outcome.errorTexts, QStringList{QStringLiteral("no picture to write")});
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
@@ -147,7 +151,7 @@ TEST_F(ImageWriterTest, IPhoneExportsAJpegOfQuality80UnlessRunOnAMacOrWindows) {
     EXPECT_EQ(device.calls().cameraRoll.size(), 1u);
 }
 
-// A disk that fills up while the picture is written: "error" without text, no
+// A disk that fills up while the picture is written: "error" with the reason, no
 // "complete", and no cut-off picture left under a picture's name.
 class ImageWriterOnAFullDiskTest : public ImageWriterTest,
                                    public testing::WithParamInterface<support::FullDiskKind> {};
@@ -160,7 +164,14 @@ TEST_P(ImageWriterOnAFullDiskTest, RaisesErrorAndLeavesNoFile) {
         outcome = write("Android");
     }
     EXPECT_EQ(outcome.events, QStringList{"error"});
-    EXPECT_EQ(outcome.errorTexts, QStringList{QString()});
+    ASSERT_EQ(outcome.errorTexts.size(), 1);
+    // "unable to write <file>: <the file system's reason>"
+    const QString& text = outcome.errorTexts.front();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("unable to write ") + desktop.filePath("Images")))
+        << text.toStdString();
+    const qsizetype colon = text.lastIndexOf(QStringLiteral(": "));
+    ASSERT_GT(colon, 0) << text.toStdString();
+    EXPECT_FALSE(text.mid(colon + 2).trimmed().isEmpty()) << text.toStdString();
     EXPECT_TRUE(QDir(desktop.filePath("Images")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(device.calls().galleryIndexed.empty()) << "nothing to index";
 }

@@ -42,7 +42,7 @@ TEST_P(RenderCompositeMode, DrawsAsTheRasterComposites) {
             auto expected = solidBitmap(4, 4, backdrop);
             DrawOptions options;
             options.mode = mode;
-            draw(*solidBitmap(4, 4, drawn), *expected, options);
+            EXPECT_TRUE(draw(*solidBitmap(4, 4, drawn), *expected, options).ok());
             EXPECT_TRUE(near(canvas.at(1, 1), expected->getPixel32(1, 1), 2));
         }
 }

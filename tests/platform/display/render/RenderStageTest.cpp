@@ -91,14 +91,20 @@ TEST_F(StagePainting, APushButtonShowsTheStateUnderThePointer) {
     EXPECT_TRUE(near(at(35, 35), 0xFFFFFFFFu));
 }
 
-TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
+// An input field at (10, 20) on the stage.
+std::shared_ptr<TextField> addEntry(Stage& stage, double width, double height, const QString& text) {
     auto field = std::make_shared<TextField>();
     field->setType(TextFieldType::Input);
-    field->setWidth(40);
-    field->setHeight(20);
+    field->setWidth(width);
+    field->setHeight(height);
     field->setPosition(10, 20);
-    field->setText(QStringLiteral("W"));
-    headless.stage().addChild(field);
+    field->setText(text);
+    stage.addChild(field);
+    return field;
+}
+
+TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
+    const auto field = addEntry(headless.stage(), 40, 20, QStringLiteral("W"));
     auto darkColumns = [&] {
         // Columns right of the text where something dark is drawn.
         const double textEnd = 10 + TextField::kGutter + field->textWidth();
@@ -119,6 +125,31 @@ TEST_F(StagePainting, AFocusedInputFieldShowsItsCaret) {
     ASSERT_TRUE(paint());
     const auto focused = darkColumns();
     EXPECT_EQ(focused.size(), unfocused.size() + 1) << "one more column: the caret after the W";
+}
+
+TEST_F(StagePainting, AFocusedInputFieldShowsItsSelectionBehindTheText) {
+    const auto field = addEntry(headless.stage(), 80, 24, QStringLiteral("1234"));
+    headless.stage().setOpaqueBackground(0xFFFFFF);
+    // Pixels of the selected stretch neither white nor as dark as the text:
+    // the band, in the text's colour but faint.
+    const QRect selected(10 + 2, 20 + 2, static_cast<int>(field->textWidth()),
+                         static_cast<int>(field->textHeight()));
+    auto tinted = [&] {
+        int count = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x)
+                if (redOf(at(x, y)) > 120 && redOf(at(x, y)) < 220) ++count;
+        return count;
+    };
+    headless.stage().setFocus(field.get()); // the focus selects the whole text
+    ASSERT_EQ(field->selectionEndIndex() - field->selectionBeginIndex(), 4);
+    ASSERT_TRUE(paint());
+    const int withBand = tinted();
+    field->setSelection(4);
+    ASSERT_TRUE(paint());
+    const int without = tinted();
+    EXPECT_GT(withBand, without + selected.width() * selected.height() / 2);
+    EXPECT_GT(redOf(at(selected.right() + 8, selected.center().y())), 250) << "nothing beyond the text";
 }
 
 } // namespace
