@@ -21,6 +21,8 @@ public:
     static inline const QString VIGNETTE_STRONG = QStringLiteral("Vignette Strong");
     static inline const QString SEPIA = QStringLiteral("Sepia");
     static inline const QString LOW_SATURATION = QStringLiteral("Low Saturation");
+    // RED_POP, DEEP_PURPLE, GREEN_TINT and BLUE_POP name another colour than
+    // the names shown and stored: both are fixed, so the mismatch is deliberate.
     static inline const QString RED_POP = QStringLiteral("Green Pop");
     static inline const QString DARK_POP = QStringLiteral("Dark Pop");
     static inline const QString DEEP_PURPLE = QStringLiteral("Deep Blue");

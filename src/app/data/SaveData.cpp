@@ -86,7 +86,7 @@ Result<QByteArray> inflateAtMost(QByteArrayView stream, qsizetype limit) {
 } // namespace
 
 qsizetype SaveData::maxFileSize() {
-    return static_cast<qsizetype>(platform::BandedDeflate::bound(MAX_CONTENT_SIZE));
+    return static_cast<qsizetype>(platform::BandedDeflate::bound(kMaxContentSize));
 }
 
 void SaveData::registerClassAliases(platform::AmfClassRegistry& classes) {
@@ -151,17 +151,17 @@ Result<QByteArray> SaveData::toFileContents(const platform::AmfClassRegistry& cl
     const auto content = platform::AmfEncoder::encode(toAmf(), classes);
     if (!content) return content;
     // Never write a file that the next load would refuse.
-    if (content->size() > MAX_CONTENT_SIZE)
+    if (content->size() > kMaxContentSize)
         return Result<QByteArray>::failure(
             QStringLiteral("the settings take %1 bytes, more than the %2 a file may hold")
                 .arg(content->size())
-                .arg(MAX_CONTENT_SIZE));
+                .arg(kMaxContentSize));
     return compress(*content);
 }
 
 Result<SaveData> SaveData::fromFileContents(QByteArrayView contents,
                                             const platform::AmfClassRegistry& classes) {
-    const auto content = inflateAtMost(contents, MAX_CONTENT_SIZE);
+    const auto content = inflateAtMost(contents, kMaxContentSize);
     if (!content) return Result<SaveData>::failure(content.error());
     const auto value = platform::AmfDecoder::decode(*content, classes);
     if (!value) return Result<SaveData>::failure(value.error());

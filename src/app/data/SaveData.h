@@ -29,8 +29,8 @@ public:
     // the counters and one mask of half the displayed picture: 0.3 MB on a
     // 1024 × 768 window, 8 MB on a 3840 × 2160 screen, 33 MB on a 7680 × 4320
     // one. Anything larger is refused before it is inflated further.
-    static constexpr qsizetype MAX_CONTENT_SIZE = qsizetype{64} << 20;
-    // The largest file whose content can be at most MAX_CONTENT_SIZE.
+    static constexpr qsizetype kMaxContentSize = qsizetype{64} << 20;
+    // The largest file whose content can be at most kMaxContentSize.
     static qsizetype maxFileSize();
 
     // Registers the classes of the file's records, and of the file reference

@@ -12,6 +12,7 @@ namespace app {
 class ToolsMenuEvent : public platform::Event {
 public:
     static inline const QString TOOL_CHANGED = QStringLiteral("toolChanged");
+    // Red mode's toggle (the model's redMode); the fixed name says edit mode.
     static inline const QString EDIT_MODE_CHANGED = QStringLiteral("editModeChanged");
     static inline const QString SHOW_OPTIONS = QStringLiteral("showOptions");
 

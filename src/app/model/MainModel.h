@@ -102,6 +102,9 @@ public:
     const QString& currentTool() const { return _currentTool; }
     void setCurrentTool(const QString& tool);
     // The canvas shows the mask itself instead of the colour.
+    // Red mode: the canvas shows the mask itself. The canvas calls the same
+    // switch editMode and the tool bar raises "editModeChanged" for it; the
+    // names are fixed, so one idea has two names on purpose.
     bool redMode() const { return _redMode; }
     void setRedMode(bool on);
 

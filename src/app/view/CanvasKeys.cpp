@@ -2,10 +2,7 @@
 
 #include "app/model/MainModel.h"
 #include "app/view/EditView.h"
-#include "app/view/KeyboardShortcuts.h"
-#include "platform/display/Stage.h"
 #include "platform/events/Keyboard.h"
-#include "platform/events/KeyboardEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +16,19 @@ constexpr double kOnStep = 1e-6;
 
 } // namespace
 
-CanvasKeys::CanvasKeys(platform::Stage& stage, EditView& canvas, MainModel& model,
-                       const platform::DisplayObject& root)
-    : _canvas(canvas)
-    , _model(model)
-    , _root(root) {
-    using platform::KeyboardEvent;
-    _listeners.push_back(
-        stage.connect<KeyboardEvent>(KeyboardEvent::KEY_DOWN, [this](KeyboardEvent& key) { keyDown(key); }));
-    _listeners.push_back(
-        stage.connect<KeyboardEvent>(KeyboardEvent::KEY_UP, [this](KeyboardEvent& key) { keyUp(key); }));
+CanvasKeys::CanvasKeys(KeyRouter& keys, EditView& canvas, MainModel& model)
+    : _model(model) {
+    using Rule = KeyRouter::Rule;
+    using Shortcut = KeyboardShortcuts::Shortcut;
+    using platform::Keyboard;
+    // The peek may be asked for during a stroke: it shows when the stroke ends.
+    _keys.push_back(keys.onShortcut(
+        Shortcut::PeekOriginal, [&canvas] { canvas.peek().setHeld(true); }, Rule::PointerMayBeHeld));
+    _keys.push_back(keys.onShortcut(Shortcut::Hand, [&canvas] { canvas.hand().setHeld(true); }));
+    _keys.push_back(keys.onShortcut(Shortcut::SmallerBrush, [this] { stepBrushSize(-1); }));
+    _keys.push_back(keys.onShortcut(Shortcut::LargerBrush, [this] { stepBrushSize(1); }));
+    _keys.push_back(keys.onKeyUp(Keyboard::BACKSLASH, [&canvas] { canvas.peek().setHeld(false); }));
+    _keys.push_back(keys.onKeyUp(Keyboard::SPACE, [&canvas] { canvas.hand().setHeld(false); }));
 }
 
 double CanvasKeys::steppedBrushSize(double size, int steps) {
@@ -37,33 +37,6 @@ double CanvasKeys::steppedBrushSize(double size, int steps) {
     // A size between two steps goes to the next step in the direction asked.
     const double from = steps > 0 ? std::floor(onGrid + kOnStep) : std::ceil(onGrid - kOnStep);
     return std::clamp((from + steps) * kBrushSizeStep, 0.0, 1.0);
-}
-
-void CanvasKeys::keyDown(const platform::KeyboardEvent& key) {
-    using Shortcut = KeyboardShortcuts::Shortcut;
-    // The peek may be asked for during a stroke: it shows when the stroke ends.
-    if (KeyboardShortcuts::heldShortcutFor(key, _root) == Shortcut::PeekOriginal) {
-        _canvas.peek().setHeld(true);
-        return;
-    }
-    switch (KeyboardShortcuts::shortcutFor(key, _root)) {
-    case Shortcut::Hand:
-        _canvas.hand().setHeld(true);
-        break;
-    case Shortcut::SmallerBrush:
-        stepBrushSize(-1);
-        break;
-    case Shortcut::LargerBrush:
-        stepBrushSize(1);
-        break;
-    default:
-        break;
-    }
-}
-
-void CanvasKeys::keyUp(const platform::KeyboardEvent& key) {
-    if (key.keyCode == platform::Keyboard::BACKSLASH) _canvas.peek().setHeld(false);
-    if (key.keyCode == platform::Keyboard::SPACE) _canvas.hand().setHeld(false);
 }
 
 void CanvasKeys::stepBrushSize(int steps) {

@@ -7,7 +7,6 @@
 #include "app/lib/utils/Devices.h"
 #include "app/model/MainModel.h"
 #include "platform/display/Runtime.h"
-#include "platform/display/Stage.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
@@ -57,7 +56,7 @@ void EditViewMediator::onRegister() {
     onModel(ModelEvent::BRUSH_SIZE_CHANGED,
             [&canvas, &model] { canvas.setCurrentBrushSize(model.currentBrushSize()); });
     onModel(ModelEvent::TOLERANCE_CHANGED,
-            [&canvas, &model] { canvas.setColourTolerance(model.currentTolerance()); });
+            [&canvas, &model] { canvas.setCurrentTolerance(model.currentTolerance()); });
 
     addViewListener<EditViewEvent>(EditViewEvent::MASK_CHANGED,
                                    [this](EditViewEvent&) { strokeCommitted(); });
@@ -65,8 +64,8 @@ void EditViewMediator::onRegister() {
         EditViewEvent toggle(EditViewEvent::TOGGLE_MENU);
         dispatch(toggle);
     });
-    if (platform::Stage* stage = canvas.stage())
-        _keys = std::make_unique<CanvasKeys>(*stage, canvas, model, contextView());
+    if (KeyRouter* keys = KeyRouter::of(contextView()))
+        _keys = std::make_unique<CanvasKeys>(*keys, canvas, model);
 }
 
 void EditViewMediator::bitmapChanged() {
@@ -86,6 +85,7 @@ void EditViewMediator::bitmapChanged() {
 void EditViewMediator::strokeCommitted() {
     EditView& canvas = view();
     if (!canvas.maskData()) return;
+    // The log line's text is fixed; the misspelling is deliberate.
     qDebug() << "[EditVieMediator] Add History";
     _model->addHistory(canvas.maskData());
     if (Devices::onIOS()) return;

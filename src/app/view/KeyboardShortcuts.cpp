@@ -4,6 +4,7 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/view/LoadingOverlay.h"
 #include "app/view/MainView.h"
+#include "app/view/ToolTable.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/PushButton.h"
 #include "platform/display/Stage.h"
@@ -29,13 +30,9 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
     if (key.ctrlKey || key.altKey) return Shortcut::None;
+    for (const ToolRow& row : ToolTable::rows())
+        if (key.keyCode == row.key) return row.shortcut;
     switch (key.keyCode) {
-    case 'C':
-        return Shortcut::ColorTool;
-    case 'M':
-        return Shortcut::MoveTool;
-    case 'E':
-        return Shortcut::EraseTool;
     case 'R':
         return Shortcut::RedMode;
     case platform::Keyboard::BACKSLASH:

@@ -9,8 +9,9 @@ namespace app {
 
 // The desktop's keys for the buttons of the two bars. Each shortcut stands
 // for one button and does what a click on it would do, in the same state:
-// the bars' mediators hear the keys and hand them to their views, which act
-// only when a click could reach the button now.
+// the bars' mediators register the shortcuts with KeyRouter, which applies
+// the rules below once per key, and hand them to their views, which act only
+// when a click could reach the button now.
 //
 // | keys                               | button             |
 // |------------------------------------|--------------------|
@@ -23,7 +24,8 @@ namespace app {
 // | F1, the menu key                   | the bars shown or hidden |
 //
 // The combinations of the first four are the platform's own (a Mac's use
-// Cmd); the letters are taken without Ctrl or Alt, in either case.
+// Cmd); the letters are taken without Ctrl or Alt, in either case. The tool
+// letters are the rows of ToolTable.
 //
 // Keys for painting, which stand for no button (CanvasKeys acts on them):
 //

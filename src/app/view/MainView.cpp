@@ -49,7 +49,8 @@ void detach(T& child) {
 MainView::MainView()
     : _topMenuTween(frameTicker(), kMotionSeconds, platform::Ease::quadOut)
     , _bottomMenuTween(frameTicker(), kMotionSeconds, platform::Ease::quadOut)
-    , _optionsMenuTween(frameTicker(), kMotionSeconds, platform::Ease::quadOut) {
+    , _optionsMenuTween(frameTicker(), kMotionSeconds, platform::Ease::quadOut)
+    , _keys(std::make_unique<KeyRouter>(*this)) {
     _addedToStage = connect(platform::EventTypes::ADDED_TO_STAGE, [this](platform::Event& event) {
         if (event.target() == this && !_attachedOnce) onFirstAttachment();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lib/view/SizableView.h"
+#include "app/view/KeyRouter.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventDispatcher.h"
@@ -76,6 +77,8 @@ public:
     const std::shared_ptr<WelcomeView>& welcomeView() const { return _welcomeView; }
     const std::shared_ptr<Toaster>& toaster() const { return _toaster; }
     const std::shared_ptr<LoadingOverlay>& loadingView() const { return _loadingView; }
+    // The keyboard's one listener, where the bars and the canvas register their keys.
+    KeyRouter& keys() { return *_keys; }
     const std::shared_ptr<platform::Sprite>& underlay() const { return _underlay; }
 
 private:
@@ -113,6 +116,7 @@ private:
     std::vector<platform::ListenerConnection> _inputKind;
     platform::ListenerConnection _underlayPress;
     platform::ListenerConnection _underlayClick;
+    std::unique_ptr<KeyRouter> _keys;
 };
 
 } // namespace app

@@ -14,7 +14,6 @@
 #include "app/view/WindowTitle.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
-#include "platform/events/KeyboardEvent.h"
 #include "platform/events/WindowTitleEvent.h"
 #include "platform/framework/Injector.h"
 
@@ -49,8 +48,8 @@ void MainViewMediator::onRegister() {
     _stageListeners.push_back(
         stage->connect(platform::EventTypes::RESIZE, [this](platform::Event&) { onWindowResized(); }));
     copyWindowSize();
-    _stageListeners.push_back(stage->connect<platform::KeyboardEvent>(
-        platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+    _keys.push_back(
+        view().keys().onShortcut(KeyboardShortcuts::Shortcut::ToggleBars, [this] { toggleMenus(); }));
     _stageListeners.push_back(stage->connect<platform::StageOrientationEvent>(
         platform::StageOrientationEvent::ORIENTATION_CHANGING,
         [this](platform::StageOrientationEvent& rotation) { onOrientationChanging(rotation); }));
@@ -83,10 +82,6 @@ void MainViewMediator::onToggleMenu() {
         if (const platform::Stage* stage = view().stage()) _currentOrientation = stage->orientation();
     ToasterEvent toast(ToasterEvent::SHOW_TOAST, kLockMessage);
     dispatch(toast);
-}
-
-void MainViewMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    if (KeyboardShortcuts::shortcutFor(key, view()) == KeyboardShortcuts::Shortcut::ToggleBars) toggleMenus();
 }
 
 void MainViewMediator::onWindowResized() {

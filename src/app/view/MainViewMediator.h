@@ -10,10 +10,6 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class KeyboardEvent;
-}
-
 namespace app {
 
 class MainModel;
@@ -39,7 +35,6 @@ private:
     // Shows the bars when hidden, hides them when shown.
     void toggleMenus();
     void onToggleMenu();
-    void onKeyDown(const platform::KeyboardEvent& key);
     void onWindowResized();
     void onOrientationChanging(platform::StageOrientationEvent& rotation);
     void onOrientationChange(const platform::StageOrientationEvent& rotation);
@@ -51,6 +46,7 @@ private:
     bool _orientationLocked = false;
     std::optional<platform::StageOrientation> _currentOrientation;
     std::vector<platform::ListenerConnection> _stageListeners;
+    std::vector<KeyRouter::Binding> _keys;
     QString _photoName;
     QString _shownTitle = WindowTitle::APP_NAME;
 };

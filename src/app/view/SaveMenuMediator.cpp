@@ -12,7 +12,6 @@
 #include "platform/device/DeviceServices.h"
 #include "platform/display/Stage.h"
 #include "platform/events/FileDropEvent.h"
-#include "platform/events/KeyboardEvent.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
@@ -61,13 +60,25 @@ void SaveMenuMediator::onRegister() {
     // 4. The page view of the home screen.
     if (_tracker) _tracker->pageView(kPageView);
 
-    if (platform::Stage* stage = view().stage()) {
-        _stageListeners.push_back(stage->connect<platform::KeyboardEvent>(
-            platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
+    if (platform::Stage* stage = view().stage())
         _stageListeners.push_back(stage->connect<platform::FileDropEvent>(
             platform::FileDropEvent::FILES_DROPPED,
             [this](platform::FileDropEvent& drop) { onFilesDropped(drop.files); }));
-    }
+    bindKeys();
+}
+
+void SaveMenuMediator::bindKeys() {
+    using Shortcut = KeyboardShortcuts::Shortcut;
+    KeyRouter* keys = KeyRouter::of(contextView());
+    if (!keys) return;
+    SaveMenu& bar = view();
+    const std::pair<Shortcut, std::shared_ptr<platform::Clip>> buttons[] = {
+        {Shortcut::Open, bar.openButton()},
+        {Shortcut::Save, bar.saveButton()},
+        {Shortcut::Undo, bar.undoButton()},
+        {Shortcut::Redo, bar.redoButton()}};
+    for (const auto& [shortcut, clip] : buttons)
+        _keys.push_back(keys->onShortcut(shortcut, [&bar, button = clip] { bar.trigger(*button); }));
 }
 
 void SaveMenuMediator::updateButtonStates() {
@@ -112,18 +123,6 @@ void SaveMenuMediator::onUndoClicked() {
 void SaveMenuMediator::onRedoClicked() {
     _model->nextHistory();
     updateButtonStates();
-}
-
-void SaveMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    using Shortcut = KeyboardShortcuts::Shortcut;
-    SaveMenu& bar = view();
-    const std::pair<Shortcut, const platform::Clip*> buttons[] = {{Shortcut::Open, bar.openButton().get()},
-                                                                  {Shortcut::Save, bar.saveButton().get()},
-                                                                  {Shortcut::Undo, bar.undoButton().get()},
-                                                                  {Shortcut::Redo, bar.redoButton().get()}};
-    const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
-    for (const auto& [shortcut, button] : buttons)
-        if (shortcut == pressed) bar.trigger(*button);
 }
 
 void SaveMenuMediator::onFilesDropped(const QStringList& files) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view/KeyRouter.h"
 #include "app/view/SaveDialogFlow.h"
 #include "app/view/SaveMenu.h"
 #include "platform/events/EventDispatcher.h"
@@ -10,10 +11,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace platform {
-class KeyboardEvent;
-}
 
 namespace app {
 
@@ -51,13 +48,15 @@ private:
     void onUndoClicked();
     void onRedoClicked();
     void showCameraMessage();
-    void onKeyDown(const platform::KeyboardEvent& key);
+    // Open, save, undo and redo from the keyboard act as the buttons.
+    void bindKeys();
     void onFilesDropped(const QStringList& files);
 
     std::shared_ptr<MainModel> _model;
     std::shared_ptr<AnalyticsTracker> _tracker;
     std::unique_ptr<SaveDialogFlow> _saveFlow;
     std::vector<platform::ListenerConnection> _stageListeners;
+    std::vector<KeyRouter::Binding> _keys;
 };
 
 } // namespace app

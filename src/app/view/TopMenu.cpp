@@ -1,9 +1,9 @@
 #include "app/view/TopMenu.h"
 
-#include "app/data/ToolTypes.h"
 #include "app/events/ToolsMenuEvent.h"
 #include "app/view/KeyboardShortcuts.h"
 #include "app/view/MainView.h"
+#include "app/view/ToolTable.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/Runtime.h"
 #include "platform/events/MouseEvent.h"
@@ -37,26 +37,22 @@ TopMenu::TopMenu()
 
     const auto tools = platform::SvgAsset::load(kToolsAsset)->instantiate();
     _toolsBar = tools.root();
-    _colorButton = tools.clip(QStringLiteral("leftButton"));
-    _moveButton = tools.clip(QStringLiteral("middleButton"));
-    _greyButton = tools.clip(QStringLiteral("rightButton"));
-    for (const QString& icon :
-         {QStringLiteral("colorIcon"), QStringLiteral("moveIcon"), QStringLiteral("greyIcon")})
-        makeInsensitive(*tools.sprite(icon));
-
-    addChild(_settingsBar);
-    addChild(_toolsBar);
-
-    _typesByButton = {
-        {_colorButton, ToolTypes::COLOR}, {_moveButton, ToolTypes::MOVE}, {_greyButton, ToolTypes::ERASE}};
-    _buttonList = {_colorButton, _greyButton, _moveButton};
-    for (const auto& button : _buttonList) {
+    for (const ToolRow& row : ToolTable::rows()) {
+        _typesByButton.emplace_back(tools.clip(row.button), row.name);
+        makeInsensitive(*tools.sprite(row.icon));
+    }
+    _buttonList = {colorButton(), greyButton(), moveButton()};
+    for (const auto& [button, tool] : _typesByButton) {
         // A click on a tool button targets the button itself.
         button->setMouseChildren(false);
         button->gotoAndStop(1);
         button->setAlpha(kToolAlpha);
     }
-    select(*_colorButton);
+
+    addChild(_settingsBar);
+    addChild(_toolsBar);
+
+    select(*colorButton());
     _toolsBar->setX(SizableView::halve(_settingsBar->width() - _toolsBar->width()));
 
     _press =
@@ -83,10 +79,15 @@ void TopMenu::setEnabled(bool enabled) {
     setAlpha(enabled ? 1 : kDisabledAlpha);
 }
 
-void TopMenu::setCurrentTool(const QString& tool) {
+const std::shared_ptr<platform::Clip>& TopMenu::buttonFor(const QString& tool) const {
+    static const std::shared_ptr<platform::Clip> none;
     const auto found = std::find_if(_typesByButton.begin(), _typesByButton.end(),
                                     [&tool](const auto& entry) { return entry.second == tool; });
-    if (found != _typesByButton.end()) select(*found->first);
+    return found == _typesByButton.end() ? none : found->first;
+}
+
+void TopMenu::setCurrentTool(const QString& tool) {
+    if (const auto& button = buttonFor(tool)) select(*button);
 }
 
 QString TopMenu::currentTool() const {
@@ -100,7 +101,7 @@ QString TopMenu::toolOf(const platform::DisplayObject& button) const {
 }
 
 void TopMenu::select(const platform::Clip& chosen) {
-    for (const auto& button : _buttonList) {
+    for (const auto& [button, tool] : _typesByButton) {
         const bool selected = button.get() == &chosen;
         button->gotoAndStop(selected ? 2 : 1);
         button->setFilters(selected ? platform::FilterList{kSelectedGlow} : platform::FilterList{});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/ToolTypes.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/BitmapFilter.h"
 #include "platform/display/Clip.h"
@@ -16,11 +17,12 @@
 
 namespace app {
 
-// The tool bar along the top edge: the tool group (colour, move, erase) in
-// its middle, the options button left of it and the red-mode toggle right of
-// it, over the bar's background. The selected tool carries an inner glow.
-// When the bars hide by a toggle the tool group drops out of the hidden bar
-// and stays usable in the top-left corner (extendControls).
+// The tool bar along the top edge: the tool group (a button for each row of
+// ToolTable: colour, move, erase) in its middle, the options button left of
+// it and the red-mode toggle right of it, over the bar's background. The
+// selected tool carries an inner glow. When the bars hide by a toggle the
+// tool group drops out of the hidden bar and stays usable in the top-left
+// corner (extendControls).
 //
 // It raises ToolsMenuEvent on itself: "toolChanged" with the clicked tool,
 // "editModeChanged" after the toggle flipped, "showOptions". Writing the
@@ -75,9 +77,13 @@ public:
     const std::shared_ptr<platform::Sprite>& background() const { return _bg; }
     const std::shared_ptr<platform::PushButton>& optionsButton() const { return _optionsButton; }
     const std::shared_ptr<platform::Clip>& redModeButton() const { return _redModeButton; }
-    const std::shared_ptr<platform::Clip>& colorButton() const { return _colorButton; }
-    const std::shared_ptr<platform::Clip>& moveButton() const { return _moveButton; }
-    const std::shared_ptr<platform::Clip>& greyButton() const { return _greyButton; }
+    // The button of a tool (see ToolTable); null for a name no button has.
+    const std::shared_ptr<platform::Clip>& buttonFor(const QString& tool) const;
+    const std::shared_ptr<platform::Clip>& colorButton() const { return buttonFor(ToolTypes::COLOR); }
+    const std::shared_ptr<platform::Clip>& moveButton() const { return buttonFor(ToolTypes::MOVE); }
+    // The erase tool's button, named for the grey it paints back; the name is
+    // fixed, so it differs from the tool's on purpose.
+    const std::shared_ptr<platform::Clip>& greyButton() const { return buttonFor(ToolTypes::ERASE); }
     // The tool buttons in the order colour, grey, move.
     const std::vector<std::shared_ptr<platform::Clip>>& buttonList() const { return _buttonList; }
     // The tool name of a tool button; empty for anything else.
@@ -95,9 +101,7 @@ private:
     std::shared_ptr<platform::Sprite> _bg;
     std::shared_ptr<platform::PushButton> _optionsButton;
     std::shared_ptr<platform::Clip> _redModeButton;
-    std::shared_ptr<platform::Clip> _colorButton;
-    std::shared_ptr<platform::Clip> _moveButton;
-    std::shared_ptr<platform::Clip> _greyButton;
+    // In ToolTable's order.
     std::vector<std::pair<std::shared_ptr<platform::Clip>, QString>> _typesByButton;
     std::vector<std::shared_ptr<platform::Clip>> _buttonList;
     const platform::Clip* _selected = nullptr;

@@ -3,14 +3,11 @@
 #include "app/events/ModelEvent.h"
 #include "app/events/ToolsMenuEvent.h"
 #include "app/model/MainModel.h"
-#include "app/view/KeyboardShortcuts.h"
-#include "platform/display/Stage.h"
-#include "platform/events/KeyboardEvent.h"
+#include "app/view/KeyRouter.h"
+#include "app/view/ToolTable.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
-
-#include <utility>
 
 namespace app {
 
@@ -44,22 +41,15 @@ void TopMenuMediator::onRegister() {
     // 3. Nothing to choose before the first photo.
     bar.setEnabled(false);
 
-    if (platform::Stage* stage = bar.stage())
-        _keys = stage->connect<platform::KeyboardEvent>(
-            platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); });
-}
-
-void TopMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
-    using Shortcut = KeyboardShortcuts::Shortcut;
-    TopMenu& bar = view();
-    const std::pair<Shortcut, const platform::DisplayObject*> buttons[] = {
-        {Shortcut::ColorTool, bar.colorButton().get()},
-        {Shortcut::MoveTool, bar.moveButton().get()},
-        {Shortcut::EraseTool, bar.greyButton().get()},
-        {Shortcut::RedMode, bar.redModeButton().get()}};
-    const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
-    for (const auto& [shortcut, button] : buttons)
-        if (shortcut == pressed) bar.trigger(*button);
+    // 4. The keys act as the buttons.
+    KeyRouter* keys = KeyRouter::of(contextView());
+    if (!keys) return;
+    const auto press = [&bar](const std::shared_ptr<platform::Clip>& button) {
+        return [&bar, button] { bar.trigger(*button); };
+    };
+    for (const ToolRow& row : ToolTable::rows())
+        _keys.push_back(keys->onShortcut(row.shortcut, press(bar.buttonFor(row.name))));
+    _keys.push_back(keys->onShortcut(KeyboardShortcuts::Shortcut::RedMode, press(bar.redModeButton())));
 }
 
 } // namespace app

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "app/view/KeyRouter.h"
 #include "app/view/TopMenu.h"
-#include "platform/events/EventDispatcher.h"
 #include "platform/framework/Mediator.h"
 
 #include <memory>
-
-namespace platform {
-class KeyboardEvent;
-}
+#include <vector>
 
 namespace app {
 
@@ -31,10 +28,8 @@ protected:
     void inject(platform::Injector& injector) override;
 
 private:
-    void onKeyDown(const platform::KeyboardEvent& key);
-
     std::shared_ptr<MainModel> _model;
-    platform::ListenerConnection _keys;
+    std::vector<KeyRouter::Binding> _keys;
 };
 
 } // namespace app

@@ -103,7 +103,7 @@ TEST_F(SmartBrushOptionTest, TheSliderSetsTheModelAndTheCanvasAndAsksForNoSave) 
     dragTolerance(0, 0.7);
     EXPECT_NEAR(model->currentTolerance(), 0.7, 0.01);
     EXPECT_GE(announced, 1);
-    EXPECT_DOUBLE_EQ(canvas->colourTolerance(), model->currentTolerance());
+    EXPECT_DOUBLE_EQ(canvas->currentTolerance(), model->currentTolerance());
     close();
     EXPECT_EQ(saves, 0) << "the tolerance is not in the settings file";
 
@@ -127,7 +127,7 @@ TEST_F(SmartBrushOptionTest, TheToleranceOutlivesANewPhoto) {
     model->setSourceData(editor_test::makePhoto(640, 480));
     EXPECT_DOUBLE_EQ(model->currentTolerance(), 0.4) << "not one of the per-photo defaults";
     EXPECT_EQ(announced, 0) << "a new photo announces what the app always did, no more";
-    EXPECT_DOUBLE_EQ(canvas->colourTolerance(), 0.4);
+    EXPECT_DOUBLE_EQ(canvas->currentTolerance(), 0.4);
     // Setting it announces, also to the same value.
     model->setCurrentTolerance(0.4);
     EXPECT_EQ(announced, 1);

@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(SmartBrushTest, StartedOnTheDiscItRevealsTheDiscUnderTheStrokeAndNoneOfTheField) {
-    canvas->setColourTolerance(0.5);
+    canvas->setCurrentTolerance(0.5);
     strokeAlongRow(kInDisc, kInField);
     // The stroke starts where the press passed the threshold, 20 pixels on.
     EXPECT_GE(lowestAlongRow(kInDisc + 40, 690), 250) << "the disc under the stroke";
@@ -86,7 +86,7 @@ TEST_F(SmartBrushTest, StartedOnTheDiscItRevealsTheDiscUnderTheStrokeAndNoneOfTh
 }
 
 TEST_F(SmartBrushTest, StartedOnTheFieldItRevealsTheFieldAndNoneOfTheDisc) {
-    canvas->setColourTolerance(0.5);
+    canvas->setCurrentTolerance(0.5);
     strokeAlongRow(kInField, kInDisc);
     EXPECT_GE(lowestAlongRow(715, kInField - 40), 250) << "the field under the stroke";
     EXPECT_LE(highestAlpha(true), kAlmostNone) << "the disc, stroked over from 702 to 430";
@@ -105,11 +105,11 @@ TEST_F(SmartBrushTest, AtToleranceZeroAStrokeIsBytesForBytesAPlainStroke) {
     // The same canvas after a smart stroke (its colours made, its stamp
     // buffer used) and back at 0.
     clearMask();
-    canvas->setColourTolerance(0.8);
+    canvas->setCurrentTolerance(0.8);
     strokeAlongRow(kInDisc, kInField);
     ASSERT_NE(maskBytes(), plain);
     clearMask();
-    canvas->setColourTolerance(0);
+    canvas->setCurrentTolerance(0);
     strokeAlongRow(kInDisc, kInField);
     EXPECT_EQ(maskBytes(), plain);
     const auto& stroke = *canvas->eraseData();
@@ -122,7 +122,7 @@ TEST_F(SmartBrushTest, TheEraseBrushErasesOnlyLikeColours) {
     const auto& mask = *canvas->maskData();
     canvas->setMaskData(editor_test::makeBitmap(mask.width(), mask.height(), 0xFF000000u));
     canvas->setCurrentTool(app::ToolTypes::ERASE);
-    canvas->setColourTolerance(0.5);
+    canvas->setCurrentTolerance(0.5);
     strokeAlongRow(kInDisc, kInField);
     int highestOnDisc = 0;
     for (double x = kInDisc + 40; x <= 690; x += 2) {
@@ -146,7 +146,7 @@ TEST_F(SmartBrushTest, AltHeldAtThePressMakesASmartStrokeWhileTheSliderIsAtZero)
 TEST_F(SmartBrushTest, TheToleranceDecidesHowUnlikeAColourMayBe) {
     // The fixture's colours lie 82 ΔE apart: beyond the band at 0.5 (15 to
     // 22.5), within it at 1 (60 to 90), where overlapping stamps add up.
-    canvas->setColourTolerance(1);
+    canvas->setCurrentTolerance(1);
     strokeAlongRow(kInDisc, kInField);
     EXPECT_GT(highestAlpha(false), 100) << "the widest tolerance reaches the field";
     // A field 23 ΔE from the disc's red: within the threshold at 0.7 (29.4).
@@ -156,7 +156,7 @@ TEST_F(SmartBrushTest, TheToleranceDecidesHowUnlikeAColourMayBe) {
         std::replace(row, row + close->width(), TwoColourFixture::kField, 0xFFB43C3Cu);
     }
     loadPhotoAndWait(close);
-    canvas->setColourTolerance(0.7);
+    canvas->setCurrentTolerance(0.7);
     strokeAlongRow(kInDisc, kInField);
     EXPECT_GE(lowestAlongRow(kInDisc + 40, kInField - 40), 250);
 }

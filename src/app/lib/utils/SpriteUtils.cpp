@@ -24,4 +24,11 @@ void SpriteUtils::stretchUnderlay(platform::DisplayObject& underlay, double widt
     underlay.setScaleY(height / kUnderlaySize);
 }
 
+void SpriteUtils::drawTransparentBox(platform::Graphics& graphics, double width, double height) {
+    graphics.clear();
+    graphics.beginFill(0x000000, 0);
+    graphics.drawRect(0, 0, width, height);
+    graphics.endFill();
+}
+
 } // namespace app

@@ -21,6 +21,10 @@ public:
     // Stretches an underlay to width × height by its scale, which (unlike
     // setting its size) also recovers from a size of 0.
     static void stretchUnderlay(platform::DisplayObject& underlay, double width, double height);
+    // Replaces what `graphics` draws with a fully transparent filled
+    // rectangle, which gives a container its extent and takes pointer hits
+    // without drawing anything.
+    static void drawTransparentBox(platform::Graphics& graphics, double width, double height);
 };
 
 } // namespace app
