@@ -12,6 +12,15 @@ library alone, so the files can be made again byte for byte:
   gradient_16bit.png     64 x 48, RGB with 16 bits a channel: red rises to the
                          right, green downwards, blue is the low byte's pattern.
 
+  quadrants_o<N>.png     for each EXIF orientation N from 1 to 8: a picture
+                         that, turned as its eXIf chunk says, shows four
+                         quadrants, red top left, green top right, blue
+                         bottom left and white bottom right, in 8 x 6 pixels.
+
+  cmyk_quadrants.jpg     the upright quadrants in CMYK, as Photoshop stores
+                         them (inverted inks, an Adobe marker), written by
+                         Pillow (Debian's python3-pil).
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -74,6 +83,73 @@ def gradient_16bit(width=64, height=48):
             png_chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + png_chunk(b"IEND", b""))
 
 
+# The upright picture of the orientation fixtures: 8 x 6 pixels in quadrants.
+QUADRANT_WIDTH, QUADRANT_HEIGHT = 8, 6
+QUADRANT_COLOURS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255))
+
+
+def upright_quadrants():
+    """Rows of (r, g, b) tuples."""
+    w, h = QUADRANT_WIDTH, QUADRANT_HEIGHT
+    return [[QUADRANT_COLOURS[(y >= h // 2) * 2 + (x >= w // 2)] for x in range(w)] for y in range(h)]
+
+
+def stored_for(orientation, rows):
+    """The stored rows that the orientation tag turns into `rows`: the inverse
+    of what the tag asks a viewer to do."""
+    def mirrored(r):
+        return [list(reversed(row)) for row in r]
+
+    def flipped(r):
+        return list(reversed(r))
+
+    def transposed(r):
+        return [list(column) for column in zip(*r)]
+
+    inverse = {
+        1: lambda r: r,
+        2: mirrored,
+        3: lambda r: mirrored(flipped(r)),
+        4: flipped,
+        5: transposed,
+        6: lambda r: flipped(transposed(r)),  # shown turned a quarter clockwise
+        7: lambda r: mirrored(flipped(transposed(r))),
+        8: lambda r: mirrored(transposed(r)),
+    }
+    return inverse[orientation](rows)
+
+
+def exif_orientation(orientation, big_endian):
+    """A TIFF structure with one directory entry: the orientation."""
+    order = ">" if big_endian else "<"
+    head = (b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+    entry = struct.pack(order + "HHIHH", 0x0112, 3, 1, orientation, 0)
+    return head + struct.pack(order + "H", 1) + entry + struct.pack(order + "I", 0)
+
+
+def quadrants_png(orientation):
+    rows = stored_for(orientation, upright_quadrants())
+    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    # Odd orientations in big-endian order, even ones little-endian: both are read.
+    exif = exif_orientation(orientation, orientation % 2 == 1)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"eXIf", exif) +
+            png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def cmyk_quadrants_jpeg():
+    from io import BytesIO
+
+    from PIL import Image
+
+    rows = upright_quadrants()
+    image = Image.new("RGB", (QUADRANT_WIDTH, QUADRANT_HEIGHT))
+    image.putdata([pixel for row in rows for pixel in row])
+    out = BytesIO()
+    image.convert("CMYK").save(out, "JPEG", quality=95, subsampling=0)
+    return out.getvalue()
+
+
 def main():
     rocket = (PHOTOS / "rocket.jpg").read_bytes()
     outputs = {
@@ -81,6 +157,9 @@ def main():
         "header_8000x8000.jpg": claiming_8000x8000(rocket),
         "gradient_16bit.png": gradient_16bit(),
     }
+    outputs["cmyk_quadrants.jpg"] = cmyk_quadrants_jpeg()
+    for orientation in range(1, 9):
+        outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
     for name, data in outputs.items():
         (PHOTOS / name).write_bytes(data)
         print(f"{name}: {len(data)} bytes")

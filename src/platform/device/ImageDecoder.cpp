@@ -2,6 +2,7 @@
 
 #include "platform/device/EncodedImageCheck.h"
 #include "platform/device/JpegReader.h"
+#include "platform/device/PngReader.h"
 #include "platform/raster/Resample.h"
 
 #include <QBuffer>
@@ -109,17 +110,50 @@ DecodeResult delivered(QImage image, QSize size, bool alpha, const QString& sour
     return DecodeResult::success(std::make_shared<Bitmap>(std::move(converted).value()), size);
 }
 
-DecodeResult decodeJpeg(JpegReader& jpeg, const QByteArray& bytes, const QString& source,
-                        std::int64_t maxPixels, int minShorterSide) {
-    if (pixelCount(jpeg.size()) > maxPixels) return tooManyPixels(jpeg.size(), maxPixels, source);
+// A reader's picture, turned upright, or its failure as the decoder reports it.
+DecodeResult deliveredRead(PictureRead read, const QString& source) {
+    if (!read.picture) {
+        switch (read.error) {
+        case ReadError::TooLarge:
+            return fail(ImageDecoder::kTooLarge, kTooLargeText, source, read.cause);
+        case ReadError::OutOfMemory:
+            return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
+                        read.cause);
+        case ReadError::Corrupt:
+            break;
+        }
+        return fail(ImageDecoder::kCorrupt, kBroken, source, read.cause);
+    }
+    DecodedPicture& picture = *read.picture;
+    QImage image = upright(std::move(picture.image), picture.orientation);
+    const QSize size = image.size();
+    return delivered(std::move(image), size, picture.alpha, source);
+}
+
+DecodeResult decodePng(const QByteArray& bytes, const QString& source, const ImageDecoder::Request& request) {
+    // The cheap walk over the chunks first: a file that declares more than it
+    // holds is refused before the library sees it.
+    if (!EncodedImageCheck::isCompletePng(bytes))
+        return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the png data ends early"));
+    return deliveredRead(PngReader::read(bytes, {source, request.maxPixels, true, request.unwrittenFill}),
+                         source);
+}
+
+DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
+                        const ImageDecoder::Request& request) {
+    JpegReader jpeg(bytes);
+    if (!jpeg.hasHeader()) return fail(ImageDecoder::kCorrupt, kBroken, source, jpeg.error());
+    if (pixelCount(jpeg.size()) > request.maxPixels)
+        return tooManyPixels(jpeg.size(), request.maxPixels, source);
     if (!EncodedImageCheck::isCompleteJpeg(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the jpeg data ends early"));
-    Result<QImage> pixels = jpeg.read(jpeg.denominatorFor(minShorterSide));
-    if (!pixels) return fail(ImageDecoder::kCorrupt, kBroken, source, pixels.error());
+    PictureRead read = jpeg.read(jpeg.denominatorFor(request.minShorterSide),
+                                 {source, request.maxPixels, true, request.unwrittenFill});
+    if (!read.picture) return deliveredRead(std::move(read), source);
     // Turned after the scaled decode, so the copy it takes is the small one.
     const int orientation = EncodedImageCheck::jpegOrientation(bytes);
     const QSize size = orientation >= 5 ? jpeg.size().transposed() : jpeg.size();
-    return delivered(upright(std::move(pixels).value(), orientation), size, false, source);
+    return delivered(upright(std::move(read.picture->image), orientation), size, false, source);
 }
 
 // The kind of picture the bytes hold, from their first bytes, among those the
@@ -211,14 +245,15 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source, std::int64_t maxPixels,
                                        int minShorterSide) {
+    return decodeBytes(bytes, source, Request{maxPixels, minShorterSide});
+}
+
+DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source,
+                                       const Request& request) {
     raiseReaderAllocationLimit();
-    if (JpegReader::looksLikeJpeg(bytes)) {
-        JpegReader jpeg(bytes);
-        if (!jpeg.hasHeader()) return fail(kCorrupt, kBroken, source, jpeg.error());
-        // CMYK files are left to Qt's reader, which turns them into RGB.
-        if (!jpeg.isFourChannel()) return decodeJpeg(jpeg, bytes, source, maxPixels, minShorterSide);
-    }
-    return decodeWithQt(bytes, source, maxPixels);
+    if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
+    if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
+    return decodeWithQt(bytes, source, request.maxPixels);
 }
 
 QStringList ImageDecoder::readablePatterns() {

@@ -10,9 +10,10 @@
 namespace platform {
 
 // Turns an encoded picture into a bitmap, on whatever thread calls it (it
-// touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), every other
-// kind with Qt's image readers. The orientation tag is applied, so the picture
-// comes out upright.
+// touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), PNGs with
+// libspng (PngReader), the other kinds with Qt's image readers. The orientation
+// tag is applied, so the picture comes out upright, and embedded colour
+// profiles are turned into sRGB.
 //
 // `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
 // decoded at the smallest DCT scale (1/2, 1/4, 1/8) that keeps its shorter side
@@ -43,6 +44,15 @@ public:
     static DecodeResult decodeBytes(const QByteArray& bytes, const QString& source,
                                     std::int64_t maxPixels = DeviceServices::kMaxDecodePixels,
                                     int minShorterSide = 0);
+
+    struct Request {
+        std::int64_t maxPixels = DeviceServices::kMaxDecodePixels;
+        int minShorterSide = 0;
+        // What the readers' buffers hold before they write into them; the
+        // tests decode with two fills to show that no pixel is left unwritten.
+        std::uint32_t unwrittenFill = 0;
+    };
+    static DecodeResult decodeBytes(const QByteArray& bytes, const QString& source, const Request& request);
 
     // The file name patterns of the picture kinds that the readers of this Qt
     // build take, among JPEG, PNG, GIF, BMP and WebP.

@@ -309,11 +309,14 @@ TEST(ImageDecoder, APictureOverTheReadersAllocationLimitIsTooLarge) {
     ASSERT_TRUE(ImageDecoder::decode(MediaPromise::fromFile(photo("rocket.jpg"))).ok()); // limits set up
     const int before = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(4); // MB
-    const DecodeResult refused = ImageDecoder::decodeBytes(png16(1000, 1000), QStringLiteral("8 MB.png"));
-    const DecodeResult fits = ImageDecoder::decodeBytes(png16(500, 500), QStringLiteral("2 MB.png"));
+    // BMPs are still read by Qt: 1100 x 1000 at 4 bytes a pixel is over 4 MB.
+    const DecodeResult refused =
+        ImageDecoder::decodeBytes(encoded({1100, 1000}, "bmp"), QStringLiteral("4.4 MB.bmp"));
+    const DecodeResult fits =
+        ImageDecoder::decodeBytes(encoded({500, 500}, "bmp"), QStringLiteral("1 MB.bmp"));
     QImageReader::setAllocationLimit(before);
     EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << refused.error.description.toStdString();
-    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("8 bytes a pixel")))
+    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("4 bytes a pixel")))
         << refused.error.description.toStdString();
     EXPECT_TRUE(fits.ok()) << fits.error.description.toStdString();
 }
