@@ -21,6 +21,11 @@ library alone, so the files can be made again byte for byte:
                          them (inverted inks, an Adobe marker), written by
                          Pillow (Debian's python3-pil).
 
+  quadrants_o6.webp      the quadrants stored turned, lossless, with an EXIF
+                         chunk of orientation 6 (Pillow).
+  quadrants_first.webp   an animation of two frames, lossless: the upright
+                         quadrants, then black. A still shows the first.
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -150,6 +155,39 @@ def cmyk_quadrants_jpeg():
     return out.getvalue()
 
 
+def pillow_image(rows):
+    from PIL import Image
+
+    image = Image.new("RGB", (len(rows[0]), len(rows)))
+    image.putdata([pixel for row in rows for pixel in row])
+    return image
+
+
+def encoded_with_pillow(image, kind, **options):
+    from io import BytesIO
+
+    out = BytesIO()
+    image.save(out, kind, **options)
+    return out.getvalue()
+
+
+def quadrants_webp(orientation):
+    from PIL import Image
+
+    image = pillow_image(stored_for(orientation, upright_quadrants()))
+    exif = Image.Exif()
+    exif[0x0112] = orientation
+    return encoded_with_pillow(image, "WEBP", lossless=True, exif=exif.tobytes())
+
+
+def animation_webp():
+    from PIL import Image
+
+    first = pillow_image(upright_quadrants())
+    black = Image.new("RGB", first.size)
+    return encoded_with_pillow(first, "WEBP", lossless=True, save_all=True, append_images=[black], duration=100)
+
+
 def main():
     rocket = (PHOTOS / "rocket.jpg").read_bytes()
     outputs = {
@@ -158,6 +196,8 @@ def main():
         "gradient_16bit.png": gradient_16bit(),
     }
     outputs["cmyk_quadrants.jpg"] = cmyk_quadrants_jpeg()
+    outputs["quadrants_o6.webp"] = quadrants_webp(6)
+    outputs["quadrants_first.webp"] = animation_webp()
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
     for name, data in outputs.items():

@@ -3,6 +3,7 @@
 #include "platform/device/EncodedImageCheck.h"
 #include "platform/device/JpegReader.h"
 #include "platform/device/PngReader.h"
+#include "platform/device/WebpReader.h"
 #include "platform/raster/Resample.h"
 
 #include <QBuffer>
@@ -110,6 +111,10 @@ DecodeResult delivered(QImage image, QSize size, bool alpha, const QString& sour
     return DecodeResult::success(std::make_shared<Bitmap>(std::move(converted).value()), size);
 }
 
+ReadOptions readOptions(const QString& source, const ImageDecoder::Request& request) {
+    return {source, request.maxPixels, true, request.unwrittenFill};
+}
+
 // A reader's picture, turned upright, or its failure as the decoder reports it.
 DecodeResult deliveredRead(PictureRead read, const QString& source) {
     if (!read.picture) {
@@ -135,8 +140,7 @@ DecodeResult decodePng(const QByteArray& bytes, const QString& source, const Ima
     // holds is refused before the library sees it.
     if (!EncodedImageCheck::isCompletePng(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the png data ends early"));
-    return deliveredRead(PngReader::read(bytes, {source, request.maxPixels, true, request.unwrittenFill}),
-                         source);
+    return deliveredRead(PngReader::read(bytes, readOptions(source, request)), source);
 }
 
 DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
@@ -147,8 +151,7 @@ DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
         return tooManyPixels(jpeg.size(), request.maxPixels, source);
     if (!EncodedImageCheck::isCompleteJpeg(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the jpeg data ends early"));
-    PictureRead read = jpeg.read(jpeg.denominatorFor(request.minShorterSide),
-                                 {source, request.maxPixels, true, request.unwrittenFill});
+    PictureRead read = jpeg.read(jpeg.denominatorFor(request.minShorterSide), readOptions(source, request));
     if (!read.picture) return deliveredRead(std::move(read), source);
     // Turned after the scaled decode, so the copy it takes is the small one.
     const int orientation = EncodedImageCheck::jpegOrientation(bytes);
@@ -253,6 +256,8 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
     raiseReaderAllocationLimit();
     if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
+    if (WebpReader::looksLikeWebp(bytes))
+        return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source);
     return decodeWithQt(bytes, source, request.maxPixels);
 }
 

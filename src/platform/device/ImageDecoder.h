@@ -11,7 +11,8 @@ namespace platform {
 
 // Turns an encoded picture into a bitmap, on whatever thread calls it (it
 // touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), PNGs with
-// libspng (PngReader), the other kinds with Qt's image readers. The orientation
+// libspng (PngReader), WebPs with libwebp (WebpReader), the other kinds with
+// Qt's image readers. The orientation
 // tag is applied, so the picture comes out upright, and embedded colour
 // profiles are turned into sRGB.
 //

@@ -4,8 +4,10 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,40 @@ QRgb inSrgb(QRgb colour, const QByteArray& profile) {
     return qRgb(out[0], out[1], out[2]);
 }
 
+void appendLittleEndian(QByteArray& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A simple WebP (one VP8L or VP8 chunk) put into the extended container with
+// an ICCP chunk of `profile` before its image data.
+QByteArray webpWithProfile(const QByteArray& simple, QSize size, const QByteArray& profile) {
+    QByteArray chunks("VP8X", 4);
+    appendLittleEndian(chunks, 10, 4);
+    chunks.append(static_cast<char>(0x20)); // an ICC profile follows
+    chunks.append(QByteArray(3, '\0'));
+    appendLittleEndian(chunks, static_cast<std::uint32_t>(size.width() - 1), 3);
+    appendLittleEndian(chunks, static_cast<std::uint32_t>(size.height() - 1), 3);
+    chunks += "ICCP";
+    appendLittleEndian(chunks, static_cast<std::uint32_t>(profile.size()), 4);
+    chunks += profile;
+    if (profile.size() % 2) chunks.append('\0');
+    chunks += simple.mid(12);
+    QByteArray file("RIFF", 4);
+    appendLittleEndian(file, static_cast<std::uint32_t>(chunks.size() + 4), 4);
+    return file + "WEBP" + chunks;
+}
+
+QByteArray encodedByQt(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
 } // namespace
 
 TEST(PhotoFormats, EveryPngSuiteFileMatchesTheReferenceOrIsRefused) {
@@ -334,6 +370,33 @@ TEST(PhotoFormats, ACmykJpegComesOutInRgb) {
     EXPECT_LE(largestChannelDifference(picture.getPixel32(6, 4), qRgb(255, 255, 255)), 12);
 }
 
+TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 200, 60));
+    const QByteArray simple = encodedByQt(picture, "webp", 100); // lossless
+    const QByteArray profile = adobeRgbLikeProfile();
+    const DecodeResult plain = ImageDecoder::decodeBytes(simple, QStringLiteral("plain.webp"));
+    const DecodeResult wide = ImageDecoder::decodeBytes(webpWithProfile(simple, picture.size(), profile),
+                                                        QStringLiteral("wide.webp"));
+    ASSERT_TRUE(plain.ok()) << plain.error.description.toStdString();
+    ASSERT_TRUE(wide.ok()) << wide.error.description.toStdString();
+    EXPECT_EQ(plain.bitmap->getPixel32(1, 1), qRgb(40, 200, 60));
+    EXPECT_LE(largestChannelDifference(wide.bitmap->getPixel32(1, 1), inSrgb(qRgb(40, 200, 60), profile)), 1);
+}
+
+TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
+    for (const char* name : {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp"}) {
+        const QByteArray whole = readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
+        ASSERT_TRUE(ImageDecoder::decodeBytes(whole, QLatin1String(name)).ok()) << name;
+        for (const double fraction : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            const auto length = static_cast<qsizetype>(static_cast<double>(whole.size()) * fraction);
+            for (const qsizetype cut : {length, whole.size() - 1})
+                EXPECT_FALSE(ImageDecoder::decodeBytes(whole.left(cut), QLatin1String(name)).ok())
+                    << name << " cut to " << cut << " of " << whole.size();
+        }
+    }
+}
+
 TEST(PhotoFormats, HugeDeclaredChunksAreRefusedCheaply) {
     // libpng's huge_*_chunk crashers: a header, then a chunk that claims 2 GB
     // in a file of 57 bytes.
@@ -348,7 +411,7 @@ TEST(PhotoFormats, HugeDeclaredChunksAreRefusedCheaply) {
 }
 
 TEST(PhotoFormats, TheOrientationOfEveryContainerIsApplied) {
-    const QStringList files = filesIn(QStringLiteral("photos"), {QStringLiteral("quadrants_o*")});
+    const QStringList files = filesIn(QStringLiteral("photos"), {QStringLiteral("quadrants_*")});
     ASSERT_GE(files.size(), 8);
     for (const QString& file : files) {
         const DecodeResult result = ImageDecoder::decode(MediaPromise::fromFile(file));
