@@ -26,6 +26,12 @@ library alone, so the files can be made again byte for byte:
   quadrants_first.webp   an animation of two frames, lossless: the upright
                          quadrants, then black. A still shows the first.
 
+  quadrants_first.gif    an interlaced animation of two frames, the upright
+                         quadrants then black (Pillow).
+  no_palette.gif         4 x 2 pixels of indexes into a colour table that the
+                         file does not have: Pillow's file with its global
+                         table taken out.
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -188,6 +194,27 @@ def animation_webp():
     return encoded_with_pillow(first, "WEBP", lossless=True, save_all=True, append_images=[black], duration=100)
 
 
+def animation_gif():
+    from PIL import Image
+
+    first = pillow_image(upright_quadrants())
+    black = Image.new("RGB", first.size)
+    return encoded_with_pillow(first, "GIF", save_all=True, append_images=[black], duration=100, interlace=True)
+
+
+def no_palette_gif():
+    from PIL import Image
+
+    image = Image.new("P", (4, 2))
+    image.putpalette([200, 10, 10, 10, 200, 10] + [0] * (254 * 3))
+    image.putdata([0, 1, 0, 1, 1, 0, 1, 0])
+    data = encoded_with_pillow(image, "GIF")
+    flags = data[10]
+    assert flags & 0x80, "Pillow wrote no global colour table"
+    table = 3 * 2 ** ((flags & 7) + 1)
+    return data[:10] + bytes([flags & 0x70]) + data[11:13] + data[13 + table:]
+
+
 def main():
     rocket = (PHOTOS / "rocket.jpg").read_bytes()
     outputs = {
@@ -198,6 +225,8 @@ def main():
     outputs["cmyk_quadrants.jpg"] = cmyk_quadrants_jpeg()
     outputs["quadrants_o6.webp"] = quadrants_webp(6)
     outputs["quadrants_first.webp"] = animation_webp()
+    outputs["quadrants_first.gif"] = animation_gif()
+    outputs["no_palette.gif"] = no_palette_gif()
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
     for name, data in outputs.items():

@@ -1,6 +1,7 @@
 #include "platform/device/ImageDecoder.h"
 
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/GifReader.h"
 #include "platform/device/JpegReader.h"
 #include "platform/device/PngReader.h"
 #include "platform/device/WebpReader.h"
@@ -256,6 +257,8 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
     raiseReaderAllocationLimit();
     if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
+    if (GifReader::looksLikeGif(bytes))
+        return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source);
     if (WebpReader::looksLikeWebp(bytes))
         return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source);
     return decodeWithQt(bytes, source, request.maxPixels);

@@ -385,7 +385,8 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
 }
 
 TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
-    for (const char* name : {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp"}) {
+    for (const char* name : {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp",
+                             "quadrants_first.gif", "no_palette.gif"}) {
         const QByteArray whole = readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
         ASSERT_TRUE(ImageDecoder::decodeBytes(whole, QLatin1String(name)).ok()) << name;
         for (const double fraction : {0.1, 0.3, 0.5, 0.7, 0.9}) {
@@ -395,6 +396,16 @@ TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
                     << name << " cut to " << cut << " of " << whole.size();
         }
     }
+}
+
+TEST(PhotoFormats, AGifWithoutAColourTableIsBlack) {
+    const DecodeResult result =
+        ImageDecoder::decode(MediaPromise::fromFile(fixture(QStringLiteral("photos/no_palette.gif"))));
+    ASSERT_TRUE(result.ok()) << result.error.description.toStdString();
+    ASSERT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), QSize(4, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(result.bitmap->getPixel32(x, y), 0xFF000000u) << x << "," << y;
 }
 
 TEST(PhotoFormats, HugeDeclaredChunksAreRefusedCheaply) {
