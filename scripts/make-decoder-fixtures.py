@@ -32,6 +32,14 @@ library alone, so the files can be made again byte for byte:
                          file does not have: Pillow's file with its global
                          table taken out.
 
+  quadrants_565.bmp, quadrants_555.bmp, quadrants_os2.bmp,
+  quadrants_111110.bmp, quadrants_rle8.bmp
+                         the upright quadrants as bitmaps: 16 bits with 5-6-5
+                         masks, 16 bits 5-5-5 without masks, an OS/2 header
+                         with a palette of three-byte entries, 32 bits with
+                         11-11-10 masks, and RLE8 runs (the last of these
+                         skips the bottom right pixel with a jump).
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -215,6 +223,84 @@ def no_palette_gif():
     return data[:10] + bytes([flags & 0x70]) + data[11:13] + data[13 + table:]
 
 
+def bmp_file(info, extra, rows_bottom_up):
+    pixels = b"".join(rows_bottom_up)
+    offset = 14 + len(info) + len(extra)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + extra + pixels
+
+
+def padded(row):
+    return row + b"\0" * (-len(row) % 4)
+
+
+def masked_bmp(bits, masks, header_size):
+    """Quadrants at 16 or 32 bits through `masks` (red, green, blue), or 5-5-5
+    with no masks when `masks` is None."""
+    w, h = QUADRANT_WIDTH, QUADRANT_HEIGHT
+    red, green, blue = masks or (0x7C00, 0x03E0, 0x001F)
+
+    def channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        top = mask >> shift
+        return (value * top + 127) // 255 << shift
+
+    def pixel(rgb):
+        value = channel(rgb[0], red) | channel(rgb[1], green) | channel(rgb[2], blue)
+        return struct.pack("<H" if bits == 16 else "<I", value)
+
+    rows = [padded(b"".join(pixel(p) for p in row)) for row in reversed(upright_quadrants())]
+    compression = 0 if masks is None else 3
+    info = struct.pack("<IiiHHIIiiII", header_size, w, h, 1, bits, compression, 0, 2835, 2835, 0, 0)
+    mask_bytes = b"" if masks is None else struct.pack("<III", red, green, blue)
+    if header_size == 40:
+        return bmp_file(info, mask_bytes, rows)
+    # A version 3 header holds the masks (and an alpha mask of 0) itself.
+    return bmp_file(info + mask_bytes + struct.pack("<I", 0) + b"\0" * (header_size - 56), b"", rows)
+
+
+def palette_index_rows():
+    colours = list(QUADRANT_COLOURS)
+    return [[colours.index(p) for p in row] for row in upright_quadrants()]
+
+
+def os2_bmp():
+    w, h = QUADRANT_WIDTH, QUADRANT_HEIGHT
+    info = struct.pack("<IHHHH", 12, w, h, 1, 8)
+    palette = b"".join(bytes((b, g, r)) for r, g, b in QUADRANT_COLOURS) + b"\0\0\0" * 252
+    rows = [padded(bytes(row)) for row in reversed(palette_index_rows())]
+    return bmp_file(info, palette, rows)
+
+
+def rle8_bmp():
+    """RLE8 runs of the quadrants' indexes. Two pixels are skipped: the last of
+    the bottom row (its line ends early) and the fourth of the row above (a
+    jump over it)."""
+    w, h = QUADRANT_WIDTH, QUADRANT_HEIGHT
+
+    def runs(row, start, stop):
+        out, x = bytearray(), start
+        while x < stop:
+            run = 1
+            while x + run < stop and row[x + run] == row[x]:
+                run += 1
+            out += bytes((run, row[x]))
+            x += run
+        return out
+
+    data = bytearray()
+    for y, row in enumerate(reversed(palette_index_rows())):
+        if y == 0:
+            data += runs(row, 0, w - 1)
+        elif y == 1:
+            data += runs(row, 0, 3) + b"\0\2\1\0" + runs(row, 4, w)
+        else:
+            data += runs(row, 0, w)
+        data += b"\0\0" if y < h - 1 else b"\0\1"
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, len(data), 2835, 2835, 4, 4)
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in QUADRANT_COLOURS)
+    return bmp_file(info, palette, [bytes(data)])
+
+
 def main():
     rocket = (PHOTOS / "rocket.jpg").read_bytes()
     outputs = {
@@ -227,6 +313,11 @@ def main():
     outputs["quadrants_first.webp"] = animation_webp()
     outputs["quadrants_first.gif"] = animation_gif()
     outputs["no_palette.gif"] = no_palette_gif()
+    outputs["quadrants_565.bmp"] = masked_bmp(16, (0xF800, 0x07E0, 0x001F), 40)
+    outputs["quadrants_555.bmp"] = masked_bmp(16, None, 40)
+    outputs["quadrants_111110.bmp"] = masked_bmp(32, (0xFFE00000, 0x001FFC00, 0x000003FF), 56)
+    outputs["quadrants_os2.bmp"] = os2_bmp()
+    outputs["quadrants_rle8.bmp"] = rle8_bmp()
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
     for name, data in outputs.items():

@@ -1,5 +1,6 @@
 #include "platform/device/ImageDecoder.h"
 
+#include "platform/device/BmpReader.h"
 #include "platform/device/EncodedImageCheck.h"
 #include "platform/device/GifReader.h"
 #include "platform/device/JpegReader.h"
@@ -7,13 +8,10 @@
 #include "platform/device/WebpReader.h"
 #include "platform/raster/Resample.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
-#include <mutex>
 
 namespace platform {
 namespace {
@@ -24,35 +22,6 @@ const QString kTooLargeText = QStringLiteral("Image is too large");
 DecodeResult fail(int errorId, const QString& text, const QString& source, const QString& cause) {
     return DecodeResult::failure(
         {errorId, text, QStringLiteral("%1: %2 (%3)").arg(text, source, cause.isEmpty() ? text : cause)});
-}
-
-// The widest pixel Qt reads our formats into: 16-bit-a-channel PNGs come as
-// 64-bit RGBA.
-constexpr std::int64_t kWidestPixelBytes = 8;
-
-// Qt refuses, by default, to allocate pictures above 256 MB. The pixel bound is
-// checked here before any read, so Qt's own limit only has to let a bounded
-// picture through in the widest format it reads into.
-void raiseReaderAllocationLimit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const auto neededMb =
-            static_cast<int>(DeviceServices::kMaxDecodePixels * kWidestPixelBytes / (1 << 20) + 1);
-        if (QImageReader::allocationLimit() < neededMb) QImageReader::setAllocationLimit(neededMb);
-    });
-}
-
-std::int64_t pixelCount(QSize size) {
-    return std::int64_t{size.width()} * size.height();
-}
-
-QString sizeText(QSize size) {
-    return QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
-}
-
-DecodeResult tooManyPixels(QSize size, std::int64_t maxPixels, const QString& source) {
-    return fail(ImageDecoder::kTooLarge, kTooLargeText, source,
-                QStringLiteral("%1, more than %2 pixels").arg(sizeText(size)).arg(maxPixels));
 }
 
 // The picture turned upright as an EXIF orientation (1 to 8) says.
@@ -148,79 +117,17 @@ DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
                         const ImageDecoder::Request& request) {
     JpegReader jpeg(bytes);
     if (!jpeg.hasHeader()) return fail(ImageDecoder::kCorrupt, kBroken, source, jpeg.error());
-    if (pixelCount(jpeg.size()) > request.maxPixels)
-        return tooManyPixels(jpeg.size(), request.maxPixels, source);
+    const ReadOptions options = readOptions(source, request);
+    if (std::int64_t{jpeg.size().width()} * jpeg.size().height() > request.maxPixels)
+        return deliveredRead(PictureRead::tooManyPixels(jpeg.size(), options), source);
     if (!EncodedImageCheck::isCompleteJpeg(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the jpeg data ends early"));
-    PictureRead read = jpeg.read(jpeg.denominatorFor(request.minShorterSide), readOptions(source, request));
+    PictureRead read = jpeg.read(jpeg.denominatorFor(request.minShorterSide), options);
     if (!read.picture) return deliveredRead(std::move(read), source);
     // Turned after the scaled decode, so the copy it takes is the small one.
     const int orientation = EncodedImageCheck::jpegOrientation(bytes);
     const QSize size = orientation >= 5 ? jpeg.size().transposed() : jpeg.size();
     return delivered(upright(std::move(read.picture->image), orientation), size, false, source);
-}
-
-// The kind of picture the bytes hold, from their first bytes, among those the
-// decoder takes; empty for anything else. Qt's readers for other kinds (MNG,
-// TIFF, TGA and the like, where installed) are never reached: they are not
-// offered to the user, and each one is more code that hostile data can hit.
-QByteArray pictureKind(const QByteArray& bytes) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "png";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return "gif";
-    if (bytes.startsWith("BM")) return "bmp";
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return "webp";
-    if (JpegReader::looksLikeJpeg(bytes)) return "jpeg";
-    return {};
-}
-
-DecodeResult decodeWithQt(const QByteArray& bytes, const QString& source, std::int64_t maxPixels) {
-    // The kind comes from the content, whatever the file is called.
-    const QByteArray kind = pictureKind(bytes);
-    if (kind.isEmpty())
-        return fail(ImageDecoder::kUnknownFormat, QStringLiteral("Unknown image format"), source,
-                    QStringLiteral("not a JPEG, PNG, GIF, BMP or WebP picture"));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, kind);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return fail(ImageDecoder::kUnknownFormat, QStringLiteral("Unknown image format"), source,
-                    reader.errorString());
-
-    const QByteArray format = reader.format();
-    const QSize declared = reader.size();
-    if (declared.isValid()) {
-        if (declared.isEmpty())
-            return fail(ImageDecoder::kCorrupt, kBroken, source,
-                        QStringLiteral("the picture declares %1").arg(sizeText(declared)));
-        if (pixelCount(declared) > maxPixels) return tooManyPixels(declared, maxPixels, source);
-        // What the reader will allocate, in the format it reads into.
-        const QImage::Format readFormat = reader.imageFormat();
-        const std::int64_t pixelBytes =
-            readFormat == QImage::Format_Invalid ? 4 : QImage::toPixelFormat(readFormat).bitsPerPixel() / 8;
-        const std::int64_t limit = std::int64_t{QImageReader::allocationLimit()} << 20;
-        if (limit > 0 && pixelCount(declared) * pixelBytes > limit)
-            return fail(ImageDecoder::kTooLarge, kTooLargeText, source,
-                        QStringLiteral("%1 at %2 bytes a pixel, more than the reader's %3 MB")
-                            .arg(sizeText(declared))
-                            .arg(pixelBytes)
-                            .arg(QImageReader::allocationLimit()));
-    }
-    const bool complete = format == "jpeg"  ? EncodedImageCheck::isCompleteJpeg(bytes)
-                          : format == "png" ? EncodedImageCheck::isCompletePng(bytes)
-                                            : true;
-    if (!complete)
-        return fail(ImageDecoder::kCorrupt, kBroken, source,
-                    QStringLiteral("the %1 data ends early").arg(QString::fromLatin1(format)));
-
-    QImage image = reader.read();
-    if (image.isNull()) return fail(ImageDecoder::kCorrupt, kBroken, source, reader.errorString());
-    if (pixelCount(image.size()) > maxPixels) return tooManyPixels(image.size(), maxPixels, source);
-    const bool alpha = image.hasAlphaChannel();
-    const QSize size = image.size();
-    return delivered(std::move(image), size, alpha, source);
 }
 
 } // namespace
@@ -254,33 +161,24 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source,
                                        const Request& request) {
-    raiseReaderAllocationLimit();
     if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
+    if (BmpReader::looksLikeBmp(bytes))
+        return deliveredRead(BmpReader::read(bytes, readOptions(source, request)), source);
     if (GifReader::looksLikeGif(bytes))
         return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source);
     if (WebpReader::looksLikeWebp(bytes))
         return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source);
-    return decodeWithQt(bytes, source, request.maxPixels);
+    // Kinds that Qt's plugins may read (MNG, TIFF, TGA and the like) are never
+    // handed to them: they are not offered to the user, and each one is more
+    // code that hostile data can hit.
+    return fail(kUnknownFormat, QStringLiteral("Unknown image format"), source,
+                QStringLiteral("not a JPEG, PNG, GIF, BMP or WebP picture"));
 }
 
 QStringList ImageDecoder::readablePatterns() {
-    struct Kind {
-        const char* format;
-        QStringList patterns;
-    };
-    const Kind kinds[] = {
-        {"jpeg", {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
-        {"png", {QStringLiteral("*.png")}},
-        {"gif", {QStringLiteral("*.gif")}},
-        {"bmp", {QStringLiteral("*.bmp")}},
-        {"webp", {QStringLiteral("*.webp")}},
-    };
-    const QList<QByteArray> supported = QImageReader::supportedImageFormats();
-    QStringList patterns;
-    for (const Kind& kind : kinds)
-        if (supported.contains(kind.format)) patterns += kind.patterns;
-    return patterns;
+    return {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+            QStringLiteral("*.gif"), QStringLiteral("*.bmp"),  QStringLiteral("*.webp")};
 }
 
 } // namespace platform

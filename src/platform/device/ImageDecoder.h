@@ -10,10 +10,10 @@
 namespace platform {
 
 // Turns an encoded picture into a bitmap, on whatever thread calls it (it
-// touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), PNGs with
-// libspng (PngReader), WebPs with libwebp (WebpReader), the other kinds with
-// Qt's image readers. The orientation
-// tag is applied, so the picture comes out upright, and embedded colour
+// touches nothing shared), each kind with the library made for it: JPEG
+// (JpegReader), PNG (PngReader), WebP (WebpReader), GIF (GifReader) and BMP
+// (BmpReader); Qt's image plugins are never used. The orientation tag of any
+// container is applied, so the picture comes out upright, and embedded colour
 // profiles are turned into sRGB.
 //
 // `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
@@ -55,8 +55,7 @@ public:
     };
     static DecodeResult decodeBytes(const QByteArray& bytes, const QString& source, const Request& request);
 
-    // The file name patterns of the picture kinds that the readers of this Qt
-    // build take, among JPEG, PNG, GIF, BMP and WebP.
+    // The file name patterns of the picture kinds the readers take.
     static QStringList readablePatterns();
 };
 

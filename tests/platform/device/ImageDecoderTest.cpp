@@ -305,20 +305,26 @@ TEST(ImageDecoder, ABoundedSixteenBitPngIsReadAlthoughQtTakesEightBytesAPixel) {
     EXPECT_EQ(result.bitmap->getPixel32(7999, 7999), 0xFF5A5A5Au);
 }
 
-TEST(ImageDecoder, APictureOverTheReadersAllocationLimitIsTooLarge) {
-    ASSERT_TRUE(ImageDecoder::decode(MediaPromise::fromFile(photo("rocket.jpg"))).ok()); // limits set up
-    const int before = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(4); // MB
-    // BMPs are still read by Qt: 1100 x 1000 at 4 bytes a pixel is over 4 MB.
-    const DecodeResult refused =
-        ImageDecoder::decodeBytes(encoded({1100, 1000}, "bmp"), QStringLiteral("4.4 MB.bmp"));
-    const DecodeResult fits =
-        ImageDecoder::decodeBytes(encoded({500, 500}, "bmp"), QStringLiteral("1 MB.bmp"));
-    QImageReader::setAllocationLimit(before);
-    EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << refused.error.description.toStdString();
-    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("4 bytes a pixel")))
-        << refused.error.description.toStdString();
-    EXPECT_TRUE(fits.ok()) << fits.error.description.toStdString();
+TEST(ImageDecoder, EveryReaderChecksThePixelBoundAgainstItsHeader) {
+    // A bound one pixel short of the picture refuses it, before any pixel is
+    // allocated; the picture's own size passes. (Qt writes no GIF: a fixture.)
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+        QSize size;
+    };
+    const QSize size(300, 200);
+    for (const Case& c : {Case{"png", encoded(size, "png"), size}, Case{"jpeg", encoded(size, "jpeg"), size},
+                          Case{"bmp", encoded(size, "bmp"), size}, Case{"webp", encoded(size, "webp"), size},
+                          Case{"gif", readAll(photo("quadrants_first.gif")), {8, 6}}}) {
+        const std::int64_t pixels = std::int64_t{c.size.width()} * c.size.height();
+        const DecodeResult refused = ImageDecoder::decodeBytes(c.bytes, QLatin1String(c.format), pixels - 1);
+        EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << c.format;
+        EXPECT_TRUE(refused.error.description.contains(
+            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height())))
+            << c.format;
+        EXPECT_TRUE(ImageDecoder::decodeBytes(c.bytes, QLatin1String(c.format), pixels).ok()) << c.format;
+    }
 }
 
 TEST(ImageDecoder, AStripLongerThanABitmapIsShrunkToFitInProportion) {

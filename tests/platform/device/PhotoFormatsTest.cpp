@@ -386,7 +386,8 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
 
 TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
     for (const char* name : {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp",
-                             "quadrants_first.gif", "no_palette.gif"}) {
+                             "quadrants_first.gif", "no_palette.gif", "quadrants_565.bmp",
+                             "quadrants_os2.bmp", "quadrants_rle8.bmp", "quadrants_111110.bmp"}) {
         const QByteArray whole = readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
         ASSERT_TRUE(ImageDecoder::decodeBytes(whole, QLatin1String(name)).ok()) << name;
         for (const double fraction : {0.1, 0.3, 0.5, 0.7, 0.9}) {
@@ -406,6 +407,33 @@ TEST(PhotoFormats, AGifWithoutAColourTableIsBlack) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(result.bitmap->getPixel32(x, y), 0xFF000000u) << x << "," << y;
+}
+
+TEST(PhotoFormats, BitmapChannelsAreScaledToFullLevelsAndSkippedRunsAreTransparent) {
+    // Every quadrant exactly, white included: a full 5-bit channel is 255.
+    for (const char* name :
+         {"quadrants_565.bmp", "quadrants_555.bmp", "quadrants_111110.bmp", "quadrants_os2.bmp"}) {
+        const DecodeResult result = ImageDecoder::decode(
+            MediaPromise::fromFile(fixture(QStringLiteral("photos/") + QLatin1String(name))));
+        ASSERT_TRUE(result.ok()) << name << ": " << result.error.description.toStdString();
+        EXPECT_FALSE(result.bitmap->transparent()) << name;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const QRgb expected = y < 3 ? (x < 4 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                            : (x < 4 ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
+                EXPECT_EQ(result.bitmap->getPixel32(x, y), expected) << name << " at " << x << "," << y;
+            }
+    }
+    // The RLE file skips the bottom row's last pixel and the fourth of the row above.
+    const DecodeResult runs =
+        ImageDecoder::decode(MediaPromise::fromFile(fixture(QStringLiteral("photos/quadrants_rle8.bmp"))));
+    ASSERT_TRUE(runs.ok()) << runs.error.description.toStdString();
+    EXPECT_TRUE(runs.bitmap->transparent());
+    EXPECT_EQ(runs.bitmap->getPixel32(7, 5), 0u);
+    EXPECT_EQ(runs.bitmap->getPixel32(3, 4), 0u);
+    EXPECT_EQ(runs.bitmap->getPixel32(6, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(runs.bitmap->getPixel32(4, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(runs.bitmap->getPixel32(2, 4), qRgb(0, 0, 255));
 }
 
 TEST(PhotoFormats, HugeDeclaredChunksAreRefusedCheaply) {
