@@ -40,6 +40,12 @@ library alone, so the files can be made again byte for byte:
                          11-11-10 masks, and RLE8 runs (the last of these
                          skips the bottom right pixel with a jump).
 
+  quadrants.heic, quadrants.avif
+                         the upright quadrants encoded by heif-enc (Debian's
+                         libheif-examples) at quality 95, in HEVC and in AV1.
+                         heif-enc writes no rotation of its own, so these
+                         show the colours, not a transformation.
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -301,6 +307,19 @@ def rle8_bmp():
     return bmp_file(info, palette, [bytes(data)])
 
 
+def heif_encoded(avif):
+    import subprocess
+    import tempfile
+
+    with tempfile.TemporaryDirectory() as folder:
+        source = pathlib.Path(folder) / "quadrants.png"
+        target = pathlib.Path(folder) / ("quadrants.avif" if avif else "quadrants.heic")
+        source.write_bytes(quadrants_png(1))
+        subprocess.run(["heif-enc", "-q", "95"] + (["-A"] if avif else []) + [str(source), "-o", str(target)],
+                       check=True, capture_output=True)
+        return target.read_bytes()
+
+
 def main():
     rocket = (PHOTOS / "rocket.jpg").read_bytes()
     outputs = {
@@ -318,6 +337,8 @@ def main():
     outputs["quadrants_111110.bmp"] = masked_bmp(32, (0xFFE00000, 0x001FFC00, 0x000003FF), 56)
     outputs["quadrants_os2.bmp"] = os2_bmp()
     outputs["quadrants_rle8.bmp"] = rle8_bmp()
+    outputs["quadrants.heic"] = heif_encoded(avif=False)
+    outputs["quadrants.avif"] = heif_encoded(avif=True)
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
     for name, data in outputs.items():

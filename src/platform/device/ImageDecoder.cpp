@@ -3,6 +3,7 @@
 #include "platform/device/BmpReader.h"
 #include "platform/device/EncodedImageCheck.h"
 #include "platform/device/GifReader.h"
+#include "platform/device/HeifReader.h"
 #include "platform/device/JpegReader.h"
 #include "platform/device/PngReader.h"
 #include "platform/device/WebpReader.h"
@@ -167,13 +168,15 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
         return deliveredRead(BmpReader::read(bytes, readOptions(source, request)), source);
     if (GifReader::looksLikeGif(bytes))
         return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source);
+    if (HeifReader::looksLikeHeif(bytes))
+        return deliveredRead(HeifReader::read(bytes, readOptions(source, request)), source);
     if (WebpReader::looksLikeWebp(bytes))
         return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source);
     // Kinds that Qt's plugins may read (MNG, TIFF, TGA and the like) are never
     // handed to them: they are not offered to the user, and each one is more
     // code that hostile data can hit.
     return fail(kUnknownFormat, QStringLiteral("Unknown image format"), source,
-                QStringLiteral("not a JPEG, PNG, GIF, BMP or WebP picture"));
+                QStringLiteral("not a JPEG, PNG, GIF, BMP, WebP, HEIC or AVIF picture"));
 }
 
 QStringList ImageDecoder::readablePatterns() {

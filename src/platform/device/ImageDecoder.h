@@ -11,8 +11,8 @@ namespace platform {
 
 // Turns an encoded picture into a bitmap, on whatever thread calls it (it
 // touches nothing shared), each kind with the library made for it: JPEG
-// (JpegReader), PNG (PngReader), WebP (WebpReader), GIF (GifReader) and BMP
-// (BmpReader); Qt's image plugins are never used. The orientation tag of any
+// (JpegReader), PNG (PngReader), WebP (WebpReader), GIF (GifReader), BMP
+// (BmpReader), HEIC and AVIF (HeifReader); Qt's image plugins are never used. The orientation tag of any
 // container is applied, so the picture comes out upright, and embedded colour
 // profiles are turned into sRGB.
 //
