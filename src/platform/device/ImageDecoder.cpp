@@ -180,8 +180,9 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
 }
 
 QStringList ImageDecoder::readablePatterns() {
-    return {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-            QStringLiteral("*.gif"), QStringLiteral("*.bmp"),  QStringLiteral("*.webp")};
+    return {QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+            QStringLiteral("*.gif"),  QStringLiteral("*.bmp"),  QStringLiteral("*.webp"),
+            QStringLiteral("*.heic"), QStringLiteral("*.heif"), QStringLiteral("*.avif")};
 }
 
 } // namespace platform

@@ -385,9 +385,10 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
 }
 
 TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
-    for (const char* name : {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp",
-                             "quadrants_first.gif", "no_palette.gif", "quadrants_565.bmp",
-                             "quadrants_os2.bmp", "quadrants_rle8.bmp", "quadrants_111110.bmp"}) {
+    for (const char* name :
+         {"coffee.png", "rocket.jpg", "quadrants_o6.webp", "quadrants_first.webp", "quadrants_first.gif",
+          "no_palette.gif", "quadrants_565.bmp", "quadrants_os2.bmp", "quadrants_rle8.bmp",
+          "quadrants_111110.bmp", "quadrants.heic", "quadrants.avif"}) {
         const QByteArray whole = readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
         ASSERT_TRUE(ImageDecoder::decodeBytes(whole, QLatin1String(name)).ok()) << name;
         for (const double fraction : {0.1, 0.3, 0.5, 0.7, 0.9}) {
@@ -434,6 +435,39 @@ TEST(PhotoFormats, BitmapChannelsAreScaledToFullLevelsAndSkippedRunsAreTranspare
     EXPECT_EQ(runs.bitmap->getPixel32(6, 5), qRgb(255, 255, 255));
     EXPECT_EQ(runs.bitmap->getPixel32(4, 4), qRgb(255, 255, 255));
     EXPECT_EQ(runs.bitmap->getPixel32(2, 4), qRgb(0, 0, 255));
+}
+
+TEST(PhotoFormats, ThePickerAndTheDesktopEntryOfferExactlyTheKindsRead) {
+    // Each offered pattern, its MIME type and a fixture of that kind.
+    struct Kind {
+        const char* pattern;
+        const char* mimeType;
+        const char* fixture;
+    };
+    const Kind kinds[] = {
+        {"*.jpg", "image/jpeg", "rocket.jpg"},       {"*.jpeg", "image/jpeg", nullptr},
+        {"*.png", "image/png", "coffee.png"},        {"*.gif", "image/gif", "quadrants_first.gif"},
+        {"*.bmp", "image/bmp", "quadrants_565.bmp"}, {"*.webp", "image/webp", "quadrants_o6.webp"},
+        {"*.heic", "image/heic", "quadrants.heic"},  {"*.heif", "image/heif", nullptr},
+        {"*.avif", "image/avif", "quadrants.avif"},
+    };
+    QStringList patterns, mimeTypes;
+    for (const Kind& kind : kinds) {
+        patterns += QLatin1String(kind.pattern);
+        if (!mimeTypes.contains(QLatin1String(kind.mimeType))) mimeTypes += QLatin1String(kind.mimeType);
+        if (kind.fixture) {
+            const QString file = fixture(QStringLiteral("photos/") + QLatin1String(kind.fixture));
+            EXPECT_TRUE(ImageDecoder::decode(MediaPromise::fromFile(file)).ok()) << kind.fixture;
+        }
+    }
+    EXPECT_EQ(ImageDecoder::readablePatterns().join(u' ').toStdString(), patterns.join(u' ').toStdString());
+
+    const QByteArray entry =
+        readAll(QStringLiteral(HUVELA_FIXTURES_DIR "/../../dist/com.huvela.Huvela.desktop"));
+    QString offered;
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("MimeType=")) offered = QString::fromLatin1(line.mid(9));
+    EXPECT_EQ(offered.toStdString(), (mimeTypes.join(u';') + u';').toStdString());
 }
 
 TEST(PhotoFormats, HugeDeclaredChunksAreRefusedCheaply) {
