@@ -152,6 +152,9 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
     ColourDescription colour;
     colour.iccProfile = _iccProfile;
     std::vector<unsigned char> cmykRow(_fourChannel ? std::size_t(size.width()) * 4 : 0);
+    std::vector<JSAMPROW> rows(_fourChannel ? 0 : std::size_t(size.height()));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = image.scanLine(static_cast<int>(y));
 
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are taken as ARGB32 words");
     if (setjmp(decoder.jump)) return PictureRead::failed(ReadError::Corrupt, decoder.error());
@@ -164,11 +167,15 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
         return PictureRead::failed(ReadError::Corrupt,
                                    QStringLiteral("the scaled size is not the one expected"));
     while (info.output_scanline < info.output_height) {
-        const int y = static_cast<int>(info.output_scanline);
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        JSAMPROW into = _fourChannel ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row);
-        jpeg_read_scanlines(&info, &into, 1);
-        if (_fourChannel) cmykRowToRgb(cmykRow.data(), row, size.width());
+        const auto y = static_cast<int>(info.output_scanline);
+        if (_fourChannel) {
+            JSAMPROW into = cmykRow.data();
+            jpeg_read_scanlines(&info, &into, 1);
+            cmykRowToRgb(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)), size.width());
+        } else {
+            // All the rows at once, so the library writes straight into them.
+            jpeg_read_scanlines(&info, rows.data() + y, info.output_height - info.output_scanline);
+        }
     }
     // Reads on to the end marker: damage after the last row counts too.
     jpeg_finish_decompress(&info);

@@ -67,8 +67,12 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
     }
     if (from && cmsGetColorSpace(from) == cmsSigRgbData) {
         cmsHPROFILE to = cmsCreate_sRGBProfile();
-        _transform = cmsCreateTransform(from, lcmsFormat(layout), to, TYPE_BGRA_8, INTENT_PERCEPTUAL,
-                                        cmsFLAGS_COPY_ALPHA);
+        // The 8-bit layouts are converted in place, where alpha stays where it
+        // is; only the 16-bit rows need theirs carried over. Without that
+        // flag, and with no cache of the last pixel (photos seldom repeat
+        // one), Little CMS takes its fast matrix-shaper path.
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (layout == Layout::Rgba16 ? cmsFLAGS_COPY_ALPHA : 0);
+        _transform = cmsCreateTransform(from, lcmsFormat(layout), to, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
         cmsCloseProfile(to);
     }
     if (from) cmsCloseProfile(from);
@@ -84,7 +88,11 @@ SrgbConverter::~SrgbConverter() {
 
 void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) const {
     if (_transform) {
-        cmsDoTransform(_transform, from, to, static_cast<cmsUInt32Number>(pixels));
+        // An 8-bit row is converted where it lands, so that its alpha is already there.
+        if (_layout != Layout::Rgba16 && from != to)
+            std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        cmsDoTransform(_transform, _layout == Layout::Rgba16 ? from : to, to,
+                       static_cast<cmsUInt32Number>(pixels));
         return;
     }
     auto* out = reinterpret_cast<unsigned char*>(to);

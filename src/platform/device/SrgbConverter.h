@@ -29,9 +29,6 @@ public:
     SrgbConverter(const SrgbConverter&) = delete;
     SrgbConverter& operator=(const SrgbConverter&) = delete;
 
-    // Whether the colours change (a profile is in use), rather than only the layout.
-    bool convertsColours() const { return _transform != nullptr; }
-
     // `pixels` pixels from `from` into `to`. `from` may be `to` for the layouts of
     // four bytes a pixel.
     void convert(const void* from, std::uint32_t* to, int pixels) const;
