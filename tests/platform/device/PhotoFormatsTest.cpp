@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+#include <libheif/heif.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -224,6 +225,44 @@ QByteArray encodedByQt(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
+// An 8 x 8 HEIC of one colour, encoded here by libheif, with `profile` as its
+// ICC profile when one is given.
+QByteArray heicOf(QRgb colour, const QByteArray& profile) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    EXPECT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code,
+              heif_error_Ok);
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_image_create(8, 8, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, 8, 8, 8);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = plane + std::ptrdiff_t{stride} * y + x * 3;
+            p[0] = static_cast<std::uint8_t>(qRed(colour));
+            p[1] = static_cast<std::uint8_t>(qGreen(colour));
+            p[2] = static_cast<std::uint8_t>(qBlue(colour));
+        }
+    if (!profile.isEmpty())
+        heif_image_set_raw_color_profile(image, "prof", profile.constData(),
+                                         static_cast<std::size_t>(profile.size()));
+    EXPECT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
+    QByteArray bytes;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* into) {
+        static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    heif_context_write(context, &writer, &bytes);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
 } // namespace
 
 TEST(PhotoFormats, EveryPngSuiteFileMatchesTheReferenceOrIsRefused) {
@@ -382,6 +421,20 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
     ASSERT_TRUE(wide.ok()) << wide.error.description.toStdString();
     EXPECT_EQ(plain.bitmap->getPixel32(1, 1), qRgb(40, 200, 60));
     EXPECT_LE(largestChannelDifference(wide.bitmap->getPixel32(1, 1), inSrgb(qRgb(40, 200, 60), profile)), 1);
+}
+
+TEST(PhotoFormats, AHeicsProfileIsConvertedToSrgb) {
+    const QByteArray profile = adobeRgbLikeProfile();
+    const QRgb colour = qRgb(40, 200, 60);
+    const DecodeResult plain = ImageDecoder::decodeBytes(heicOf(colour, {}), QStringLiteral("plain.heic"));
+    const DecodeResult wide = ImageDecoder::decodeBytes(heicOf(colour, profile), QStringLiteral("wide.heic"));
+    ASSERT_TRUE(plain.ok()) << plain.error.description.toStdString();
+    ASSERT_TRUE(wide.ok()) << wide.error.description.toStdString();
+    // The same stream either way; only the profile differs.
+    const QRgb stored = plain.bitmap->getPixel32(4, 4);
+    EXPECT_LE(largestChannelDifference(stored, colour), 6);
+    EXPECT_LE(largestChannelDifference(wide.bitmap->getPixel32(4, 4), inSrgb(stored, profile)), 1);
+    EXPECT_GT(largestChannelDifference(wide.bitmap->getPixel32(4, 4), stored), 10);
 }
 
 TEST(PhotoFormats, TruncatedFilesOfEveryFormatAreRefused) {
