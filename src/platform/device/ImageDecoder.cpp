@@ -48,6 +48,22 @@ QImage upright(QImage image, int orientation) {
     }
 }
 
+// `image` averaged down to `size`, premultiplied while it is averaged so that
+// transparent pixels lend it no colour.
+Result<QImage> resampled(QImage image, QSize size, bool alpha) {
+    const QImage from =
+        image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image = QImage();
+    QImage to(size, from.format());
+    if (from.isNull() || to.isNull())
+        return Result<QImage>::failure(QStringLiteral("no memory to shrink the picture"));
+    resample(ConstPixelRows{reinterpret_cast<const std::uint32_t*>(from.constBits()), from.width(),
+                            from.height(), static_cast<int>(from.bytesPerLine() / 4)},
+             PixelRows{reinterpret_cast<std::uint32_t*>(to.bits()), to.width(), to.height(),
+                       static_cast<int>(to.bytesPerLine() / 4)});
+    return to;
+}
+
 // A picture whose longer side a bitmap cannot hold (a long panorama) is
 // shrunk, in proportion, until it fits; anything else is left as it is.
 Result<QImage> fittedToABitmap(QImage image, bool alpha) {
@@ -56,17 +72,22 @@ Result<QImage> fittedToABitmap(QImage image, bool alpha) {
     const auto shrink = [&](int side) {
         return std::max(1, static_cast<int>(std::int64_t{side} * Bitmap::kMaxSide / longer));
     };
-    const QImage from =
-        image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    image = QImage();
-    QImage to(shrink(from.width()), shrink(from.height()), from.format());
-    if (from.isNull() || to.isNull())
-        return Result<QImage>::failure(QStringLiteral("no memory to fit the picture"));
-    resample(ConstPixelRows{reinterpret_cast<const std::uint32_t*>(from.constBits()), from.width(),
-                            from.height(), static_cast<int>(from.bytesPerLine() / 4)},
-             PixelRows{reinterpret_cast<std::uint32_t*>(to.bits()), to.width(), to.height(),
-                       static_cast<int>(to.bytesPerLine() / 4)});
-    return to;
+    const QSize size(shrink(image.width()), shrink(image.height()));
+    return resampled(std::move(image), size, alpha);
+}
+
+// The picture shrunk by the largest of 8, 4 and 2 that keeps its shorter side
+// at or above `minShorterSide`, as a JPEG is in the DCT domain, so that the
+// turn and the caller's own scaling work on the smaller copy.
+Result<QImage> shrunkFor(QImage image, int minShorterSide, bool alpha) {
+    const int shorter = std::min(image.width(), image.height());
+    for (const int divisor : {8, 4, 2})
+        if (minShorterSide > 0 && (shorter + divisor - 1) / divisor >= minShorterSide) {
+            const QSize size((image.width() + divisor - 1) / divisor,
+                             (image.height() + divisor - 1) / divisor);
+            return resampled(std::move(image), size, alpha);
+        }
+    return image;
 }
 
 // `size`: the picture's own size, upright, which `image` may be scaled down from.
@@ -86,8 +107,9 @@ ReadOptions readOptions(const QString& source, const ImageDecoder::Request& requ
     return {source, request.maxPixels, true, request.unwrittenFill};
 }
 
-// A reader's picture, turned upright, or its failure as the decoder reports it.
-DecodeResult deliveredRead(PictureRead read, const QString& source) {
+// A reader's picture, shrunk for the caller and turned upright, or its failure
+// as the decoder reports it.
+DecodeResult deliveredRead(PictureRead read, const QString& source, int minShorterSide = 0) {
     if (!read.picture) {
         switch (read.error) {
         case ReadError::TooLarge:
@@ -101,9 +123,13 @@ DecodeResult deliveredRead(PictureRead read, const QString& source) {
         return fail(ImageDecoder::kCorrupt, kBroken, source, read.cause);
     }
     DecodedPicture& picture = *read.picture;
-    QImage image = upright(std::move(picture.image), picture.orientation);
-    const QSize size = image.size();
-    return delivered(std::move(image), size, picture.alpha, source);
+    const bool turned = picture.orientation >= 5;
+    const QSize size = turned ? picture.image.size().transposed() : picture.image.size();
+    Result<QImage> shrunk = shrunkFor(std::move(picture.image), minShorterSide, picture.alpha);
+    if (!shrunk)
+        return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
+                    shrunk.error());
+    return delivered(upright(std::move(shrunk).value(), picture.orientation), size, picture.alpha, source);
 }
 
 DecodeResult decodePng(const QByteArray& bytes, const QString& source, const ImageDecoder::Request& request) {
@@ -111,7 +137,8 @@ DecodeResult decodePng(const QByteArray& bytes, const QString& source, const Ima
     // holds is refused before the library sees it.
     if (!EncodedImageCheck::isCompletePng(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the png data ends early"));
-    return deliveredRead(PngReader::read(bytes, readOptions(source, request)), source);
+    return deliveredRead(PngReader::read(bytes, readOptions(source, request)), source,
+                         request.minShorterSide);
 }
 
 DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
@@ -165,13 +192,17 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
     if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
     if (BmpReader::looksLikeBmp(bytes))
-        return deliveredRead(BmpReader::read(bytes, readOptions(source, request)), source);
+        return deliveredRead(BmpReader::read(bytes, readOptions(source, request)), source,
+                             request.minShorterSide);
     if (GifReader::looksLikeGif(bytes))
-        return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source);
+        return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source,
+                             request.minShorterSide);
     if (HeifReader::looksLikeHeif(bytes))
-        return deliveredRead(HeifReader::read(bytes, readOptions(source, request)), source);
+        return deliveredRead(HeifReader::read(bytes, readOptions(source, request)), source,
+                             request.minShorterSide);
     if (WebpReader::looksLikeWebp(bytes))
-        return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source);
+        return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source,
+                             request.minShorterSide);
     // Kinds that Qt's plugins may read (MNG, TIFF, TGA and the like) are never
     // handed to them: they are not offered to the user, and each one is more
     // code that hostile data can hit.

@@ -19,7 +19,8 @@ namespace platform {
 // `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
 // decoded at the smallest DCT scale (1/2, 1/4, 1/8) that keeps its shorter side
 // at or above it, and turned after that, so a large photo never exists at full
-// size. 0 decodes at full size. A picture whose longer side a Bitmap cannot
+// size; the other kinds are decoded whole, then averaged down by the same
+// factors before they are turned. 0 delivers the full size. A picture whose longer side a Bitmap cannot
 // hold (a long panorama) is shrunk in proportion until it fits.
 //
 // Refused, as failures with a number and a text: a file that cannot be read,

@@ -253,6 +253,36 @@ TEST(ImageDecoder, JpegsAreDecodedAtTheSmallestDctScaleThatKeepsTheShorterSide) 
     }
 }
 
+TEST(ImageDecoder, OtherKindsAreShrunkByTheSameFactorsBeforeTheyAreTurned) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int minShorterSide;
+        QSize size, shown;
+    };
+    const QByteArray png = encoded({2400, 1600}, "png");
+    const QByteArray turned = readAll(photo("quadrants_o6.png")); // stored 6 x 8, shown 8 x 6
+    for (const Case& c : {Case{"png at a quarter", png, 400, {600, 400}, {2400, 1600}},
+                          Case{"png at a half", png, 401, {1200, 800}, {2400, 1600}},
+                          Case{"png whole", png, 0, {2400, 1600}, {2400, 1600}},
+                          Case{"png needing its size", png, 1601, {2400, 1600}, {2400, 1600}},
+                          Case{"turned png at a half", turned, 3, {4, 3}, {8, 6}}}) {
+        const DecodeResult result = ImageDecoder::decodeBytes(
+            c.bytes, QString::fromLatin1(c.what), DeviceServices::kMaxDecodePixels, c.minShorterSide);
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error.description.toStdString();
+        EXPECT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), c.size) << c.what;
+        EXPECT_EQ(result.size, c.shown) << c.what;
+    }
+    // The turned one's quadrants, one pixel each: red, green / blue, white.
+    const DecodeResult half =
+        ImageDecoder::decodeBytes(turned, QStringLiteral("turned"), DeviceServices::kMaxDecodePixels, 3);
+    ASSERT_TRUE(half.ok());
+    EXPECT_EQ(half.bitmap->getPixel32(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(half.bitmap->getPixel32(3, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(half.bitmap->getPixel32(0, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(half.bitmap->getPixel32(3, 2), qRgb(255, 255, 255));
+}
+
 TEST(ImageDecoder, TheDctPathGivesTheSamePixelsAsQtsReader) {
     const QString file = photo("chelsea_exif_orientation6.jpg");
     QImageReader qt(file);
