@@ -65,18 +65,18 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
     } else {
         return;
     }
-    if (from && cmsGetColorSpace(from) == cmsSigRgbData) {
+    if (from && cmsGetColorSpace(from) == cmsSigRgbData && layout != Layout::Rgba16)
+        _matrixShaper = MatrixShaperRows::forProfile(from);
+    if (from && cmsGetColorSpace(from) == cmsSigRgbData && !_matrixShaper) {
         cmsHPROFILE to = cmsCreate_sRGBProfile();
         // The 8-bit layouts are converted in place, where alpha stays where it
-        // is; only the 16-bit rows need theirs carried over. Without that
-        // flag, and with no cache of the last pixel (photos seldom repeat
-        // one), Little CMS takes its fast matrix-shaper path.
+        // is; only the 16-bit rows need theirs carried over.
         const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (layout == Layout::Rgba16 ? cmsFLAGS_COPY_ALPHA : 0);
         _transform = cmsCreateTransform(from, lcmsFormat(layout), to, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
         cmsCloseProfile(to);
     }
     if (from) cmsCloseProfile(from);
-    if (!_transform)
+    if (!_transform && !_matrixShaper)
         qWarning().noquote() << QStringLiteral(
                                     "[ImageDecoder] %1: %2 cannot be used; its colours are taken as sRGB")
                                     .arg(options.source, what);
@@ -87,6 +87,11 @@ SrgbConverter::~SrgbConverter() {
 }
 
 void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) const {
+    if (_matrixShaper) {
+        if (from != to) std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        _matrixShaper->convert(reinterpret_cast<unsigned char*>(to), pixels, _layout == Layout::Bgra8);
+        return;
+    }
     if (_transform) {
         // An 8-bit row is converted where it lands, so that its alpha is already there.
         if (_layout != Layout::Rgba16 && from != to)
@@ -129,7 +134,7 @@ void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) con
 }
 
 void SrgbConverter::convertInPlace(QImage& image) const {
-    if (!_transform) return;
+    if (!_transform && !_matrixShaper) return;
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         convert(row, row, image.width());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/DecodedPicture.h"
+#include "platform/device/MatrixShaperRows.h"
 
 #include <QImage>
 #include <QString>
@@ -11,7 +12,8 @@ namespace platform {
 
 // Turns a reader's rows into ARGB32 rows in sRGB, the only colours the app
 // works in: through a Little CMS transform built from the file's colour
-// description, or by a plain copy when the file is sRGB already. A profile
+// description (or the faster MatrixShaperRows where the profile allows), or
+// by a plain copy when the file is sRGB already. A profile
 // that cannot be used (broken, or of another colour space than the pixels) is
 // ignored with a log line: the picture still opens, in its numbers as stored.
 class SrgbConverter {
@@ -37,7 +39,8 @@ public:
 
 private:
     Layout _layout;
-    void* _transform = nullptr;
+    std::unique_ptr<MatrixShaperRows> _matrixShaper; // for most profiles
+    void* _transform = nullptr;                      // Little CMS's, for the others
 };
 
 } // namespace platform
