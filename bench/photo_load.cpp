@@ -26,9 +26,9 @@
 #include <QTemporaryDir>
 
 #include "PeerTable.h"
+#include "support/MadePictures.h"
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 #include <libheif/heif.h>
 #include <spng.h>
 #include <turbojpeg.h>
@@ -128,22 +128,6 @@ void qtWay(benchmark::State& state) {
 
 // ---- Colour profiles and the other formats ----------------------------------------
 
-// An RGB profile with Adobe RGB (1998)'s primaries and curve.
-QByteArray wideGamutProfile() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // The JPEG with `profile` in one APP2 segment after its start marker.
 QByteArray withProfile(const QByteArray& jpeg, const QByteArray& profile) {
     const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
@@ -154,7 +138,7 @@ QByteArray withProfile(const QByteArray& jpeg, const QByteArray& profile) {
 }
 
 void oursWithProfile(benchmark::State& state) {
-    const QByteArray bytes = withProfile(photoBytes(), wideGamutProfile());
+    const QByteArray bytes = withProfile(photoBytes(), made::wideGamutProfile());
     for (auto _ : state) {
         const platform::BitmapPtr loaded = loadTheWayTheCommandDoes(bytes);
         if (!loaded || loaded->width() != 1600) state.SkipWithError("unexpected size");
@@ -225,40 +209,12 @@ QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
     return png;
 }
 
-QByteArray heicOf(const std::vector<unsigned char>& rgb, int width, int height) {
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_image* image = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 85);
-    heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(plane + std::ptrdiff_t{stride} * y, &rgb[std::size_t(y) * width * 3],
-                    std::size_t(width) * 3);
-    heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-    QByteArray bytes;
-    heif_writer writer{};
-    writer.writer_api_version = 1;
-    writer.write = [](heif_context*, const void* data, size_t size, void* into) {
-        static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), qsizetype(size));
-        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-    };
-    heif_context_write(context, &writer, &bytes);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(context);
-    return bytes;
-}
-
 constexpr int kTwelveWidth = 4000, kTwelveHeight = 3000;
 
 const QByteArray& twelveMegapixel(const char* kind) {
     static const std::vector<unsigned char> rgb = cameraLikePixels(kTwelveWidth, kTwelveHeight);
     static const QByteArray png = pngOf(rgb, kTwelveWidth, kTwelveHeight);
-    static const QByteArray heic = heicOf(rgb, kTwelveWidth, kTwelveHeight);
+    static const QByteArray heic = made::heicOf(rgb.data(), kTwelveWidth, kTwelveHeight, 85);
     return std::strcmp(kind, "png") == 0 ? png : heic;
 }
 

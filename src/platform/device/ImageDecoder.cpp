@@ -191,18 +191,19 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
                                        const Request& request) {
     if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
-    if (BmpReader::looksLikeBmp(bytes))
-        return deliveredRead(BmpReader::read(bytes, readOptions(source, request)), source,
-                             request.minShorterSide);
-    if (GifReader::looksLikeGif(bytes))
-        return deliveredRead(GifReader::read(bytes, readOptions(source, request)), source,
-                             request.minShorterSide);
-    if (HeifReader::looksLikeHeif(bytes))
-        return deliveredRead(HeifReader::read(bytes, readOptions(source, request)), source,
-                             request.minShorterSide);
-    if (WebpReader::looksLikeWebp(bytes))
-        return deliveredRead(WebpReader::read(bytes, readOptions(source, request)), source,
-                             request.minShorterSide);
+    // The kinds whose readers need no checks of their own first.
+    struct Reader {
+        bool (*looksLike)(const QByteArray&);
+        PictureRead (*read)(const QByteArray&, const ReadOptions&);
+    };
+    static constexpr Reader kReaders[] = {{BmpReader::looksLikeBmp, BmpReader::read},
+                                          {GifReader::looksLikeGif, GifReader::read},
+                                          {HeifReader::looksLikeHeif, HeifReader::read},
+                                          {WebpReader::looksLikeWebp, WebpReader::read}};
+    for (const Reader& reader : kReaders)
+        if (reader.looksLike(bytes))
+            return deliveredRead(reader.read(bytes, readOptions(source, request)), source,
+                                 request.minShorterSide);
     // Kinds that Qt's plugins may read (MNG, TIFF, TGA and the like) are never
     // handed to them: they are not offered to the user, and each one is more
     // code that hostile data can hit.

@@ -3,6 +3,7 @@
 // the orientation of every container, and no pixel ever left unwritten.
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
+#include "support/MadePictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,12 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
-#include <libheif/heif.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 using namespace platform;
 
@@ -115,23 +116,6 @@ QByteArray pngWithProfile(QRgb left, QRgb right, const QByteArray& profile) {
            pngChunk("IDAT", deflated(row)) + pngChunk("IEND", {});
 }
 
-// An RGB profile with Adobe RGB (1998)'s primaries and its 2.2 curve, as a
-// camera or a raw developer embeds it.
-QByteArray adobeRgbLikeProfile() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 int largestChannelDifference(QRgb a, QRgb b) {
     return std::max(
         {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
@@ -225,41 +209,15 @@ QByteArray encodedByQt(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
-// An 8 x 8 HEIC of one colour, encoded here by libheif, with `profile` as its
-// ICC profile when one is given.
+// An 8 x 8 HEIC of one colour, with `profile` as its ICC profile unless empty.
 QByteArray heicOf(QRgb colour, const QByteArray& profile) {
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_image* image = nullptr;
-    EXPECT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code,
-              heif_error_Ok);
-    heif_encoder_set_lossy_quality(encoder, 95);
-    heif_image_create(8, 8, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, 8, 8, 8);
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            std::uint8_t* p = plane + std::ptrdiff_t{stride} * y + x * 3;
-            p[0] = static_cast<std::uint8_t>(qRed(colour));
-            p[1] = static_cast<std::uint8_t>(qGreen(colour));
-            p[2] = static_cast<std::uint8_t>(qBlue(colour));
-        }
-    if (!profile.isEmpty())
-        heif_image_set_raw_color_profile(image, "prof", profile.constData(),
-                                         static_cast<std::size_t>(profile.size()));
-    EXPECT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
-    QByteArray bytes;
-    heif_writer writer{};
-    writer.writer_api_version = 1;
-    writer.write = [](heif_context*, const void* data, size_t size, void* into) {
-        static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-    };
-    heif_context_write(context, &writer, &bytes);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(context);
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 64; ++i)
+        rgb.insert(rgb.end(),
+                   {static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
+                    static_cast<std::uint8_t>(qBlue(colour))});
+    const QByteArray bytes = made::heicOf(rgb.data(), 8, 8, 95, profile);
+    EXPECT_FALSE(bytes.isEmpty()) << "libheif encodes no HEIC";
     return bytes;
 }
 
@@ -330,7 +288,7 @@ TEST(PhotoFormats, ThePngSuitesGammaSeriesLookAlikeInSrgb) {
 }
 
 TEST(PhotoFormats, AnEmbeddedProfileIsConvertedToSrgbAndABrokenOneIgnored) {
-    const QByteArray profile = adobeRgbLikeProfile();
+    const QByteArray profile = made::wideGamutProfile();
     const QRgb green = qRgb(40, 200, 60), grey = qRgb(128, 128, 128);
     const DecodeResult converted =
         ImageDecoder::decodeBytes(pngWithProfile(green, grey, profile), QStringLiteral("wide.png"));
@@ -381,7 +339,7 @@ TEST(PhotoFormats, HarmlessJpegWarningsAreAcceptedAndLostDataRefused) {
 
 TEST(PhotoFormats, AJpegsProfileInItsPiecesIsConvertedToSrgb) {
     const QByteArray rocket = withoutProfile(readAll(fixture(QStringLiteral("photos/rocket.jpg"))));
-    const QByteArray profile = adobeRgbLikeProfile();
+    const QByteArray profile = made::wideGamutProfile();
     const DecodeResult plain = ImageDecoder::decodeBytes(rocket, QStringLiteral("rocket.jpg"));
     const DecodeResult wide = ImageDecoder::decodeBytes(
         rocket.left(2) + iccSegments(profile, 3) + rocket.mid(2), QStringLiteral("wide"));
@@ -413,7 +371,7 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
     QImage picture(4, 2, QImage::Format_RGB32);
     picture.fill(qRgb(40, 200, 60));
     const QByteArray simple = encodedByQt(picture, "webp", 100); // lossless
-    const QByteArray profile = adobeRgbLikeProfile();
+    const QByteArray profile = made::wideGamutProfile();
     const DecodeResult plain = ImageDecoder::decodeBytes(simple, QStringLiteral("plain.webp"));
     const DecodeResult wide = ImageDecoder::decodeBytes(webpWithProfile(simple, picture.size(), profile),
                                                         QStringLiteral("wide.webp"));
@@ -424,7 +382,7 @@ TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
 }
 
 TEST(PhotoFormats, AHeicsProfileIsConvertedToSrgb) {
-    const QByteArray profile = adobeRgbLikeProfile();
+    const QByteArray profile = made::wideGamutProfile();
     const QRgb colour = qRgb(40, 200, 60);
     const DecodeResult plain = ImageDecoder::decodeBytes(heicOf(colour, {}), QStringLiteral("plain.heic"));
     const DecodeResult wide = ImageDecoder::decodeBytes(heicOf(colour, profile), QStringLiteral("wide.heic"));
