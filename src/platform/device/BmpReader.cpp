@@ -130,6 +130,7 @@ std::optional<Header> readHeader(const Cursor& file, QString& why) {
                   .arg(h.bitsPerPixel);
         return std::nullopt;
     }
+    if (!paletted) h.paletteEntries = 0; // a count in a file without a palette means nothing
     if (paletted) {
         const std::size_t most = std::size_t{1} << h.bitsPerPixel;
         if (h.paletteEntries == 0 || h.paletteEntries > most) h.paletteEntries = most;
@@ -151,7 +152,7 @@ std::optional<Header> readHeader(const Cursor& file, QString& why) {
 std::array<std::uint32_t, 256> paletteOf(const Cursor& file, const Header& h) {
     std::array<std::uint32_t, 256> palette;
     palette.fill(0xFF000000u);
-    for (std::size_t i = 0; i < h.paletteEntries; ++i) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(h.paletteEntries, palette.size()); ++i) {
         const unsigned char* entry = file.data + h.paletteAt + i * h.paletteEntrySize;
         palette[i] = 0xFF000000u | std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
     }

@@ -25,9 +25,10 @@ namespace platform {
 //
 // Refused, as failures with a number and a text: a file that cannot be read,
 // data of no known image kind, a picture whose header claims more than the
-// pixel bound or more bytes than the reader may allocate (checked before any
-// pixels are allocated; "too large"), and data that is truncated or corrupt,
-// including a JPEG scan that ends early or holds bad data.
+// pixel bound (checked before any pixels are allocated; "too large"), and
+// data that is truncated or corrupt, including a JPEG scan that ends early or
+// holds bad data. A colour profile that cannot be used is no reason: it is
+// ignored with a log line.
 class ImageDecoder {
 public:
     enum ErrorId : int {
