@@ -18,6 +18,9 @@ struct HandleRelease {
 struct ImageRelease {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
+struct NclxFree {
+    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
 struct OptionsFree {
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
@@ -39,7 +42,11 @@ ColourDescription colourOf(const heif_image_handle* handle) {
         colour.iccProfile.clear();
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return colour;
+    const heif_error read = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // The library may hand over a description with its error (unknown
+    // primaries): it is ours to free either way.
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> owned(nclx);
+    if (read.code != heif_error_Ok || !nclx) return colour;
     // sRGB's own primaries (BT.709), or none said, need nothing. The others
     // (Display P3 of phones, BT.2020) with the sRGB curve, which phones use
     // for their still pictures.
@@ -49,7 +56,6 @@ ColourDescription colourOf(const heif_image_handle* handle) {
                                                nclx->color_primary_red_x,   nclx->color_primary_red_y,
                                                nclx->color_primary_green_x, nclx->color_primary_green_y,
                                                nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
-    heif_nclx_color_profile_free(nclx);
     return colour;
 }
 
