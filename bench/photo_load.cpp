@@ -5,25 +5,34 @@
 // no more), the way Qt would do it (full decode, then its smooth scale), and
 // the two steps of ours alone.
 //
+// The same JPEG carrying a wide-gamut ICC profile, which the load turns into
+// sRGB. A 12-megapixel PNG and HEIC, made here, decoded by ours against the
+// library alone (libspng, libheif).
+//
 // Then the peak memory of opening a 100-megapixel JPEG with an orientation tag,
-// made here in a temporary folder: each way runs in a child process of its
-// own (this program, started again with --peak), which reports the most memory
-// it held (VmHWM of /proc/self/status: the peak resident set of its own
-// address space; getrusage's ru_maxrss would carry the parent's over the fork).
+// and a PNG and a BMP of the same size, made here in a temporary folder: each way runs in a child process of
+// its own (this program, started again with --peak), which reports the most memory it held (VmHWM of
+// /proc/self/status: the peak resident set of its own address space; getrusage's ru_maxrss would carry the
+// parent's over the fork).
 #include "app/controller/LoadImageCommand.h"
 #include "platform/device/ImageDecoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "PeerTable.h"
+#include "support/MadePictures.h"
 
 #include <benchmark/benchmark.h>
+#include <libheif/heif.h>
+#include <spng.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -117,6 +126,145 @@ void qtWay(benchmark::State& state) {
         benchmark::DoNotOptimize(loadTheQtWay(bytes, {1600, 1200}));
 }
 
+// ---- Colour profiles and the other formats ----------------------------------------
+
+// The JPEG with `profile` in one APP2 segment after its start marker.
+QByteArray withProfile(const QByteArray& jpeg, const QByteArray& profile) {
+    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xff\xe2", 2);
+    segment.append(static_cast<char>((body.size() + 2) >> 8));
+    segment.append(static_cast<char>((body.size() + 2) & 0xFF));
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
+void oursWithProfile(benchmark::State& state) {
+    const QByteArray bytes = withProfile(photoBytes(), made::wideGamutProfile());
+    for (auto _ : state) {
+        const platform::BitmapPtr loaded = loadTheWayTheCommandDoes(bytes);
+        if (!loaded || loaded->width() != 1600) state.SkipWithError("unexpected size");
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
+// A smooth picture with grain, as a camera would give it: RGB, 3 bytes a pixel.
+std::vector<unsigned char> cameraLikePixels(int width, int height) {
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 3);
+    std::uint32_t state = 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            unsigned char* p = &pixels[(std::size_t(y) * width + x) * 3];
+            p[0] = static_cast<unsigned char>(x * 255 / width + (state >> 29));
+            p[1] = static_cast<unsigned char>(y * 255 / height);
+            p[2] = static_cast<unsigned char>(90 + (state >> 30));
+        }
+    return pixels;
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(static_cast<char>((v >> shift) & 0xFF));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png += typed;
+    put32(static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
+}
+
+// An 8-bit RGB PNG, deflated fast, rows unfiltered.
+QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
+    QByteArray header;
+    for (const std::uint32_t v : {std::uint32_t(width), std::uint32_t(height)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>((v >> shift) & 0xFF));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    z_stream z{};
+    deflateInit(&z, 1);
+    QByteArray idat;
+    std::vector<unsigned char> out(1 << 20);
+    const unsigned char none = 0;
+    const auto feed = [&](const unsigned char* data, std::size_t size, int flush) {
+        z.next_in = const_cast<unsigned char*>(data);
+        z.avail_in = static_cast<uInt>(size);
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            idat.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (int y = 0; y < height; ++y) {
+        feed(&none, 1, Z_NO_FLUSH);
+        feed(&rgb[std::size_t(y) * width * 3], std::size_t(width) * 3, Z_NO_FLUSH);
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    for (qsizetype at = 0; at < idat.size(); at += 1 << 24)
+        appendChunk(png, "IDAT", idat.mid(at, 1 << 24));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+constexpr int kTwelveWidth = 4000, kTwelveHeight = 3000;
+
+const QByteArray& twelveMegapixel(const char* kind) {
+    static const std::vector<unsigned char> rgb = cameraLikePixels(kTwelveWidth, kTwelveHeight);
+    static const QByteArray png = pngOf(rgb, kTwelveWidth, kTwelveHeight);
+    static const QByteArray heic = made::heicOf(rgb.data(), kTwelveWidth, kTwelveHeight, 85);
+    return std::strcmp(kind, "png") == 0 ? png : heic;
+}
+
+template <const char* kind>
+void oursDecode(benchmark::State& state) {
+    const QByteArray& bytes = twelveMegapixel(kind);
+    for (auto _ : state) {
+        const platform::DecodeResult decoded = ImageDecoder::decodeBytes(bytes, QString::fromLatin1(kind));
+        if (!decoded.ok()) state.SkipWithError(decoded.error.description.toStdString().c_str());
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+
+void spngAlone(benchmark::State& state) {
+    const QByteArray& bytes = twelveMegapixel("png");
+    for (auto _ : state) {
+        spng_ctx* context = spng_ctx_new(0);
+        spng_set_png_buffer(context, bytes.constData(), std::size_t(bytes.size()));
+        std::size_t size = 0;
+        spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size);
+        std::vector<unsigned char> pixels(size);
+        if (spng_decode_image(context, pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+            state.SkipWithError("libspng refused the picture");
+        benchmark::DoNotOptimize(pixels.data());
+        spng_ctx_free(context);
+    }
+}
+
+void libheifAlone(benchmark::State& state) {
+    const QByteArray& bytes = twelveMegapixel("heic");
+    for (auto _ : state) {
+        heif_context* context = heif_context_alloc();
+        heif_context_read_from_memory_without_copy(context, bytes.constData(), std::size_t(bytes.size()),
+                                                   nullptr);
+        heif_image_handle* handle = nullptr;
+        heif_context_get_primary_image_handle(context, &handle);
+        heif_image* image = nullptr;
+        if (heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+                .code != heif_error_Ok)
+            state.SkipWithError("libheif refused the picture");
+        benchmark::DoNotOptimize(image);
+        heif_image_release(image);
+        heif_image_handle_release(handle);
+        heif_context_free(context);
+    }
+}
+
+constexpr char kPng[] = "png";
+constexpr char kHeic[] = "heic";
+
 // ---- Peak memory --------------------------------------------------------------------
 
 constexpr int kBigWidth = 12000, kBigHeight = 8333; // 99,996,000 pixels
@@ -132,18 +280,9 @@ QByteArray withOrientationSix(const QByteArray& jpeg) {
     return jpeg.left(2) + segment + body + jpeg.mid(2);
 }
 
-// A smooth 100-megapixel picture with grain, as a camera would give it.
+// A 100-megapixel JPEG of the camera-like picture.
 bool writeBigJpeg(const QString& path) {
-    std::vector<unsigned char> pixels(std::size_t(kBigWidth) * kBigHeight * 3);
-    std::uint32_t state = 1;
-    for (int y = 0; y < kBigHeight; ++y)
-        for (int x = 0; x < kBigWidth; ++x) {
-            state = state * 1664525u + 1013904223u;
-            unsigned char* p = &pixels[(std::size_t(y) * kBigWidth + x) * 3];
-            p[0] = static_cast<unsigned char>(x * 255 / kBigWidth + (state >> 29));
-            p[1] = static_cast<unsigned char>(y * 255 / kBigHeight);
-            p[2] = static_cast<unsigned char>(90 + (state >> 30));
-        }
+    const std::vector<unsigned char> pixels = cameraLikePixels(kBigWidth, kBigHeight);
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
@@ -192,15 +331,36 @@ int measurePeak(const char* way, const char* path) {
     return 0;
 }
 
-void reportPeaks(const QByteArray& self) {
-    QTemporaryDir folder;
-    const QString big = folder.filePath(QStringLiteral("oriented_100mp.jpg"));
-    if (!folder.isValid() || !writeBigJpeg(big)) {
-        std::printf("\nPeak memory: could not make the 100-megapixel JPEG\n");
-        return;
+// An uncompressed 24-bit bitmap, bottom row first.
+bool writeBigBmp(const QString& path, const std::vector<unsigned char>& rgb) {
+    const std::uint32_t stride = (kBigWidth * 3 + 3) / 4 * 4, offset = 54;
+    QByteArray header("BM", 2);
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(offset + stride * kBigHeight, 4), put(0, 4), put(offset, 4);
+    put(40, 4), put(kBigWidth, 4), put(kBigHeight, 4), put(1, 2), put(24, 2), put(0, 4), put(0, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size()) return false;
+    QByteArray row(stride, '\0');
+    for (int y = kBigHeight - 1; y >= 0; --y) {
+        const unsigned char* in = &rgb[std::size_t(y) * kBigWidth * 3];
+        for (int x = 0; x < kBigWidth; ++x) {
+            row[x * 3] = static_cast<char>(in[x * 3 + 2]);
+            row[x * 3 + 1] = static_cast<char>(in[x * 3 + 1]);
+            row[x * 3 + 2] = static_cast<char>(in[x * 3]);
+        }
+        if (file.write(row) != row.size()) return false;
     }
-    std::printf("\nPeak memory opening a %d x %d JPEG with orientation 6 (%lld bytes), child processes:\n",
-                kBigWidth, kBigHeight, static_cast<long long>(QFile(big).size()));
+    return true;
+}
+
+void reportPeak(const QByteArray& self, const QString& big) {
+    std::printf("\nPeak memory opening %s, %d x %d (%lld bytes), child processes:\n",
+                qPrintable(QFileInfo(big).fileName()), kBigWidth, kBigHeight,
+                static_cast<long long>(QFile(big).size()));
     for (const char* way : {"ours", "qt"}) {
         QProcess child;
         child.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QString::fromLatin1(way), big});
@@ -214,10 +374,30 @@ void reportPeaks(const QByteArray& self) {
             continue;
         }
         std::printf("  %-34s %6.1f MB peak resident, result %d x %d\n",
-                    std::strcmp(way, "ours") == 0 ? "ours (DCT 1/4, turn, average)"
-                                                  : "Qt (full decode, turn, scale)",
+                    std::strcmp(way, "ours") == 0 ? "ours (our decoder, turn, average)"
+                                                  : "Qt (its reader, turn, scale)",
                     peakKb / 1024.0, width, height);
     }
+}
+
+void reportPeaks(const QByteArray& self) {
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("oriented_100mp.jpg"));
+    const QString png = folder.filePath(QStringLiteral("100mp.png"));
+    const QString bmp = folder.filePath(QStringLiteral("100mp.bmp"));
+    bool made = folder.isValid() && writeBigJpeg(jpeg);
+    if (made) {
+        const std::vector<unsigned char> rgb = cameraLikePixels(kBigWidth, kBigHeight);
+        QFile file(png);
+        made = file.open(QIODevice::WriteOnly) && file.write(pngOf(rgb, kBigWidth, kBigHeight)) > 0 &&
+               writeBigBmp(bmp, rgb);
+    }
+    if (!made) {
+        std::printf("\nPeak memory: could not make the 100-megapixel pictures\n");
+        return;
+    }
+    for (const QString& big : {jpeg, png, bmp})
+        reportPeak(self, big);
 }
 
 } // namespace
@@ -235,10 +415,19 @@ int main(int argc, char** argv) {
     add("turboReusedBuffer/load/3264x2448", turboFullDecodeReused);
     add("ours/decodeOnly/3264x2448", oursDecodeOnly);
     add("ours/scaleOnly/3264x2448", oursScaleOnly);
+    add("ours/loadWithProfile/3264x2448", oursWithProfile);
+    add("peer/loadWithProfile/3264x2448", turboFullDecode);
+    add("ours/pngDecode/4000x3000", oursDecode<kPng>);
+    add("peer/pngDecode/4000x3000", spngAlone);
+    add("ours/heicDecode/4000x3000", oursDecode<kHeic>);
+    add("peer/heicDecode/4000x3000", libheifAlone);
     PeerTable reporter(
         "peer/", "turbo",
         "ours/load: decode at 1/2 + average to 1600 x 1200; turbo: libjpeg-turbo's full-size decode "
-        "alone; qt/load above: Qt's full decode + smooth scale.");
+        "alone; loadWithProfile: the same JPEG with an Adobe RGB profile, turned into sRGB; pngDecode and "
+        "heicDecode: our full decode against libspng's and libheif's alone (the 'turbo' column); qt/load "
+        "above: "
+        "Qt's full decode + smooth scale.");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reportPeaks(QCoreApplication::applicationFilePath().toLocal8Bit());

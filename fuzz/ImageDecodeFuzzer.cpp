@@ -1,6 +1,7 @@
 // The bytes-to-picture path of the photo decoder from arbitrary bytes: the
-// format sniffing, the header bounds, the end checks, the EXIF orientation,
-// libjpeg-turbo's scaled decode and Qt's readers for the other kinds.
+// format sniffing, the header bounds, the end checks, the orientation of every
+// container, each format's reader (libjpeg-turbo's scaled decode, libspng,
+// libwebp, giflib, our BMP reader, libheif) and the colour conversion.
 //
 // The input's length picks the shorter side the caller asks for, so every DCT
 // scale is reached while the seeds stay whole files; the pixel bound is kept small so that a claimed size

@@ -60,6 +60,9 @@ struct TiffView {
 
 // The orientation tag (0x0112, one SHORT) of the first directory, or 1.
 int tiffOrientation(const TiffView& tiff) {
+    const bool knownOrder =
+        tiff.has(0, 2) && tiff.data[0] == tiff.data[1] && (tiff.data[0] == 'M' || tiff.data[0] == 'I');
+    if (!knownOrder) return 1;
     if (!tiff.has(0, 8) || tiff.u16(2) != 42) return 1;
     const std::size_t directory = tiff.u32(4);
     if (!tiff.has(directory, 2)) return 1;
@@ -96,13 +99,17 @@ int EncodedImageCheck::jpegOrientation(const QByteArray& bytes) {
         const unsigned char* body = data + pos + 4;
         const std::size_t bodySize = length - 2;
         if (marker == 0xE1 && bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0) {
-            const TiffView tiff{body + 6, bodySize - 6, body[6] == 'M'};
-            const bool knownOrder = bodySize >= 8 && body[6] == body[7] && (body[6] == 'M' || body[6] == 'I');
-            return knownOrder ? tiffOrientation(tiff) : 1;
+            return tiffOrientation(TiffView{body + 6, bodySize - 6, bodySize > 6 && body[6] == 'M'});
         }
         pos += 2 + length;
     }
     return 1;
+}
+
+int EncodedImageCheck::exifOrientation(const QByteArray& exif) {
+    const QByteArray tiff = exif.startsWith(QByteArray("Exif\0\0", 6)) ? exif.mid(6) : exif;
+    const auto* data = reinterpret_cast<const unsigned char*>(tiff.constData());
+    return tiffOrientation(TiffView{data, static_cast<std::size_t>(tiff.size()), tiff.startsWith('M')});
 }
 
 bool EncodedImageCheck::isCompleteJpeg(const QByteArray& bytes) {

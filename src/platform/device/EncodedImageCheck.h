@@ -21,6 +21,10 @@ public:
     // the tag of the first EXIF segment's first directory, or 1 (upright) when
     // there is none or it cannot be read.
     static int jpegOrientation(const QByteArray& bytes);
+    // The orientation of an EXIF block as other containers hold it (a PNG
+    // eXIf chunk, a WebP EXIF chunk): a TIFF structure, with or without the
+    // "Exif" prefix of a JPEG segment; 1 when there is none or it cannot be read.
+    static int exifOrientation(const QByteArray& exif);
 };
 
 } // namespace platform

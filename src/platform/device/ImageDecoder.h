@@ -10,22 +10,26 @@
 namespace platform {
 
 // Turns an encoded picture into a bitmap, on whatever thread calls it (it
-// touches nothing shared): JPEGs with libjpeg-turbo (JpegReader), every other
-// kind with Qt's image readers. The orientation tag is applied, so the picture
-// comes out upright.
+// touches nothing shared), each kind with the library made for it: JPEG
+// (JpegReader), PNG (PngReader), WebP (WebpReader), GIF (GifReader), BMP
+// (BmpReader), HEIC and AVIF (HeifReader); Qt's image plugins are never used. The orientation tag of any
+// container is applied, so the picture comes out upright, and embedded colour
+// profiles are turned into sRGB.
 //
 // `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
 // decoded at the smallest DCT scale (1/2, 1/4, 1/8) that keeps its shorter side
 // at or above it, and turned after that, so a large photo never exists at full
-// size. 0 decodes at full size. A picture whose longer side a Bitmap cannot
+// size; the other kinds are decoded whole, then averaged down by the same
+// factors before they are turned. 0 delivers the full size. A picture whose longer side a Bitmap cannot
 // hold (a long panorama) is shrunk in proportion until it fits.
 //
 // Refused, as failures with a number and a text: a file that cannot be read
 // or is not a regular file (a folder, a device, a FIFO: see RegularFile),
 // data of no known image kind, a picture whose header claims more than the
-// pixel bound or more bytes than the reader may allocate (checked before any
-// pixels are allocated; "too large"), and data that is truncated or corrupt,
-// including a JPEG scan that ends early or holds bad data.
+// pixel bound (checked before any pixels are allocated; "too large"), and
+// data that is truncated or corrupt, including a JPEG scan that ends early or
+// holds bad data. A colour profile that cannot be used is no reason: it is
+// ignored with a log line.
 class ImageDecoder {
 public:
     enum ErrorId : int {
@@ -45,8 +49,16 @@ public:
                                     std::int64_t maxPixels = DeviceServices::kMaxDecodePixels,
                                     int minShorterSide = 0);
 
-    // The file name patterns of the picture kinds that the readers of this Qt
-    // build take, among JPEG, PNG, GIF, BMP and WebP.
+    struct Request {
+        std::int64_t maxPixels = DeviceServices::kMaxDecodePixels;
+        int minShorterSide = 0;
+        // What the readers' buffers hold before they write into them; the
+        // tests decode with two fills to show that no pixel is left unwritten.
+        std::uint32_t unwrittenFill = 0;
+    };
+    static DecodeResult decodeBytes(const QByteArray& bytes, const QString& source, const Request& request);
+
+    // The file name patterns of the picture kinds the readers take.
     static QStringList readablePatterns();
 };
 

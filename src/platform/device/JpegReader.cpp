@@ -1,46 +1,123 @@
 #include "platform/device/JpegReader.h"
 
-#include <turbojpeg.h>
+#include "platform/device/SrgbConverter.h"
 
-#include <algorithm>
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
+// After jpeglib.h: the message numbers depend on the library version it sets.
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <vector>
 
 namespace platform {
 namespace {
 
-QString libraryError(tjhandle handle) {
-    return QString::fromLocal8Bit(tjGetErrorStr2(handle));
+// libjpeg-turbo's own bound for progressive files (TJFLAG_LIMITSCANS): past
+// it a crafted file costs minutes for nothing.
+constexpr int kMaxScans = 500;
+
+// Warnings that lose no picture data.
+bool isHarmless(int messageCode) {
+    return messageCode == JWRN_EXTRANEOUS_DATA || messageCode == JWRN_JFIF_MAJOR ||
+           messageCode == JWRN_BOGUS_ICC;
 }
+
+} // namespace
+
+// The library's state and the error handling around it. The library reports
+// errors by calling back; the callbacks jump back to the call that started
+// the work, so they hold nothing that needs destroying.
+struct JpegReader::Decoder {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+    bool started = false;
+
+    static Decoder& of(j_common_ptr info) { return *reinterpret_cast<Decoder*>(info->client_data); }
+
+    [[noreturn]] static void stop(j_common_ptr info) {
+        Decoder& decoder = of(info);
+        (*info->err->format_message)(info, decoder.message);
+        std::longjmp(decoder.jump, 1);
+    }
+    static void emitMessage(j_common_ptr info, int level) {
+        if (level < 0 && !isHarmless(info->err->msg_code)) stop(info);
+    }
+    static void watchScans(j_common_ptr info) {
+        auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+        if (decompress->input_scan_number > kMaxScans) {
+            Decoder& decoder = of(info);
+            std::snprintf(decoder.message, sizeof decoder.message, "more than %d scans", kMaxScans);
+            std::longjmp(decoder.jump, 1);
+        }
+    }
+
+    Decoder() {
+        info.err = jpeg_std_error(&errors);
+        errors.error_exit = stop;
+        errors.emit_message = emitMessage;
+        info.client_data = this;
+        jpeg_create_decompress(&info);
+        progress.progress_monitor = watchScans;
+        info.progress = &progress;
+    }
+    ~Decoder() { jpeg_destroy_decompress(&info); }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    QString error() const { return QString::fromLocal8Bit(message); }
+};
+
+namespace {
 
 const unsigned char* data(const QByteArray& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.constData());
 }
 
+// Plain CMYK to RGB for files without a profile. Photoshop, which writes
+// nearly every CMYK JPEG, stores the inks inverted (0 is full ink), so each
+// channel is the product of its ink and the black, as stored.
+void cmykRowToRgb(const unsigned char* cmyk, std::uint32_t* to, int pixels) {
+    for (int i = 0; i < pixels; ++i, cmyk += 4) {
+        const unsigned k = cmyk[3];
+        const auto channel = [k](unsigned ink) { return (ink * k + 127) / 255; };
+        to[i] = 0xFF000000u | channel(cmyk[0]) << 16 | channel(cmyk[1]) << 8 | channel(cmyk[2]);
+    }
+}
+
 } // namespace
 
 JpegReader::JpegReader(const QByteArray& bytes)
-    : _bytes(bytes)
-    , _handle(tjInitDecompress()) {
-    if (!_handle) {
-        _error = QStringLiteral("the JPEG library could not start");
+    : _decoder(std::make_unique<Decoder>()) {
+    Decoder& decoder = *_decoder;
+    if (setjmp(decoder.jump)) {
+        _error = decoder.error();
         return;
     }
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(_handle, data(bytes), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
-        _error = libraryError(_handle);
-        return;
-    }
+    jpeg_mem_src(&decoder.info, data(bytes), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&decoder.info, JPEG_APP0 + 2, 0xFFFF); // the ICC profile's pieces
+    jpeg_read_header(&decoder.info, TRUE);
+    const auto width = static_cast<int>(decoder.info.image_width);
+    const auto height = static_cast<int>(decoder.info.image_height);
     if (width < 1 || height < 1) {
         _error = QStringLiteral("the JPEG header declares %1 x %2 pixels").arg(width).arg(height);
         return;
     }
+    JOCTET* profile = nullptr;
+    unsigned profileSize = 0;
+    if (jpeg_read_icc_profile(&decoder.info, &profile, &profileSize)) {
+        _iccProfile = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profileSize));
+        std::free(profile);
+    }
     _size = QSize(width, height);
-    _fourChannel = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    _fourChannel = decoder.info.jpeg_color_space == JCS_CMYK || decoder.info.jpeg_color_space == JCS_YCCK;
 }
 
-JpegReader::~JpegReader() {
-    if (_handle) tjDestroy(_handle);
-}
+JpegReader::~JpegReader() = default;
 
 bool JpegReader::looksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -57,25 +134,55 @@ int JpegReader::denominatorFor(int minShorterSide) const {
 }
 
 QSize JpegReader::scaledSize(int denominator) const {
-    const tjscalingfactor factor{1, denominator};
-    return {TJSCALED(_size.width(), factor), TJSCALED(_size.height(), factor)};
+    const auto scaled = [denominator](int side) { return (side + denominator - 1) / denominator; };
+    return {scaled(_size.width()), scaled(_size.height())};
 }
 
-Result<QImage> JpegReader::read(int denominator) {
-    if (!hasHeader()) return Result<QImage>::failure(_error);
+PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
+    if (!hasHeader() || _decoder->started)
+        return PictureRead::failed(ReadError::Corrupt,
+                                   _error.isEmpty() ? QStringLiteral("read twice") : _error);
+    Decoder& decoder = *_decoder;
+    decoder.started = true;
+    jpeg_decompress_struct& info = decoder.info;
     const QSize size = scaledSize(denominator);
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return Result<QImage>::failure(
-            QStringLiteral("no memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
-    // BGRA in memory is 0xAARRGGBB in a little-endian word, with alpha 0xFF:
-    // exactly what Format_RGB32 holds.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel layout below assumes little-endian words");
-    if (tjDecompress2(_handle, data(_bytes), static_cast<unsigned long>(_bytes.size()), image.bits(),
-                      size.width(), static_cast<int>(image.bytesPerLine()), size.height(), TJPF_BGRA,
-                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
-        return Result<QImage>::failure(libraryError(_handle));
-    return image;
+    Result<QImage> buffer = newPictureBuffer(size, false, options);
+    if (!buffer) return PictureRead::noMemory(size);
+    QImage image = std::move(buffer).value();
+    ColourDescription colour;
+    colour.iccProfile = _iccProfile;
+    std::vector<unsigned char> cmykRow(_fourChannel ? std::size_t(size.width()) * 4 : 0);
+    std::vector<JSAMPROW> rows(_fourChannel ? 0 : std::size_t(size.height()));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = image.scanLine(static_cast<int>(y));
+
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are taken as ARGB32 words");
+    if (setjmp(decoder.jump)) return PictureRead::failed(ReadError::Corrupt, decoder.error());
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(denominator);
+    info.out_color_space = _fourChannel ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (static_cast<int>(info.output_width) != size.width() ||
+        static_cast<int>(info.output_height) != size.height())
+        return PictureRead::failed(ReadError::Corrupt,
+                                   QStringLiteral("the scaled size is not the one expected"));
+    while (info.output_scanline < info.output_height) {
+        const auto y = static_cast<int>(info.output_scanline);
+        if (_fourChannel) {
+            JSAMPROW into = cmykRow.data();
+            jpeg_read_scanlines(&info, &into, 1);
+            cmykRowToRgb(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)), size.width());
+        } else {
+            // All the rows at once, so the library writes straight into them.
+            jpeg_read_scanlines(&info, rows.data() + y, info.output_height - info.output_scanline);
+        }
+    }
+    // Reads on to the end marker: damage after the last row counts too.
+    jpeg_finish_decompress(&info);
+    // FIXME: a CMYK file's own profile is not used yet: it would take the
+    // inks before the plain conversion above.
+    if (!_fourChannel) SrgbConverter(colour, SrgbConverter::Layout::Bgra8, options).convertInPlace(image);
+    return PictureRead::succeeded({std::move(image), false, 1});
 }
 
 } // namespace platform

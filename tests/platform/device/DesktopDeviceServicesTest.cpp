@@ -113,7 +113,8 @@ TEST_F(DesktopServices, DescribesTheMachine) {
 
 TEST(DesktopPhotoPicker, ListsThePictureKindsTheDecoderReads) {
     const QString filter = DesktopDeviceServices::photoNameFilter();
-    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png"})
+    for (const char* pattern :
+         {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp", "*.webp", "*.heic", "*.heif", "*.avif"})
         EXPECT_TRUE(filter.contains(QString::fromLatin1(pattern))) << filter.toStdString();
     EXPECT_FALSE(filter.contains(QStringLiteral("*.svg")));
 }

@@ -288,6 +288,36 @@ TEST(ImageDecoder, JpegsAreDecodedAtTheSmallestDctScaleThatKeepsTheShorterSide) 
     }
 }
 
+TEST(ImageDecoder, OtherKindsAreShrunkByTheSameFactorsBeforeTheyAreTurned) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int minShorterSide;
+        QSize size, shown;
+    };
+    const QByteArray png = encoded({2400, 1600}, "png");
+    const QByteArray turned = readAll(photo("quadrants_o6.png")); // stored 6 x 8, shown 8 x 6
+    for (const Case& c : {Case{"png at a quarter", png, 400, {600, 400}, {2400, 1600}},
+                          Case{"png at a half", png, 401, {1200, 800}, {2400, 1600}},
+                          Case{"png whole", png, 0, {2400, 1600}, {2400, 1600}},
+                          Case{"png needing its size", png, 1601, {2400, 1600}, {2400, 1600}},
+                          Case{"turned png at a half", turned, 3, {4, 3}, {8, 6}}}) {
+        const DecodeResult result = ImageDecoder::decodeBytes(
+            c.bytes, QString::fromLatin1(c.what), DeviceServices::kMaxDecodePixels, c.minShorterSide);
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error.description.toStdString();
+        EXPECT_EQ(QSize(result.bitmap->width(), result.bitmap->height()), c.size) << c.what;
+        EXPECT_EQ(result.size, c.shown) << c.what;
+    }
+    // The turned one's quadrants, one pixel each: red, green / blue, white.
+    const DecodeResult half =
+        ImageDecoder::decodeBytes(turned, QStringLiteral("turned"), DeviceServices::kMaxDecodePixels, 3);
+    ASSERT_TRUE(half.ok());
+    EXPECT_EQ(half.bitmap->getPixel32(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(half.bitmap->getPixel32(3, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(half.bitmap->getPixel32(0, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(half.bitmap->getPixel32(3, 2), qRgb(255, 255, 255));
+}
+
 TEST(ImageDecoder, TheDctPathGivesTheSamePixelsAsQtsReader) {
     const QString file = photo("chelsea_exif_orientation6.jpg");
     QImageReader qt(file);
@@ -340,17 +370,26 @@ TEST(ImageDecoder, ABoundedSixteenBitPngIsReadAlthoughQtTakesEightBytesAPixel) {
     EXPECT_EQ(result.bitmap->getPixel32(7999, 7999), 0xFF5A5A5Au);
 }
 
-TEST(ImageDecoder, APictureOverTheReadersAllocationLimitIsTooLarge) {
-    ASSERT_TRUE(ImageDecoder::decode(MediaPromise::fromFile(photo("rocket.jpg"))).ok()); // limits set up
-    const int before = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(4); // MB
-    const DecodeResult refused = ImageDecoder::decodeBytes(png16(1000, 1000), QStringLiteral("8 MB.png"));
-    const DecodeResult fits = ImageDecoder::decodeBytes(png16(500, 500), QStringLiteral("2 MB.png"));
-    QImageReader::setAllocationLimit(before);
-    EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << refused.error.description.toStdString();
-    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("8 bytes a pixel")))
-        << refused.error.description.toStdString();
-    EXPECT_TRUE(fits.ok()) << fits.error.description.toStdString();
+TEST(ImageDecoder, EveryReaderChecksThePixelBoundAgainstItsHeader) {
+    // A bound one pixel short of the picture refuses it, before any pixel is
+    // allocated; the picture's own size passes. (Qt writes no GIF: a fixture.)
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+        QSize size;
+    };
+    const QSize size(300, 200);
+    for (const Case& c : {Case{"png", encoded(size, "png"), size}, Case{"jpeg", encoded(size, "jpeg"), size},
+                          Case{"bmp", encoded(size, "bmp"), size}, Case{"webp", encoded(size, "webp"), size},
+                          Case{"gif", readAll(photo("quadrants_first.gif")), {8, 6}}}) {
+        const std::int64_t pixels = std::int64_t{c.size.width()} * c.size.height();
+        const DecodeResult refused = ImageDecoder::decodeBytes(c.bytes, QLatin1String(c.format), pixels - 1);
+        EXPECT_EQ(refused.error.errorId, ImageDecoder::kTooLarge) << c.format;
+        EXPECT_TRUE(refused.error.description.contains(
+            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height())))
+            << c.format;
+        EXPECT_TRUE(ImageDecoder::decodeBytes(c.bytes, QLatin1String(c.format), pixels).ok()) << c.format;
+    }
 }
 
 TEST(ImageDecoder, AStripLongerThanABitmapIsShrunkToFitInProportion) {

@@ -1,0 +1,144 @@
+#include "platform/device/SrgbConverter.h"
+
+#include <QDebug>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "ARGB32 is taken as B, G, R, A bytes");
+
+cmsUInt32Number lcmsFormat(SrgbConverter::Layout layout) {
+    switch (layout) {
+    case SrgbConverter::Layout::Rgba8:
+        return TYPE_RGBA_8;
+    case SrgbConverter::Layout::Rgba16:
+        return TYPE_RGBA_16;
+    case SrgbConverter::Layout::Bgra8:
+        return TYPE_BGRA_8;
+    }
+    return TYPE_BGRA_8;
+}
+
+// A file gamma this close to 1 / 2.2 with no primaries of its own is how most
+// writers mark sRGB; browsers show such files as sRGB, and so do we.
+bool meansSrgb(const ColourDescription& colour) {
+    return !colour.chromaticities && std::abs(colour.gamma - 1 / 2.2) < 0.005;
+}
+
+// The profile a gAMA and cHRM pair describe. Without cHRM the primaries are
+// sRGB's; without gAMA the curve is.
+cmsHPROFILE profileFromChunks(const ColourDescription& colour) {
+    const Chromaticities srgb{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const Chromaticities& c = colour.chromaticities ? *colour.chromaticities : srgb;
+    const cmsCIExyY white{c.whiteX, c.whiteY, 1.0};
+    const cmsCIExyYTRIPLE primaries{
+        {c.redX, c.redY, 1.0}, {c.greenX, c.greenY, 1.0}, {c.blueX, c.blueY, 1.0}};
+    const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = colour.gamma > 0 ? cmsBuildGamma(nullptr, 1 / colour.gamma)
+                                           : cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    if (!curve) return nullptr;
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+} // namespace
+
+SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, const ReadOptions& options)
+    : _layout(layout) {
+    if (!options.toSrgb || colour.saysSrgb) return;
+    cmsHPROFILE from = nullptr;
+    QString what;
+    if (!colour.iccProfile.isEmpty()) {
+        from = cmsOpenProfileFromMem(colour.iccProfile.constData(),
+                                     static_cast<cmsUInt32Number>(colour.iccProfile.size()));
+        what = QStringLiteral("its colour profile");
+    } else if ((colour.gamma > 0 || colour.chromaticities) && !meansSrgb(colour)) {
+        from = profileFromChunks(colour);
+        what = QStringLiteral("its gamma and primaries");
+    } else {
+        return;
+    }
+    if (from && cmsGetColorSpace(from) == cmsSigRgbData && layout != Layout::Rgba16)
+        _matrixShaper = MatrixShaperRows::forProfile(from);
+    if (from && cmsGetColorSpace(from) == cmsSigRgbData && !_matrixShaper) {
+        cmsHPROFILE to = cmsCreate_sRGBProfile();
+        // The 8-bit layouts are converted in place, where alpha stays where it
+        // is; only the 16-bit rows need theirs carried over.
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (layout == Layout::Rgba16 ? cmsFLAGS_COPY_ALPHA : 0);
+        _transform = cmsCreateTransform(from, lcmsFormat(layout), to, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
+        cmsCloseProfile(to);
+    }
+    if (from) cmsCloseProfile(from);
+    if (!_transform && !_matrixShaper)
+        qWarning().noquote() << QStringLiteral(
+                                    "[ImageDecoder] %1: %2 cannot be used; its colours are taken as sRGB")
+                                    .arg(options.source, what);
+}
+
+SrgbConverter::~SrgbConverter() {
+    if (_transform) cmsDeleteTransform(_transform);
+}
+
+void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) const {
+    if (_matrixShaper) {
+        if (from != to) std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        _matrixShaper->convert(reinterpret_cast<unsigned char*>(to), pixels, _layout == Layout::Bgra8);
+        return;
+    }
+    if (_transform) {
+        // An 8-bit row is converted where it lands, so that its alpha is already there.
+        if (_layout != Layout::Rgba16 && from != to)
+            std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        cmsDoTransform(_transform, _layout == Layout::Rgba16 ? from : to, to,
+                       static_cast<cmsUInt32Number>(pixels));
+        return;
+    }
+    auto* out = reinterpret_cast<unsigned char*>(to);
+    switch (_layout) {
+    case Layout::Rgba8: {
+        const auto* in = static_cast<const unsigned char*>(from);
+        for (int i = 0; i < pixels * 4; i += 4) {
+            const unsigned char red = in[i];
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = red;
+            out[i + 3] = in[i + 3];
+        }
+        break;
+    }
+    case Layout::Rgba16: {
+        // Rounded to the nearest of 256 levels: v / 257, as exactly as integers can.
+        const auto* in = static_cast<const std::uint16_t*>(from);
+        const auto eight = [](std::uint32_t v) {
+            return static_cast<unsigned char>((v * 255 + 32895) >> 16);
+        };
+        for (int i = 0; i < pixels * 4; i += 4) {
+            out[i] = eight(in[i + 2]);
+            out[i + 1] = eight(in[i + 1]);
+            out[i + 2] = eight(in[i]);
+            out[i + 3] = eight(in[i + 3]);
+        }
+        break;
+    }
+    case Layout::Bgra8:
+        if (from != to) std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        break;
+    }
+}
+
+void SrgbConverter::convertInPlace(QImage& image) const {
+    if (!_transform && !_matrixShaper) return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        convert(row, row, image.width());
+    }
+}
+
+} // namespace platform

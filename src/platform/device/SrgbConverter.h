@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/device/DecodedPicture.h"
+#include "platform/device/MatrixShaperRows.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+// Turns a reader's rows into ARGB32 rows in sRGB, the only colours the app
+// works in: through a Little CMS transform built from the file's colour
+// description (or the faster MatrixShaperRows where the profile allows), or
+// by a plain copy when the file is sRGB already. A profile
+// that cannot be used (broken, or of another colour space than the pixels) is
+// ignored with a log line: the picture still opens, in its numbers as stored.
+class SrgbConverter {
+public:
+    // How the rows handed to convert() are laid out.
+    enum class Layout {
+        Rgba8,  // R, G, B, A bytes
+        Rgba16, // R, G, B, A in 16-bit words of this machine's byte order
+        Bgra8,  // B, G, R, A bytes: ARGB32 as a little-endian machine stores it
+    };
+
+    // Converts nothing but the layout when the options ask for the stored numbers.
+    SrgbConverter(const ColourDescription& colour, Layout layout, const ReadOptions& options);
+    ~SrgbConverter();
+    SrgbConverter(const SrgbConverter&) = delete;
+    SrgbConverter& operator=(const SrgbConverter&) = delete;
+
+    // `pixels` pixels from `from` into `to`. `from` may be `to` for the layouts of
+    // four bytes a pixel.
+    void convert(const void* from, std::uint32_t* to, int pixels) const;
+    // Every row of an ARGB32 or RGB32 picture, in place (its layout must be Bgra8).
+    void convertInPlace(QImage& image) const;
+
+private:
+    Layout _layout;
+    std::unique_ptr<MatrixShaperRows> _matrixShaper; // for most profiles
+    void* _transform = nullptr;                      // Little CMS's, for the others
+};
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+// Pictures the decoder's tests and benchmarks make for themselves with the
+// libraries the decoder stands on: a wide-gamut colour profile, and HEIC
+// files (which no fixture script can write with a profile).
+
+#include <QByteArray>
+
+#include <lcms2.h>
+#include <libheif/heif.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace made {
+
+// An RGB profile with Adobe RGB (1998)'s primaries and its 2.2 curve, as a
+// camera or a raw developer embeds it.
+inline QByteArray wideGamutProfile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// A HEIC of `rgb` (width × height, 3 bytes a pixel, rows packed), encoded by
+// libheif at `quality`, with `profile` as its ICC profile unless empty. Empty
+// when libheif cannot encode.
+inline QByteArray heicOf(const std::uint8_t* rgb, int width, int height, int quality,
+                         const QByteArray& profile = {}) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    QByteArray bytes;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
+        heif_encoder_set_lossy_quality(encoder, quality);
+        heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(plane + std::ptrdiff_t{stride} * y, rgb + std::size_t(y) * width * 3,
+                        std::size_t(width) * 3);
+        if (!profile.isEmpty())
+            heif_image_set_raw_color_profile(image, "prof", profile.constData(), std::size_t(profile.size()));
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
+            heif_writer writer{};
+            writer.writer_api_version = 1;
+            writer.write = [](heif_context*, const void* data, size_t size, void* into) {
+                static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), qsizetype(size));
+                return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+            };
+            heif_context_write(context, &writer, &bytes);
+        }
+        heif_image_release(image);
+        heif_encoder_release(encoder);
+    }
+    heif_context_free(context);
+    return bytes;
+}
+
+} // namespace made
