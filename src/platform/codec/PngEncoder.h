@@ -14,7 +14,7 @@ namespace platform {
 // filtered and deflated on separate threads and joined into one zlib stream
 // (BandedDeflate). A bitmap whose pixels are all opaque is written as 8-bit
 // RGB, any other as 8-bit RGBA (not premultiplied, as PNG wants and as Bitmap
-// holds).
+// holds). The file is marked as sRGB.
 class PngEncoder {
 public:
     struct Options {
