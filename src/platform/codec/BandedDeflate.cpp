@@ -1,5 +1,6 @@
 #include "platform/codec/BandedDeflate.h"
 
+#include "platform/codec/FastDeflate.h"
 #include "platform/core/ParallelBands.h"
 
 #include <zlib.h>
@@ -28,6 +29,11 @@ BandedDeflate::Band BandedDeflate::deflateBand(std::span<const unsigned char> ra
     band.rawLength = raw.size();
     band.adler = static_cast<std::uint32_t>(
         adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size())));
+    if (options.level == 1) {
+        band.deflated = FastDeflate::deflate(raw, last);
+        band.ok = true;
+        return band;
+    }
     z_stream stream{};
     // Raw deflate (negative window bits): the zlib header and checksum are written once, by join().
     if (deflateInit2(&stream, std::clamp(options.level, 0, 9), Z_DEFLATED, -15, 8, options.strategy) != Z_OK)
