@@ -45,6 +45,13 @@ const Bitmap& photo() {
     return bitmap;
 }
 
+// Stands in the output for a peer the build could not find.
+[[maybe_unused]] void BM_PeerMissing(benchmark::State& state, const char* note) {
+    for (auto _ : state) {
+    }
+    state.SetLabel(note);
+}
+
 void BM_Ours(benchmark::State& state) {
     const Bitmap& bitmap = photo();
     qsizetype size = 0;
@@ -154,12 +161,7 @@ void BM_LibdeflateLevel1Sub(benchmark::State& state) {
 }
 BENCHMARK(BM_LibdeflateLevel1Sub)->Unit(benchmark::kMillisecond);
 #else
-void BM_LibdeflateMissing(benchmark::State& state) {
-    for (auto _ : state) {
-    }
-    state.SetLabel("libdeflate not found: peer missing");
-}
-BENCHMARK(BM_LibdeflateMissing);
+BENCHMARK_CAPTURE(BM_PeerMissing, libdeflate, "libdeflate not found: peer missing");
 #endif
 
 void BM_QImageWriter(benchmark::State& state) {
@@ -221,12 +223,7 @@ void BM_LibpngLevel1Sub(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngLevel1Sub)->Unit(benchmark::kMillisecond);
 #else
-void BM_LibpngMissing(benchmark::State& state) {
-    for (auto _ : state) {
-    }
-    state.SetLabel("libpng not found: peer missing");
-}
-BENCHMARK(BM_LibpngMissing);
+BENCHMARK_CAPTURE(BM_PeerMissing, libpng, "libpng not found: peer missing");
 #endif
 
 } // namespace

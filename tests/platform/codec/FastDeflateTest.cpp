@@ -39,6 +39,14 @@ Inflated inflateRaw(const Bytes& stream, std::size_t expected) {
     return result;
 }
 
+// `stream` is a whole stream of `data`: its final block ends at its last byte.
+void expectWholeStreamOf(const Bytes& stream, const Bytes& data) {
+    const Inflated inflated = inflateRaw(stream, data.size());
+    EXPECT_TRUE(inflated.ended);
+    EXPECT_EQ(inflated.left, 0u);
+    EXPECT_TRUE(inflated.bytes == data);
+}
+
 std::uint32_t nextRandom(std::uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state >> 24;
@@ -128,10 +136,7 @@ TEST(FastDeflate, ZlibInflatesEveryStreamToItsBytes) {
         const Bytes data = content.make();
         const Bytes stream = FastDeflate::deflate(data, true);
         EXPECT_LE(stream.size(), FastDeflate::bound(data.size()));
-        const Inflated inflated = inflateRaw(stream, data.size());
-        EXPECT_TRUE(inflated.ended);
-        EXPECT_EQ(inflated.left, 0u);
-        EXPECT_EQ(inflated.bytes, data);
+        expectWholeStreamOf(stream, data);
     }
 }
 
@@ -161,10 +166,7 @@ TEST(FastDeflate, PiecesJoinIntoOneStream) {
             }
             joined.insert(joined.end(), piece.begin(), piece.end());
         }
-        const Inflated inflated = inflateRaw(joined, data.size());
-        EXPECT_TRUE(inflated.ended);
-        EXPECT_EQ(inflated.left, 0u);
-        EXPECT_EQ(inflated.bytes, data);
+        expectWholeStreamOf(joined, data);
     }
 }
 
@@ -195,8 +197,5 @@ TEST(FastDeflate, PacksAtLeastAsTightAsZlibsFastestLevel) {
 TEST(FastDeflate, LargePieceRoundTrips) {
     Bytes data = filteredLike(std::size_t{64} << 20, 9);
     std::copy_n(data.begin(), 1 << 20, data.end() - (1 << 20)); // a far repeat, beyond any window
-    const Bytes stream = FastDeflate::deflate(data, true);
-    const Inflated inflated = inflateRaw(stream, data.size());
-    EXPECT_TRUE(inflated.ended);
-    EXPECT_TRUE(inflated.bytes == data);
+    expectWholeStreamOf(FastDeflate::deflate(data, true), data);
 }
