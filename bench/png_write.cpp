@@ -1,7 +1,10 @@
 // PNG encoding of a 2880 × 2160 photo, the largest picture the app saves:
 // our encoder (single- and multi-threaded) against QImageWriter's default and,
-// when libpng is present, libpng at its fastest useful setting. The "bytes"
-// counter is the file size.
+// when they are present, libpng at its fastest useful setting and libdeflate
+// at level 1 on the same filtered rows. The deflate alone is measured apart:
+// ours, zlib's level 1 and libdeflate's level 1 on the SUB-filtered rows. The
+// "bytes" counter is the file size (the zlib stream's for the deflate alone).
+#include "platform/codec/BandedDeflate.h"
 #include "platform/codec/PngEncoder.h"
 
 #include <QBuffer>
@@ -13,6 +16,10 @@
 #ifdef HUVELA_HAVE_LIBPNG
 #include <png.h>
 #endif
+#ifdef HUVELA_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -38,6 +45,13 @@ const Bitmap& photo() {
     return bitmap;
 }
 
+// Stands in the output for a peer the build could not find.
+[[maybe_unused]] void BM_PeerMissing(benchmark::State& state, const char* note) {
+    for (auto _ : state) {
+    }
+    state.SetLabel(note);
+}
+
 void BM_Ours(benchmark::State& state) {
     const Bitmap& bitmap = photo();
     qsizetype size = 0;
@@ -49,6 +63,106 @@ void BM_Ours(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_Ours)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The opaque photo's rows as the encoder deflates them: each row's filter
+// byte (SUB), then each sample less the one a pixel to its left.
+void filterRows(const Bitmap& bitmap, std::vector<unsigned char>& rows) {
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(bitmap.width()) * 3;
+    rows.resize(rowBytes * static_cast<std::size_t>(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* pixels = bitmap.scanLine(y);
+        unsigned char* out = rows.data() + rowBytes * static_cast<std::size_t>(y);
+        *out++ = 1;
+        std::uint32_t left = 0;
+        for (int x = 0; x < bitmap.width(); ++x, out += 3) {
+            const std::uint32_t p = pixels[x];
+            out[0] = static_cast<unsigned char>((p >> 16) - (left >> 16));
+            out[1] = static_cast<unsigned char>((p >> 8) - (left >> 8));
+            out[2] = static_cast<unsigned char>(p - left);
+            left = p;
+        }
+    }
+}
+
+const std::vector<unsigned char>& filteredPhoto() {
+    static const std::vector<unsigned char> rows = [] {
+        std::vector<unsigned char> made;
+        filterRows(photo(), made);
+        return made;
+    }();
+    return rows;
+}
+
+void BM_DeflateOurs(benchmark::State& state) {
+    const auto& rows = filteredPhoto();
+    platform::BandedDeflate::Options options;
+    options.threads = static_cast<int>(state.range(0));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        auto stream = platform::BandedDeflate::compress(
+            QByteArrayView(reinterpret_cast<const char*>(rows.data()), static_cast<qsizetype>(rows.size())),
+            options);
+        size = stream->size();
+        benchmark::DoNotOptimize(stream);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_DeflateOurs)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads(0=all)")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_DeflateZlibLevel1(benchmark::State& state) {
+    const auto& rows = filteredPhoto();
+    std::vector<unsigned char> out(compressBound(static_cast<uLong>(rows.size())));
+    uLongf length = 0;
+    for (auto _ : state) {
+        length = static_cast<uLongf>(out.size());
+        compress2(out.data(), &length, rows.data(), static_cast<uLong>(rows.size()), 1);
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_DeflateZlibLevel1)->Unit(benchmark::kMillisecond);
+
+#ifdef HUVELA_HAVE_LIBDEFLATE
+void BM_DeflateLibdeflateLevel1(benchmark::State& state) {
+    const auto& rows = filteredPhoto();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    std::vector<unsigned char> out(libdeflate_zlib_compress_bound(compressor, rows.size()));
+    std::size_t length = 0;
+    for (auto _ : state)
+        length = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    state.counters["bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_DeflateLibdeflateLevel1)->Unit(benchmark::kMillisecond);
+
+// The whole file as our encoder makes it, on one thread, with libdeflate's
+// level 1 and CRC-32 in place of ours.
+void BM_LibdeflateLevel1Sub(benchmark::State& state) {
+    const Bitmap& bitmap = photo();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    std::vector<unsigned char> rows, out;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        filterRows(bitmap, rows);
+        out.resize(libdeflate_zlib_compress_bound(compressor, rows.size()) + 64);
+        const std::size_t length =
+            libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data() + 41, out.size() - 41);
+        // Signature, IHDR, sRGB and IDAT's length and type before the stream, its CRC and IEND after.
+        const auto crc = libdeflate_crc32(0, out.data() + 37, length + 4);
+        benchmark::DoNotOptimize(crc);
+        size = 41 + length + 4 + 12;
+    }
+    libdeflate_free_compressor(compressor);
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_LibdeflateLevel1Sub)->Unit(benchmark::kMillisecond);
+#else
+BENCHMARK_CAPTURE(BM_PeerMissing, libdeflate, "libdeflate not found: peer missing");
+#endif
 
 void BM_QImageWriter(benchmark::State& state) {
     const QImage& image = photo().image();
@@ -109,12 +223,7 @@ void BM_LibpngLevel1Sub(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngLevel1Sub)->Unit(benchmark::kMillisecond);
 #else
-void BM_LibpngMissing(benchmark::State& state) {
-    for (auto _ : state) {
-    }
-    state.SetLabel("libpng not found: peer missing");
-}
-BENCHMARK(BM_LibpngMissing);
+BENCHMARK_CAPTURE(BM_PeerMissing, libpng, "libpng not found: peer missing");
 #endif
 
 } // namespace

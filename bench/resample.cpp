@@ -1,11 +1,13 @@
 // The one resampler beside its peers on the two shrinks the app makes most: a
 // phone photo to the load's 1600 × 1200, and that to the 597 × 448 working copy
-// of a 1024 × 768 window. Peers: OpenCV's INTER_AREA (single-threaded) and Qt's
-// smooth scale, both of which average the covered area, and a memcpy of the
-// target's bytes as the floor. Qt may spread its scale over worker threads: run
-// the program under `taskset -c N` to compare one core with one core.
+// of a 1024 × 768 window. Peers: OpenCV's INTER_AREA (on the cores the process
+// may use, as ours; and on one thread) and Qt's smooth scale, both of which
+// average the covered area, and a memcpy of the target's bytes as the floor.
+// Qt may spread its scale over worker threads: run the program under
+// `taskset -c N` to compare N cores with N cores.
 
 #include "platform/raster/Resample.h"
+#include "platform/core/ParallelBands.h"
 
 #include <QImage>
 
@@ -78,7 +80,9 @@ void floorCopy(benchmark::State& state, Shrink shrink) {
 }
 
 #ifdef HUVELA_HAVE_OPENCV
-void openCvArea(benchmark::State& state, Shrink shrink) {
+// `threads` 0: one per core the process may use.
+void openCvArea(benchmark::State& state, Shrink shrink, int threads) {
+    cv::setNumThreads(threads > 0 ? threads : platform::ParallelBands::cores());
     QImage source = picture(shrink.from);
     const cv::Mat in(source.height(), source.width(), CV_8UC4, source.bits(), source.bytesPerLine());
     for (auto _ : state) {
@@ -90,9 +94,6 @@ void openCvArea(benchmark::State& state, Shrink shrink) {
 #endif
 
 void registerAll() {
-#ifdef HUVELA_HAVE_OPENCV
-    cv::setNumThreads(1);
-#endif
     auto add = [](const std::string& name, auto fn) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
@@ -101,7 +102,8 @@ void registerAll() {
         add("ours/resample/" + s, [shrink](benchmark::State& st) { ours(st, shrink); });
         add("qt/resample/" + s, [shrink](benchmark::State& st) { qtSmooth(st, shrink); });
 #ifdef HUVELA_HAVE_OPENCV
-        add("opencv/resample/" + s, [shrink](benchmark::State& st) { openCvArea(st, shrink); });
+        add("opencv/resample/" + s, [shrink](benchmark::State& st) { openCvArea(st, shrink, 0); });
+        add("opencvOneThread/resample/" + s, [shrink](benchmark::State& st) { openCvArea(st, shrink, 1); });
 #endif
         add("memcpy/" + s, [shrink](benchmark::State& st) { floorCopy(st, shrink); });
     }

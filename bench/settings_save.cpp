@@ -4,8 +4,9 @@
 // it grows with the window: 298 × 224 (the working copy's half), 511 × 384 on
 // a 1024 × 768 window, 1280 × 720 on 2560 × 1440 and 1920 × 1080 on 3840 × 2160.
 // The whole save goes through SettingsCommand; the stages are measured apart
-// as well: the file's banded deflate against a single zlib compress2 stream
-// at the same level (what the file used before) and at zlib's default level.
+// as well: the file's banded deflate (on all cores and on one) against a
+// single zlib compress2 stream at the same level (what the file used before)
+// and at zlib's default level, and, when it is present, libdeflate's level 1.
 // The "bytes" counter is the file size. Medians over repetitions.
 #include "app/controller/SettingsCommand.h"
 #include "app/data/SaveData.h"
@@ -27,10 +28,14 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#ifdef HUVELA_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace app;
 
@@ -159,18 +164,37 @@ QByteArray amfOf(const benchmark::State& state) {
     return platform::AmfEncoder::encode(record(rig).toAmf(), classes()).value();
 }
 
-// What the file uses: level 1 in bands over the cores, joined into one stream.
-void BM_CompressBanded(benchmark::State& state) {
+// What the file uses: level 1 in bands over the cores (or on `threads`),
+// joined into one stream.
+void BM_CompressBanded(benchmark::State& state, int threads) {
     const QByteArray amf = amfOf(state);
+    platform::BandedDeflate::Options options;
+    options.threads = threads;
     qsizetype size = 0;
     for (auto _ : state) {
-        const auto stream = platform::BandedDeflate::compress(amf);
+        const auto stream = platform::BandedDeflate::compress(amf, options);
         size = stream->size();
         benchmark::DoNotOptimize(stream);
     }
     state.counters["bytes"] = static_cast<double>(size);
 }
-BENCHMARK(BM_CompressBanded)->Apply(maskSizes)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompressBanded, allCores, 0)->Apply(maskSizes)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CompressBanded, oneThread, 1)->Apply(maskSizes)->UseRealTime();
+
+#ifdef HUVELA_HAVE_LIBDEFLATE
+void BM_LibdeflateLevel1(benchmark::State& state) {
+    const QByteArray amf = amfOf(state);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    std::vector<char> out(libdeflate_zlib_compress_bound(compressor, static_cast<std::size_t>(amf.size())));
+    std::size_t length = 0;
+    for (auto _ : state)
+        length = libdeflate_zlib_compress(compressor, amf.constData(), static_cast<std::size_t>(amf.size()),
+                                          out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    state.counters["bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_LibdeflateLevel1)->Apply(maskSizes)->UseRealTime();
+#endif
 
 // One zlib stream at level 1 (what the file used before) and at zlib's default, 6.
 void BM_Compress2(benchmark::State& state, int level) {

@@ -1,5 +1,7 @@
 #include "platform/codec/BandedDeflate.h"
 
+#include "platform/codec/Adler32.h"
+#include "platform/codec/FastDeflate.h"
 #include "platform/core/ParallelBands.h"
 
 #include <zlib.h>
@@ -26,8 +28,12 @@ BandedDeflate::Band BandedDeflate::deflateBand(std::span<const unsigned char> ra
                                                bool last) {
     Band band;
     band.rawLength = raw.size();
-    band.adler = static_cast<std::uint32_t>(
-        adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size())));
+    band.adler = adler32Of(raw);
+    if (options.level == 1) {
+        band.deflated = FastDeflate::deflate(raw, last);
+        band.ok = true;
+        return band;
+    }
     z_stream stream{};
     // Raw deflate (negative window bits): the zlib header and checksum are written once, by join().
     if (deflateInit2(&stream, std::clamp(options.level, 0, 9), Z_DEFLATED, -15, 8, options.strategy) != Z_OK)

@@ -19,12 +19,15 @@ namespace platform {
 // flush, on a byte boundary, so the bands join into one deflate stream. The
 // zlib header goes in front and the bands' Adler-32 checksums, combined, at
 // the end: the result is an ordinary zlib stream that plain inflate reads.
+//
+// Level 1 deflates with FastDeflate, which is quicker than zlib's fastest
+// level and packs as tight; the other levels are zlib's.
 class BandedDeflate {
 public:
     struct Options {
-        int level = 1;                 // zlib level, 0..9
+        int level = 1;                 // 0..9, as zlib's
         int threads = 0;               // 0: one per core
-        int strategy = 0;              // zlib strategy (Z_DEFAULT_STRATEGY)
+        int strategy = 0;              // zlib strategy (Z_DEFAULT_STRATEGY); not for level 1
         int minBandBytes = 256 * 1024; // smaller input stays one band
     };
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr unsigned char kFilterSub = 1;
+constexpr char kPerceptual = 0; // the sRGB chunk's rendering intent
 constexpr int kMinRowsPerBand = 32;
 
 void appendU32(QByteArray& out, std::uint32_t v) {
@@ -112,6 +113,10 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     const char rest[5] = {8, static_cast<char>(channels == 4 ? 6 : 2), 0, 0, 0};
     header.append(rest, 5);
     appendChunk(png, "IHDR", header.constData(), header.size());
+    // The app works in sRGB throughout: say so, so that colour-managed viewers
+    // show the samples as they are instead of guessing a space.
+    const char renderingIntent = kPerceptual;
+    appendChunk(png, "sRGB", &renderingIntent, 1);
     appendChunk(png, "IDAT", idat->constData(), idat->size());
     appendChunk(png, "IEND", nullptr, 0);
     return png;

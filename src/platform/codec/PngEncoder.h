@@ -10,15 +10,15 @@ namespace platform {
 // Encodes bitmaps as PNG, tuned for speed at a modest cost in size.
 //
 // Each row is filtered with SUB (the difference to the pixel on its left) and
-// deflated at zlib level 1. SUB looks only within a row, so bands of rows are
+// deflated at level 1 (FastDeflate). SUB looks only within a row, so bands of rows are
 // filtered and deflated on separate threads and joined into one zlib stream
 // (BandedDeflate). A bitmap whose pixels are all opaque is written as 8-bit
 // RGB, any other as 8-bit RGBA (not premultiplied, as PNG wants and as Bitmap
-// holds).
+// holds). The file is marked as sRGB.
 class PngEncoder {
 public:
     struct Options {
-        int compressionLevel = 1; // zlib level, 0..9
+        int compressionLevel = 1; // 0..9, as BandedDeflate takes it
         int threads = 0;          // 0: one per core
     };
 

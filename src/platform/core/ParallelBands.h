@@ -1,37 +1,30 @@
 #pragma once
 
+#include "platform/core/WorkerPool.h"
+
 #include <algorithm>
-#ifdef __linux__
-#include <sched.h>
-#endif
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <vector>
 
 namespace platform {
 
 // Cuts work of `size` units into at most `maxBands` bands of at least
 // `minUnits` units each (one band when the work is small), and runs
-// fn(band, first, last) for each on its own thread, the calling thread taking
-// the first band. Returns once every band is done. Bands are as even as the
-// units allow and always in order: band b covers [first, last) with
-// first = size·b / bands.
+// fn(band, first, last) for each on the process's worker pool, the calling
+// thread taking bands too. Returns once every band is done. Bands are as even
+// as the units allow and always in order: band b covers [first, last) with
+// first = size·b / bands, whichever thread runs it, so the result of work
+// that depends only on its band does not depend on the thread count.
 //
-// `maxBands` of 0 means one band per core. Threads are started per call: the
-// work this is meant for (a few milliseconds and up) dwarfs their start-up.
-// An exception thrown by a band is rethrown here once all bands have ended
-// (the first band's when several throw).
+// `maxBands` of 0 means one band per core. A band may itself run parallel
+// work: that runs on the band's own thread (see WorkerPool). An exception
+// thrown by a band is rethrown here once all bands have ended (the first
+// band's when several throw).
 class ParallelBands {
 public:
     // The cores this process may run on (taskset and cgroups narrow them).
-    static int cores() {
-#ifdef __linux__
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    }
+    static int cores() { return WorkerPool::cores(); }
 
     static int bandCount(std::int64_t size, std::int64_t minUnits, int maxBands) {
         const int most = std::clamp(maxBands > 0 ? maxBands : cores(), 1, 64);
@@ -39,9 +32,7 @@ public:
             std::clamp<std::int64_t>(size / std::max<std::int64_t>(minUnits, 1), 1, most));
     }
 
-    static std::int64_t bandStart(std::int64_t size, int band, int bands) {
-        return size * band / bands;
-    }
+    static std::int64_t bandStart(std::int64_t size, int band, int bands) { return size * band / bands; }
 
     template <typename Fn>
     static void run(int bands, std::int64_t size, Fn&& fn) {
@@ -49,25 +40,24 @@ public:
             fn(0, std::int64_t{0}, size);
             return;
         }
-        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
-        {
-            std::vector<std::jthread> workers;
-            workers.reserve(static_cast<std::size_t>(bands - 1));
-            for (int b = 1; b < bands; ++b)
-                workers.emplace_back([&fn, &errors, b, bands, size] {
-                    try {
-                        fn(b, bandStart(size, b, bands), bandStart(size, b + 1, bands));
-                    } catch (...) {
-                        errors[static_cast<std::size_t>(b)] = std::current_exception();
-                    }
-                });
-            try {
-                fn(0, std::int64_t{0}, bandStart(size, 1, bands));
-            } catch (...) {
-                errors[0] = std::current_exception();
-            }
-        }
-        for (const auto& error : errors)
+        struct Work {
+            Fn& fn;
+            int bands;
+            std::int64_t size;
+            std::vector<std::exception_ptr> errors;
+        } work{fn, bands, size, std::vector<std::exception_ptr>(static_cast<std::size_t>(bands))};
+        WorkerPool::shared().run(
+            bands,
+            [](void* context, int band) {
+                auto& w = *static_cast<Work*>(context);
+                try {
+                    w.fn(band, bandStart(w.size, band, w.bands), bandStart(w.size, band + 1, w.bands));
+                } catch (...) {
+                    w.errors[static_cast<std::size_t>(band)] = std::current_exception();
+                }
+            },
+            &work);
+        for (const auto& error : work.errors)
             if (error) std::rethrow_exception(error);
     }
 };

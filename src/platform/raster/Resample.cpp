@@ -1,6 +1,7 @@
 #include "platform/raster/Resample.h"
 
 #include "platform/core/SimdClones.h"
+#include "platform/raster/detail/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,13 +205,13 @@ void copyRows(ConstPixelRows source, PixelRows target) {
                     source.pixels + std::ptrdiff_t{y} * source.stride, std::size_t(target.width) * 4);
 }
 
-void resampleOnce(ConstPixelRows source, PixelRows target) {
-    const Axis across = Axis::between(source.width, target.width);
-    const Axis down = Axis::between(source.height, target.height);
+// Target rows [first, last) of a resample along `across` and `down`.
+void resampleRows(ConstPixelRows source, PixelRows target, const Axis& across, const Axis& down, int first,
+                  int last) {
     ReducedRows reduced(source, across, down);
     std::vector<std::uint8_t> mixed(static_cast<std::size_t>(across.reduced) * 4);
     std::vector<std::uint16_t> lanes(static_cast<std::size_t>(target.width + 1) * 4);
-    for (int y = 0; y < target.height; ++y) {
+    for (int y = first; y < last; ++y) {
         const int a = down.first[y], b = down.second[y];
         const std::uint16_t* top = reduced.row(a, b);
         const std::uint16_t* bottom = reduced.row(b, a);
@@ -218,6 +219,17 @@ void resampleOnce(ConstPixelRows source, PixelRows target) {
         sampleColumns(mixed.data(), across, target.width, lanes.data(),
                       reinterpret_cast<std::uint8_t*>(target.pixels + std::ptrdiff_t{y} * target.stride));
     }
+}
+
+void resampleOnce(ConstPixelRows source, PixelRows target) {
+    const Axis across = Axis::between(source.width, target.width);
+    const Axis down = Axis::between(source.height, target.height);
+    // Bands of target rows, each with reduced rows of its own: a reduced row
+    // that two bands share is made twice, alike, so the bytes do not depend
+    // on the band count. The source's size is the work.
+    detail::forRowBands(
+        std::int64_t{source.width} * source.height, target.height, 0,
+        [&](int first, int last) { resampleRows(source, target, across, down, first, last); });
 }
 
 bool isOpaque(const Bitmap& bitmap) {

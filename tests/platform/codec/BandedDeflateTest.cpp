@@ -3,12 +3,12 @@
 #include "InflateAll.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 
 using namespace platform;
 using codectest::inflateAll;
+using codectest::onePieceStream;
 
 namespace {
 
@@ -53,19 +53,18 @@ INSTANTIATE_TEST_SUITE_P(Table, BandedDeflateRoundTrip,
                                          Case{300001, 16, 1024, 6}, Case{1 << 20, 0, 4096, 1},
                                          Case{12345, 5, 1, 0}, Case{12345, 5, 1, 9}));
 
-// One band is exactly what zlib's own compress2 makes at that level: a small
-// settings file keeps its bytes.
-TEST(BandedDeflate, SmallInputIsOneStreamLikeCompress2) {
+// One band is exactly the stream that a one-piece deflate at that level makes
+// (no flush, nothing joined): a small settings file keeps its bytes.
+TEST(BandedDeflate, SmallInputIsOneStreamLikeOnePieceDeflate) {
     const QByteArray data = content(50000, 3);
-    const auto stream = BandedDeflate::compress(data, {});
-    ASSERT_TRUE(stream.ok());
-    QByteArray expected(static_cast<qsizetype>(compressBound(50000)), Qt::Uninitialized);
-    uLongf length = static_cast<uLongf>(expected.size());
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
-                        reinterpret_cast<const Bytef*>(data.constData()), 50000, 1),
-              Z_OK);
-    expected.truncate(static_cast<qsizetype>(length));
-    EXPECT_EQ(*stream, expected);
+    for (const int level : {1, 6}) {
+        BandedDeflate::Options options;
+        options.level = level;
+        const auto stream = BandedDeflate::compress(data, options);
+        ASSERT_TRUE(stream.ok());
+        EXPECT_EQ(*stream, onePieceStream(data, level)) << level;
+        EXPECT_EQ(inflateAll(*stream, data.size()), data) << level;
+    }
 }
 
 // Incompressible input: the stored blocks of every band stay within the bound.

@@ -3,7 +3,6 @@
 #include "InflateAll.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <random>
@@ -65,20 +64,17 @@ TEST(IncrementalDeflate, EveryStreamIsTheFreshOneAndOnlyChangedBandsAreDeflatedA
     }
 }
 
-// Under one band the stream is what zlib's own compress2 makes at that level.
-TEST(IncrementalDeflate, OneBandIsTheStreamOfCompress2) {
+// Under one band the stream is what a one-piece deflate at that level makes.
+TEST(IncrementalDeflate, OneBandIsTheStreamOfAOnePieceDeflate) {
     std::mt19937 random(7);
     const QByteArray data = content(3000, random);
-    IncrementalDeflate deflate(1);
-    const auto stream = deflate.compress(data);
-    ASSERT_TRUE(stream.ok());
-    QByteArray expected(static_cast<qsizetype>(compressBound(3000)), Qt::Uninitialized);
-    uLongf length = static_cast<uLongf>(expected.size());
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
-                        reinterpret_cast<const Bytef*>(data.constData()), 3000, 1),
-              Z_OK);
-    expected.truncate(static_cast<qsizetype>(length));
-    EXPECT_EQ(*stream, expected);
+    for (const int level : {1, 6}) {
+        IncrementalDeflate deflate(level);
+        const auto stream = deflate.compress(data);
+        ASSERT_TRUE(stream.ok());
+        EXPECT_EQ(*stream, codectest::onePieceStream(data, level)) << level;
+        EXPECT_EQ(inflateAll(*stream, data.size()), data) << level;
+    }
 }
 
 } // namespace

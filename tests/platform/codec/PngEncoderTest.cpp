@@ -1,11 +1,17 @@
 #include "platform/codec/PngEncoder.h"
 
+#include "InflateAll.h"
+
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -31,6 +37,34 @@ QImage decode(const QByteArray& png) {
     QImage image = reader.read();
     EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
     return image;
+}
+
+struct Chunk {
+    std::string type;
+    QByteArray data;
+};
+
+// The file's chunks in order; a chunk whose CRC is wrong or that runs past the
+// end fails the test.
+std::vector<Chunk> chunks(const QByteArray& png) {
+    std::vector<Chunk> found;
+    const auto u32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
+        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    };
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto length = static_cast<qsizetype>(u32(at));
+        EXPECT_LE(at + 12 + length, png.size());
+        if (at + 12 + length > png.size()) break;
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(png.constData() + at + 4), static_cast<uInt>(length + 4));
+        EXPECT_EQ(u32(at + 8 + length), static_cast<std::uint32_t>(crc));
+        found.push_back({png.mid(at + 4, 4).toStdString(), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    return found;
 }
 
 struct Case {
@@ -77,4 +111,25 @@ TEST(PngEncoder, EmptyBitmapFails) {
     auto png = PngEncoder::encode(empty);
     EXPECT_FALSE(png.ok());
     EXPECT_FALSE(png.error().isEmpty());
+}
+
+// The file says it is sRGB (perceptual intent) before the pixel data, and
+// readers take it so; the pixel data is still one zlib stream of the filtered
+// rows.
+TEST(PngEncoder, MarksTheFileAsSrgbBeforeThePixels) {
+    for (const bool alpha : {false, true}) {
+        const Bitmap source = pattern(97, 200, alpha);
+        const auto png = PngEncoder::encode(source, {1, 4});
+        ASSERT_TRUE(png.ok());
+        const std::vector<Chunk> found = chunks(*png);
+        std::vector<std::string> types;
+        for (const Chunk& chunk : found)
+            types.push_back(chunk.type);
+        EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "sRGB", "IDAT", "IEND"}));
+        ASSERT_EQ(found.size(), 4u);
+        EXPECT_EQ(found[1].data, QByteArray(1, '\0'));
+        const qsizetype rows = 200 * (1 + 97 * (alpha ? 4 : 3));
+        EXPECT_EQ(codectest::inflateAll(found[2].data, rows).size(), rows);
+        EXPECT_EQ(decode(*png).colorSpace(), QColorSpace(QColorSpace::SRgb));
+    }
 }

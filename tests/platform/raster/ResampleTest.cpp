@@ -3,6 +3,9 @@
 #include "support/ImagingTestSupport.h"
 
 #include <cmath>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 using namespace platform;
 using namespace imagingtest;
@@ -94,15 +97,16 @@ TEST_P(ResampleAgainstReference, MatchesTheDefinitionWithinOneLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, ResampleAgainstReference,
-                         testing::Values(SizeCase{7, 5, 3, 2},       // whole factor 2, last block short
-                                         SizeCase{13, 11, 5, 4},     // factor 2, then a step of 1.3
-                                         SizeCase{31, 17, 10, 6},    // factor 3 across, 2 down
-                                         SizeCase{9, 9, 4, 13},      // shrink across, enlarge down
-                                         SizeCase{5, 3, 11, 7},      // enlarge both ways
-                                         SizeCase{3, 7, 3, 2},       // one direction alone
-                                         SizeCase{301, 1, 7, 1},     // a long factor on one row
-                                         SizeCase{1, 1, 3, 5},       // one pixel spread out
-                                         SizeCase{17, 13, 16, 12})); // a step just below one
+                         testing::Values(SizeCase{7, 5, 3, 2},            // whole factor 2, last block short
+                                         SizeCase{13, 11, 5, 4},          // factor 2, then a step of 1.3
+                                         SizeCase{31, 17, 10, 6},         // factor 3 across, 2 down
+                                         SizeCase{9, 9, 4, 13},           // shrink across, enlarge down
+                                         SizeCase{5, 3, 11, 7},           // enlarge both ways
+                                         SizeCase{3, 7, 3, 2},            // one direction alone
+                                         SizeCase{301, 1, 7, 1},          // a long factor on one row
+                                         SizeCase{1, 1, 3, 5},            // one pixel spread out
+                                         SizeCase{17, 13, 16, 12},        // a step just below one
+                                         SizeCase{1301, 997, 611, 467})); // large: in bands over the cores
 
 TEST(Resample, OnePixelStripesShrinkToTheirMeanGrey) {
     // The working copy's shrink of a 1600 × 1200 photo: 0.373. A bilinear draw
@@ -181,3 +185,27 @@ TEST(Resample, RefusesAnEmptySourceOrTarget) {
 }
 
 } // namespace
+
+#ifdef __linux__
+// A large picture is resampled in bands of rows over the cores; with the
+// process narrowed to one core it is one band, and the bytes are the same.
+TEST(Resample, BandsOverTheCoresGiveTheBytesOfOneCore) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core: nothing to compare";
+    const Bitmap source = makeBitmap(1500, 1100, noise(1500 * 1100, 77, true), false);
+    const BitmapPtr banded = resampled(source, {700, 509});
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const BitmapPtr single = resampled(source, {700, 509});
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(banded && single);
+    EXPECT_TRUE(pixelsOf(*banded) == pixelsOf(*single));
+}
+#endif
