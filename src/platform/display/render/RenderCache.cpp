@@ -116,6 +116,14 @@ QRect RenderCache::drawnArea(const BitmapPtr& bitmap) {
     return *slot.drawnArea;
 }
 
+void RenderCache::keep(const DisplayObject& object) {
+    if (const auto found = _subtrees.find(&object); found != _subtrees.end()) found->second.lastPass = _pass;
+}
+
+void RenderCache::keep(const Bitmap& bitmap) {
+    if (const auto found = _bitmaps.find(&bitmap); found != _bitmaps.end()) found->second.lastPass = _pass;
+}
+
 void RenderCache::clear() {
     _subtrees.clear();
     _bitmaps.clear();

@@ -87,6 +87,12 @@ public:
     // Found again only when the bitmap changed.
     QRect drawnArea(const BitmapPtr& bitmap);
 
+    // Counts what is kept for `object` (when anything is) as used by this
+    // pass, though the pass did not draw it: an object outside the pixels a
+    // pass paints keeps its pictures for the frames that show it again.
+    void keep(const DisplayObject& object);
+    void keep(const Bitmap& bitmap);
+
     std::size_t subtreeCount() const { return _subtrees.size(); }
     std::size_t bitmapCount() const { return _bitmaps.size(); }
     void clear();

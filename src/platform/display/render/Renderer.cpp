@@ -128,6 +128,12 @@ private:
 
     void drawChild(const DisplayObject& child, const QTransform& parentToDevice,
                    const ChannelTransform& parentColors, Target& target);
+    // Whether anything `object` draws through `toDevice` can show on the
+    // `visible` device pixels.
+    static bool reaches(const DisplayObject& object, const QTransform& toDevice, const QRect& visible);
+    // Keeps the cached pictures of `object` and what it holds, which this
+    // pass does not draw.
+    void keepUnvisited(const DisplayObject& object);
     void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
                     CompositeMode blend, Role role, Target& target);
     void drawContent(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
@@ -221,7 +227,35 @@ void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& par
     }
     const ChannelTransform colors = parentColors.concat(ownColors(child));
     if (hidesEverything(colors)) return;
-    drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
+    const QTransform toDevice = child.contentMatrix() * parentToDevice;
+    if (!reaches(child, toDevice, target.visible)) {
+        ++_stats.objectsSkipped;
+        keepUnvisited(child);
+        return;
+    }
+    drawPlaced(child, toDevice, colors, child.blendMode(), Role::Child, target);
+}
+
+bool Renderer::Pass::reaches(const DisplayObject& object, const QTransform& toDevice, const QRect& visible) {
+    const QRectF bounds = object.getBounds(&object);
+    if (bounds.width() <= 0 && bounds.height() <= 0) return false;
+    // The same room for edges and filters as a picture of the object gets.
+    const QMargins reach = subtreeFilterExtent(object);
+    const QRectF mapped = toDevice.mapRect(bounds).adjusted(-1.0 - reach.left(), -1.0 - reach.top(),
+                                                            1.0 + reach.right(), 1.0 + reach.bottom());
+    // Bounds that are not numbers are for the drawing to refuse, with its log line.
+    if (!std::isfinite(mapped.left() + mapped.top() + mapped.width() + mapped.height())) return true;
+    const QRectF area = mapped & QRectF(visible);
+    return area.width() > 0 && area.height() > 0;
+}
+
+void Renderer::Pass::keepUnvisited(const DisplayObject& object) {
+    _cache.keep(object);
+    if (const auto* view = dynamic_cast<const BitmapView*>(&object); view && view->bitmapData())
+        _cache.keep(*view->bitmapData());
+    // Masks are kept where they stand in the tree; following them from here
+    // could lead back into a mask that holds what it masks.
+    forEachDrawnChild(object, [&](const DisplayObject& child) { keepUnvisited(child); });
 }
 
 void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
