@@ -4,6 +4,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/display/render/PictureDraw.h"
 #include "platform/display/render/RenderCache.h"
 #include "platform/display/render/RenderColor.h"
 
@@ -48,12 +49,15 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
     // Under a turn QPainter draws a part of a picture with edges of its own,
     // so only a scaled or moved bitmap is cut to its drawn part.
     if (drawn == bitmap->rect() || painter.transform().type() > QTransform::TxScale) {
+        if (drawPictureDirect(painter, bands, image, bitmap->rect())) return;
         const QRectF area = painter.transform().mapRect(QRectF(bitmap->rect()));
         paintInBands(painter, bands, area, [&](QPainter& band) { band.drawImage(QPointF(0, 0), image); });
         return;
     }
     // A transparent border pixel keeps a smoothed edge as the whole picture would give it.
-    const QRectF part(drawn.adjusted(-1, -1, 1, 1) & bitmap->rect());
+    const QRect border = drawn.adjusted(-1, -1, 1, 1) & bitmap->rect();
+    if (drawPictureDirect(painter, bands, image, border)) return;
+    const QRectF part(border);
     paintInBands(painter, bands, painter.transform().mapRect(part),
                  [&](QPainter& band) { band.drawImage(part, image, part); });
 }

@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
 #include "platform/display/render/BandedPaint.h"
+#include "platform/display/render/PictureDraw.h"
 #include "platform/display/render/RenderColor.h"
 #include "platform/display/render/RenderFilters.h"
 #include "platform/display/render/RenderMask.h"
@@ -606,6 +607,7 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setOpacity(opacity);
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
+    if (drawPictureDirect(painter, target.bands, picture.image, picture.image.rect())) return;
     paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
                  [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
 }
