@@ -116,6 +116,31 @@ bool drawsOnePrimitive(const DisplayObject& object) {
     return graphics && graphics->items().size() <= 1;
 }
 
+bool drawsOwnPixels(const DisplayObject& object) {
+    if (object.opaqueBackground()) return true;
+    if (const Graphics* graphics = graphicsOf(object)) return !graphics->isEmpty();
+    if (const auto* view = dynamic_cast<const BitmapView*>(&object))
+        return view->bitmapData() && !view->bitmapData()->isEmpty();
+    return dynamic_cast<const TextField*>(&object) != nullptr;
+}
+
+bool drawsOnlyBackground(const DisplayObject& object) {
+    if (!object.opaqueBackground()) return false;
+    if (const Graphics* graphics = graphicsOf(object)) return graphics->isEmpty();
+    return !dynamic_cast<const BitmapView*>(&object) && !dynamic_cast<const TextField*>(&object);
+}
+
+std::optional<QRect> opaqueCover(const DisplayObject& object, const QTransform& toDevice,
+                                 const ChannelTransform& colors, const QRect& clip) {
+    const auto* view = dynamic_cast<const BitmapView*>(&object);
+    if (!view || !view->bitmapData() || view->bitmapData()->transparent()) return std::nullopt;
+    const SplitColorTransform split = splitOpacity(colors);
+    if (!split.opacityOnly() || split.opacity < 1) return std::nullopt;
+    const QRect covered = wholePixelsCovered(toDevice, view->bitmapData()->rect(), clip);
+    if (covered.isEmpty()) return std::nullopt;
+    return covered;
+}
+
 void drawOwnContent(QPainter& painter, const DisplayObject& object, const ChannelTransform& colors,
                     bool smoothing, RenderCache& cache, const PaintBands& bands) {
     const SplitColorTransform split = splitOpacity(colors);

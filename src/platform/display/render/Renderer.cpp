@@ -93,6 +93,18 @@ void prepare(QPainter& painter) {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
+// Whether `root`'s opaque background, drawn over a fill of `fill`, would
+// change no pixel: it is that colour, and each of its channels is 0 or 255,
+// so that even its partly covered edges mix the colour with itself exactly.
+bool repaintsFill(const DisplayObject& root, std::uint32_t fill) {
+    if (!root.opaqueBackground() || (*root.opaqueBackground() | 0xFF000000u) != fill) return false;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t channel = (fill >> shift) & 0xFFu;
+        if (channel != 0 && channel != 0xFFu) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // One walk over a tree onto one painter.
@@ -105,15 +117,30 @@ public:
         , _threads(renderer._threads) {}
 
     // `clip`: the device rectangle the painter is clipped to, when it is one.
-    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt);
+    // With `fillFirst`, the clip of the painter's image is filled with that
+    // opaque colour (0xFFRRGGBB) under the tree, except where an opaque
+    // picture covers it before anything else is drawn there.
+    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt,
+                  std::optional<std::uint32_t> fillFirst = std::nullopt);
 
 private:
+    // A fill of a rectangle of an image still owed under whatever is drawn
+    // there first.
+    struct Underlay {
+        QImage* image;
+        QRect area;
+        std::uint32_t color;
+    };
     // Where drawing goes: a painter and the device pixels of it that can
-    // still show (pictures are never made larger than that).
+    // still show (pictures are never made larger than that), and the fill
+    // owed there before anything is drawn.
     struct Target {
         QPainter& painter;
         QRect visible;
         PaintBands bands;
+        std::optional<Underlay> underlay = std::nullopt;
+        // The root, when the fill under the target gives its opaque background.
+        const DisplayObject* backgroundFilled = nullptr;
     };
     // An object's picture and where it goes on the target.
     struct Picture {
@@ -139,6 +166,9 @@ private:
                     CompositeMode blend, Role role, Target& target);
     void drawContent(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
                      Target& target);
+    // Pays the fill owed under the target before drawing onto it, all of it
+    // but `covered`, which what comes next covers opaquely.
+    void settleUnderlay(Target& target, const QRect& covered = {});
 
     std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
                                         const ChannelTransform& colors, bool masked, const QRect& visible);
@@ -203,7 +233,8 @@ private:
     std::vector<const DisplayObject*> _drawingMasksOf;
 };
 
-void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip) {
+void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip,
+                              std::optional<std::uint32_t> fillFirst) {
     painter.save();
     painter.resetTransform();
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
@@ -211,8 +242,28 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optio
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
     prepare(painter);
     Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
+    if (fillFirst && clip && device.contains(*clip))
+        target.underlay = Underlay{static_cast<QImage*>(painter.device()), *clip, *fillFirst};
+    if (target.underlay && repaintsFill(root, *fillFirst)) target.backgroundFilled = &root;
     drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
+    settleUnderlay(target);
     painter.restore();
+}
+
+void Renderer::Pass::settleUnderlay(Target& target, const QRect& covered) {
+    if (!target.underlay) return;
+    const Underlay owed = *target.underlay;
+    target.underlay.reset();
+    const int stride = static_cast<int>(owed.image->bytesPerLine() / 4);
+    auto* const pixels = reinterpret_cast<std::uint32_t*>(owed.image->bits());
+    for (const QRect& rect : QRegion(owed.area).subtracted(covered)) {
+        _stats.filledPixels += std::int64_t{rect.width()} * rect.height();
+        forPictureBands(rect.size(), _threads, [&](int first, int last) {
+            for (int y = rect.top() + first; y < rect.top() + last; ++y)
+                std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * stride + rect.left(), rect.width(),
+                            owed.color);
+        });
+    }
 }
 
 void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
@@ -315,7 +366,17 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
     }
     if (!target.visible.isEmpty()) {
         painter.setTransform(toDevice);
-        drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
+        // The root's background, when the fill under it is its own colour, was painted with it.
+        const bool backgroundOnly = &object == target.backgroundFilled && drawsOnlyBackground(object);
+        if (!backgroundOnly && drawsOwnPixels(object)) {
+            const std::optional<QRect> opaque =
+                painter.compositionMode() == QPainter::CompositionMode_SourceOver && target.bands.clip
+                    ? opaqueCover(object, toDevice, colors, *target.bands.clip)
+                    : std::nullopt;
+            settleUnderlay(target, opaque.value_or(QRect()));
+        }
+        if (!backgroundOnly)
+            drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
         forEachDrawnChild(object,
                           [&](const DisplayObject& child) { drawChild(child, toDevice, colors, target); });
     }
@@ -602,6 +663,7 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
 }
 
 void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend) {
+    settleUnderlay(target);
     QPainter& painter = target.painter;
     painter.setTransform(picture.toDevice);
     painter.setOpacity(opacity);
@@ -680,11 +742,7 @@ void Renderer::paintRegion(Stage& stage, QImage& target, const QRegion& region) 
     _cache.beginPass();
     for (const QRect& rect : passes) {
         painter.setClipRect(rect);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        paintInBands(painter, {rect, _threads}, rect,
-                     [&](QPainter& band) { band.fillRect(rect, QColor::fromRgba(under)); });
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Pass(*this, options).drawRoot(stage, painter, rect);
+        Pass(*this, options).drawRoot(stage, painter, rect, under);
     }
     _cache.endPass();
 }
