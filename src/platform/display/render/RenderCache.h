@@ -46,6 +46,8 @@ struct CachedSubtree {
     std::uint64_t contentVersion = 0;
     ChannelTransform colors;
     std::optional<QRectF> scrollRect;
+    // The pixels of `picture` known to be opaque (empty when none are known).
+    QRect opaqueArea;
 
     // `picture` through the object's mask (masked objects only), and what the
     // mask looked like and where it lay (mask content to picture pixels).

@@ -116,9 +116,26 @@ bool drawsOnePrimitive(const DisplayObject& object) {
     return graphics && graphics->items().size() <= 1;
 }
 
-bool drawsOwnPixels(const DisplayObject& object) {
+// Whether a drawing step through `colors` leaves some pixel changed: not a
+// solid fill or line that stays fully transparent (as an invisible box laid
+// out to take presses is).
+bool drawsPixels(const GraphicsItem& item, const ChannelTransform& colors) {
+    if (item.fill) {
+        const QBrush brush = transformBrush(item.brush(), colors);
+        return brush.style() != Qt::SolidPattern || brush.color().alpha() > 0;
+    }
+    if (!item.line) return false;
+    const QPen pen = transformPen(item.line->pen(), colors);
+    return pen.brush().style() != Qt::SolidPattern || pen.color().alpha() > 0;
+}
+
+bool drawsOwnPixels(const DisplayObject& object, const ChannelTransform& colors) {
     if (object.opaqueBackground()) return true;
-    if (const Graphics* graphics = graphicsOf(object)) return !graphics->isEmpty();
+    if (const Graphics* graphics = graphicsOf(object)) {
+        const SplitColorTransform split = splitOpacity(colors);
+        return std::any_of(graphics->items().begin(), graphics->items().end(),
+                           [&](const GraphicsItem& item) { return drawsPixels(item, split.colors); });
+    }
     if (const auto* view = dynamic_cast<const BitmapView*>(&object))
         return view->bitmapData() && !view->bitmapData()->isEmpty();
     return dynamic_cast<const TextField*>(&object) != nullptr;

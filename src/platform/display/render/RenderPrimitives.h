@@ -17,9 +17,9 @@ class RenderCache;
 // can be applied while drawing it instead of to a picture of it.
 bool drawsOnePrimitive(const DisplayObject& object);
 
-// Whether `object` draws any pixels itself (leaving its children aside), and
-// whether all it draws itself is its opaque background.
-bool drawsOwnPixels(const DisplayObject& object);
+// Whether `object` draws any pixels itself through `colors` (leaving its
+// children aside), and whether all it draws itself is its opaque background.
+bool drawsOwnPixels(const DisplayObject& object, const ChannelTransform& colors);
 bool drawsOnlyBackground(const DisplayObject& object);
 
 // The device pixels within `clip` where what `object` draws itself through

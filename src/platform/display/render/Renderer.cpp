@@ -147,6 +147,7 @@ private:
         QImage image;
         QTransform toDevice;
         bool resampled = false; // drawn through a scale or a turn
+        QRect opaque;           // pixels of `image` known to be opaque
     };
     enum class Role {
         Root,  // placed by the caller: no mask, no caching
@@ -258,10 +259,15 @@ void Renderer::Pass::settleUnderlay(Target& target, const QRect& covered) {
     auto* const pixels = reinterpret_cast<std::uint32_t*>(owed.image->bits());
     for (const QRect& rect : QRegion(owed.area).subtracted(covered)) {
         _stats.filledPixels += std::int64_t{rect.width()} * rect.height();
+        // Each band fills its first row and copies it down, which memcpy does at
+        // the memory's pace.
         forPictureBands(rect.size(), _threads, [&](int first, int last) {
-            for (int y = rect.top() + first; y < rect.top() + last; ++y)
-                std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * stride + rect.left(), rect.width(),
-                            owed.color);
+            std::uint32_t* const top =
+                pixels + static_cast<std::ptrdiff_t>(rect.top() + first) * stride + rect.left();
+            std::fill_n(top, rect.width(), owed.color);
+            for (int y = 1; y < last - first; ++y)
+                std::memcpy(top + static_cast<std::ptrdiff_t>(y) * stride, top,
+                            static_cast<std::size_t>(rect.width()) * 4);
         });
     }
 }
@@ -368,7 +374,7 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
         painter.setTransform(toDevice);
         // The root's background, when the fill under it is its own colour, was painted with it.
         const bool backgroundOnly = &object == target.backgroundFilled && drawsOnlyBackground(object);
-        if (!backgroundOnly && drawsOwnPixels(object)) {
+        if (!backgroundOnly && drawsOwnPixels(object, colors)) {
             const std::optional<QRect> opaque =
                 painter.compositionMode() == QPainter::CompositionMode_SourceOver && target.bands.clip
                     ? opaqueCover(object, toDevice, colors, *target.bands.clip)
@@ -570,6 +576,11 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
     entry.contentVersion = object.contentVersion();
     entry.colors = colors;
     entry.scrollRect = object.scrollRect();
+    // An opaque bitmap drawn alone leaves its picture opaque where it covers it whole.
+    if (object.filters().empty() && !object.scrollRect())
+        entry.opaqueArea = opaqueCover(object, shiftedBy(placement.toCache, area.topLeft()), colors,
+                                       QRect(QPoint(0, 0), area.size()))
+                               .value_or(QRect());
     ++_stats.cacheRenders;
     return &entry;
 }
@@ -598,7 +609,7 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     const QTransform pictureToDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
     if (!masked) {
         entry.forgetMasked();
-        return Picture{entry.picture, pictureToDevice};
+        return Picture{entry.picture, pictureToDevice, false, entry.opaqueArea};
     }
 
     const DisplayObject& mask = *object.mask();
@@ -663,7 +674,13 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
 }
 
 void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend) {
-    settleUnderlay(target);
+    // Put down by whole pixels without translucency, the picture's opaque
+    // pixels leave nothing under them showing.
+    const bool covers = !picture.opaque.isEmpty() && opacity >= 1 &&
+                        compositionModeFor(blend) == QPainter::CompositionMode_SourceOver &&
+                        picture.toDevice.type() <= QTransform::TxTranslate && target.bands.clip;
+    settleUnderlay(target, covers ? wholePixelsCovered(picture.toDevice, picture.opaque, *target.bands.clip)
+                                  : QRect());
     QPainter& painter = target.painter;
     painter.setTransform(picture.toDevice);
     painter.setOpacity(opacity);

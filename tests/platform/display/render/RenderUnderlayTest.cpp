@@ -88,6 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
                                s.addChild(photo);
                            },
                            kAll - 81 * 62},
+                      // Its cached picture is as opaque as the photo.
+                      Case{"CachedOpaquePhoto",
+                           [](Stage& s) {
+                               auto photo = opaquePhoto(40, 30);
+                               photo->setScale(3);
+                               photo->setCacheAsBitmap(true);
+                               s.addChild(photo);
+                           },
+                           0},
+                      // A box filled with a clear colour, laid out to take presses, draws nothing.
+                      Case{"ClearBoxFirst",
+                           [](Stage& s) {
+                               s.addChild(filledRect(0, 0, 120, 90, 0x000000, 0));
+                               auto photo = opaquePhoto(40, 30);
+                               photo->setScale(3);
+                               s.addChild(photo);
+                           },
+                           0},
                       Case{"TranslucentPhoto",
                            [](Stage& s) {
                                auto photo = opaquePhoto(40, 30);
