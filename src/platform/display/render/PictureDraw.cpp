@@ -47,20 +47,33 @@ PixelRows bandOf(std::uint32_t* bits, int stride, const QRect& area, int first, 
 
 // `part` moved by whole pixels: blended row by row.
 bool blendMoved(QImage& target, const PaintBands& bands, const QImage& image, const QRect& part,
-                const QTransform& toDevice, int opacity) {
+                const QRect& knownOpaque, const QTransform& toDevice, int opacity) {
     const bool opaque = !image.hasAlphaChannel();
     // The engine mixes an opaque picture put down translucently in another way.
     if (opaque && opacity != 255) return false;
     const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
     const QRect area = part.translated(offset) & *bands.clip;
     if (area.isEmpty()) return true;
-    const ConstPixelRows source = rowsOf(image, area.translated(-offset));
+    // The pixels known opaque are copied; the rest blended.
+    const QRect solid = knownOpaque.translated(offset) & area;
     std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
     const int stride = static_cast<int>(target.bytesPerLine() / 4);
+    const auto put = [&](int left, int right, int y, bool copied) {
+        if (left >= right) return;
+        const QRect row(left, y, right - left, 1);
+        blendPicture(rowsOf(image, row.translated(-offset)), bandOf(bits, stride, row, 0, 1), opacity,
+                     opaque || copied);
+    };
     forPictureBands(area.size(), bands.threads, [&](int first, int last) {
-        const ConstPixelRows rows{source.pixels + static_cast<std::ptrdiff_t>(first) * source.stride,
-                                  source.width, last - first, source.stride};
-        blendPicture(rows, bandOf(bits, stride, area, first, last), opacity, opaque);
+        for (int y = area.top() + first; y < area.top() + last; ++y) {
+            if (y < solid.top() || y > solid.bottom()) {
+                put(area.left(), area.right() + 1, y, false);
+                continue;
+            }
+            put(area.left(), solid.left(), y, false);
+            put(solid.left(), solid.right() + 1, y, true);
+            put(solid.right() + 1, area.right() + 1, y, false);
+        }
     });
     return true;
 }
@@ -139,7 +152,8 @@ QRect wholePixelsCovered(const QTransform& toDevice, const QRect& part, const QR
             QPoint(static_cast<int>(right) - 1, static_cast<int>(bottom) - 1)};
 }
 
-bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part) {
+bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
+                       const QRect& opaque) {
     if (!bands.clip || image.isNull() || part.isEmpty() || !image.rect().contains(part)) return false;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
         return false;
@@ -153,7 +167,7 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
                        toDevice.dx() == std::round(toDevice.dx()) &&
                        toDevice.dy() == std::round(toDevice.dy()) && std::abs(toDevice.dx()) < 1 << 30 &&
                        std::abs(toDevice.dy()) < 1 << 30;
-    if (moved) return blendMoved(*target, bands, image, part, toDevice, opacity);
+    if (moved) return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
     if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
     return blendScaled(painter, *target, bands, image, part, toDevice, opacity);
 }

@@ -22,7 +22,11 @@ namespace platform {
 // is not `bands.clip`, composition modes other than source over, turns and
 // mirrors, scaling without smoothing or to less than half the width, and an
 // opaque picture put down translucently by whole pixels.
-bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part);
+//
+// `opaque`: pixels of `image` known to be opaque, copied where the picture
+// is only moved and put down without translucency.
+bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
+                       const QRect& opaque = {});
 
 // The device pixels that drawing `part` of `image` through `toDevice` covers
 // whole, within `clip`: a rectangle an opaque picture drawn without

@@ -62,13 +62,19 @@ QTransform shiftedBy(const QTransform& m, QPoint origin) {
     return m * QTransform::fromTranslate(-origin.x(), -origin.y());
 }
 
-// A cleared picture of `size`, in the pixels of `reuse` when they fit: a
-// picture drawn again every frame then costs no fresh memory. A large one is
-// cleared in bands over `threads` cores.
+// A picture of `size`, in the pixels of `reuse` when they fit: a picture
+// drawn again every frame then costs no fresh memory. Its pixels are left as
+// they were.
+QImage pictureOf(QSize size, QImage reuse) {
+    return reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+               ? std::move(reuse)
+               : QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+// A cleared picture of `size`, in the pixels of `reuse` when they fit. A
+// large one is cleared in bands over `threads` cores.
 QImage transparentPicture(QSize size, int threads, QImage reuse = {}) {
-    QImage picture = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
-                         ? std::move(reuse)
-                         : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage picture = pictureOf(size, std::move(reuse));
     if (picture.isNull()) return picture;
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
@@ -130,6 +136,7 @@ private:
         QImage* image;
         QRect area;
         std::uint32_t color;
+        bool underStage = false; // counted in the stats; otherwise a picture's clearing
     };
     // Where drawing goes: a painter and the device pixels of it that can
     // still show (pictures are never made larger than that), and the fill
@@ -244,7 +251,7 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optio
     prepare(painter);
     Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
     if (fillFirst && clip && device.contains(*clip))
-        target.underlay = Underlay{static_cast<QImage*>(painter.device()), *clip, *fillFirst};
+        target.underlay = Underlay{static_cast<QImage*>(painter.device()), *clip, *fillFirst, true};
     if (target.underlay && repaintsFill(root, *fillFirst)) target.backgroundFilled = &root;
     drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
     settleUnderlay(target);
@@ -258,7 +265,7 @@ void Renderer::Pass::settleUnderlay(Target& target, const QRect& covered) {
     const int stride = static_cast<int>(owed.image->bytesPerLine() / 4);
     auto* const pixels = reinterpret_cast<std::uint32_t*>(owed.image->bits());
     for (const QRect& rect : QRegion(owed.area).subtracted(covered)) {
-        _stats.filledPixels += std::int64_t{rect.width()} * rect.height();
+        if (owed.underStage) _stats.filledPixels += std::int64_t{rect.width()} * rect.height();
         // Each band fills its first row and copies it down, which memcpy does at
         // the memory's pace.
         forPictureBands(rect.size(), _threads, [&](int first, int last) {
@@ -421,7 +428,7 @@ void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTran
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
                                    const ChannelTransform& colors, const QRect& area, QImage reuse) {
-    QImage picture = transparentPicture(area.size(), _threads, std::move(reuse));
+    QImage picture = pictureOf(area.size(), std::move(reuse));
     if (picture.isNull()) {
         qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
                    << "picture; the object is not drawn";
@@ -431,8 +438,10 @@ QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform
         QPainter painter(&picture);
         prepare(painter);
         const QRect whole(QPoint(0, 0), area.size());
-        Target target{painter, whole, {whole, _threads}};
+        // Cleared as it is drawn: not where an opaque bitmap covers it.
+        Target target{painter, whole, {whole, _threads}, Underlay{&picture, whole, 0}};
         drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
+        settleUnderlay(target);
     }
     ++_stats.layers;
     if (!object.filters().empty()) {
@@ -686,7 +695,7 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setOpacity(opacity);
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
-    if (drawPictureDirect(painter, target.bands, picture.image, picture.image.rect())) return;
+    if (drawPictureDirect(painter, target.bands, picture.image, picture.image.rect(), picture.opaque)) return;
     paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
                  [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
 }

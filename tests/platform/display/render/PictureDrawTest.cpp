@@ -144,6 +144,26 @@ TEST(PictureDraw, LeavesToQPainterWhatItsKernelsDoNotDraw) {
     EXPECT_FALSE(drawPictureDirect(painter, {std::nullopt, 1}, picture, picture.rect()));
 }
 
+// Pixels said to be opaque are copied, the rest of the picture blended.
+TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
+    QImage picture = noise(40, 30, 9, false);
+    const QRect opaque(5, 4, 20, 12);
+    for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+        for (int x = opaque.left(); x <= opaque.right(); ++x)
+            picture.setPixel(x, y, picture.pixel(x, y) | 0xFF000000u);
+    for (const QRect& clip : {QRect(0, 0, 160, 120), QRect(20, 15, 12, 40)}) {
+        const Case c{"KnownOpaque", scaled(1, 1, 11, 7), 1, false, true, clip};
+        Drawn drawn = drawBothWays(c, picture);
+        QImage direct = noise(160, 120, 7, false);
+        {
+            QPainter painter(&direct);
+            prepare(painter, c);
+            ASSERT_TRUE(drawPictureDirect(painter, {c.clip, 1}, picture, picture.rect(), opaque));
+        }
+        EXPECT_EQ(direct, drawn.byQPainter);
+    }
+}
+
 TEST(PictureDraw, CoversTheWholePixelsInsideTheClip) {
     const QRect part(0, 0, 10, 10);
     EXPECT_EQ(wholePixelsCovered(scaled(1.5, 2, 0.5, 1.25), part, QRect(0, 0, 100, 100)),

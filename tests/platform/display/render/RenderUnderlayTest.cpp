@@ -161,4 +161,26 @@ INSTANTIATE_TEST_SUITE_P(
                            kAll}),
     [](const auto& info) { return info.param.name; });
 
+// A cached picture drawn again in its old pixels is cleared where what it
+// holds no longer covers them.
+TEST(RenderUnderlay, APictureDrawnAgainInItsPixelsIsClearedUnderWhatNoLongerCoversThem) {
+    support::HeadlessStage headless(kWidth, kHeight);
+    Stage& stage = headless.stage();
+    auto group = std::make_shared<Sprite>();
+    auto photo = opaquePhoto(40, 30);
+    photo->setScale(2);
+    group->addChild(photo);
+    group->setCacheAsBitmap(true);
+    stage.addChild(group);
+    Renderer renderer;
+    QImage frame;
+    renderer.paintStage(stage, frame);
+    photo->setAlpha(0.5);
+    ASSERT_TRUE(renderer.paintStage(stage, frame));
+    EXPECT_EQ(renderer.stats().cacheRenders, 2);
+    QImage expected;
+    Renderer().paintStage(stage, expected);
+    EXPECT_EQ(frame, expected);
+}
+
 } // namespace
