@@ -1,5 +1,6 @@
 #include "platform/display/render/PictureDraw.h"
 
+#include "platform/display/render/RenderMask.h"
 #include "platform/raster/PictureBlend.h"
 
 #include <QRegion>
@@ -30,6 +31,12 @@ QImage* imageTarget(QPainter& painter) {
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
     return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+bool movedByWholePixels(const QTransform& m) {
+    return m.isAffine() && m.m11() == 1 && m.m22() == 1 && m.m12() == 0 && m.m21() == 0 &&
+           m.dx() == std::round(m.dx()) && m.dy() == std::round(m.dy()) && std::abs(m.dx()) < 1 << 30 &&
+           std::abs(m.dy()) < 1 << 30;
 }
 
 ConstPixelRows rowsOf(const QImage& image, const QRect& area) {
@@ -139,6 +146,43 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
 
 } // namespace
 
+bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
+                          const QImage& coverage, QImage& masked) {
+    if (!bands.clip || masked.isNull() || masked.format() != QImage::Format_ARGB32_Premultiplied ||
+        picture.size() != masked.size() || coverage.size() != masked.size() ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        coverage.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QImage* target = imageTarget(painter);
+    const QTransform toDevice = painter.transform();
+    const int opacity = opacityLevel(painter);
+    if (!target || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !movedByWholePixels(toDevice) || opacity == 0)
+        return false;
+    const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+    const QRect area = masked.rect().translated(offset) & *bands.clip;
+    // Taken on this thread: writable pixels may detach, which no band may do.
+    auto* const out = reinterpret_cast<std::uint32_t*>(masked.bits());
+    auto* const bits = reinterpret_cast<std::uint32_t*>(target->bits());
+    const int outStride = static_cast<int>(masked.bytesPerLine() / 4);
+    const int stride = static_cast<int>(target->bytesPerLine() / 4);
+    const int width = masked.width();
+    forPictureBands(masked.size(), bands.threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            std::uint32_t* const row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            multiplyRowByCoverage(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)),
+                                  reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), row,
+                                  width);
+            const int deviceRow = y + offset.y();
+            if (deviceRow < area.top() || deviceRow > area.bottom()) continue;
+            const QRect shown(area.left(), deviceRow, area.width(), 1);
+            blendPicture({row + (area.left() - offset.x()), area.width(), 1, outStride},
+                         bandOf(bits, stride, shown, 0, 1), opacity);
+        }
+    });
+    return true;
+}
+
 QRect wholePixelsCovered(const QTransform& toDevice, const QRect& part, const QRect& clip) {
     if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)) return {};
     const QRectF area = toDevice.mapRect(QRectF(part));
@@ -163,11 +207,8 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
     if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)) return false;
     const int opacity = opacityLevel(painter);
     if (opacity == 0) return false;
-    const bool moved = toDevice.m11() == 1 && toDevice.m22() == 1 &&
-                       toDevice.dx() == std::round(toDevice.dx()) &&
-                       toDevice.dy() == std::round(toDevice.dy()) && std::abs(toDevice.dx()) < 1 << 30 &&
-                       std::abs(toDevice.dy()) < 1 << 30;
-    if (moved) return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
+    if (movedByWholePixels(toDevice))
+        return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
     if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
     return blendScaled(painter, *target, bands, image, part, toDevice, opacity);
 }

@@ -28,6 +28,14 @@ namespace platform {
 bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
                        const QRect& opaque = {});
 
+// `picture` multiplied by the alpha of `coverage` (both the size of
+// `masked`) into `masked`, as multiplyByCoverage does, and `masked` drawn as
+// drawPictureDirect draws it where it is moved by whole pixels, each row while
+// it is fresh. Returns false, having done neither, where drawPictureDirect
+// would not draw `masked`.
+bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
+                          const QImage& coverage, QImage& masked);
+
 // The device pixels that drawing `part` of `image` through `toDevice` covers
 // whole, within `clip`: a rectangle an opaque picture drawn without
 // translucency leaves nothing of what lay under it showing in.

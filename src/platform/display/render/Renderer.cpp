@@ -155,6 +155,14 @@ private:
         QTransform toDevice;
         bool resampled = false; // drawn through a scale or a turn
         QRect opaque;           // pixels of `image` known to be opaque
+        // A masked picture still to be made as it is put down, into
+        // `image` (null until then): `unmasked` × the alpha of `coverage`.
+        struct Composition {
+            const QImage* unmasked;
+            const QImage* coverage;
+            QImage* masked;
+        };
+        std::optional<Composition> compose = std::nullopt;
     };
     enum class Role {
         Root,  // placed by the caller: no mask, no caching
@@ -218,8 +226,10 @@ private:
     // `picture` through `mask` into `out` (the same size; may be `picture`).
     // With `kept`, the mask drawn at the picture's size is taken from there
     // while it is current, and left there when drawn afresh.
-    void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
-                   QImage& out, MaskCoverage* kept = nullptr);
+    // With `defer`, a kept coverage is not multiplied in but returned, for
+    // the caller to apply; null when nothing is left to apply.
+    const QImage* applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                            QImage& out, MaskCoverage* kept = nullptr, bool defer = false);
     // The mask drawn at `size` through `maskToPicture`, in the pixels of
     // `reuse` when they fit; null when the memory cannot be had.
     QImage drawCoverage(QSize size, const DisplayObject& mask, const QTransform& maskToPicture,
@@ -496,12 +506,13 @@ QImage Renderer::Pass::drawCoverage(QSize size, const DisplayObject& mask, const
     return coverage;
 }
 
-void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
-                               const QTransform& maskToPicture, QImage& out, MaskCoverage* kept) {
+const QImage* Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                                        const QTransform& maskToPicture, QImage& out, MaskCoverage* kept,
+                                        bool defer) {
     ++_stats.maskComposites;
     if (applySampledMask(picture, mask, maskToPicture, out)) {
         if (kept) *kept = {};
-        return;
+        return nullptr;
     }
     const bool current = kept && kept->mask == &mask && kept->maskVersion == mask.version() &&
                          kept->smoothing == _options.smoothing && kept->picture.size() == picture.size() &&
@@ -514,16 +525,18 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
             // Showing the object unmasked could reveal what the mask hides.
             qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
             out.fill(Qt::transparent);
-            return;
+            return nullptr;
         }
         if (!kept) {
             multiplyByCoverage(picture, fresh, out, _threads);
-            return;
+            return nullptr;
         }
         *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
     }
     // A kept coverage is current here: either it was, or it was just drawn.
+    if (defer) return &kept->picture;
     multiplyByCoverage(picture, kept->picture, out, _threads);
+    return nullptr;
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
@@ -633,10 +646,18 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry.forgetMasked();
             return std::nullopt;
         }
-        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage);
+        // The masked picture is made as it is put down, while its rows are fresh.
+        const QImage* coverage =
+            applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage, true);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
         entry.maskPlacement = *maskToPicture;
+        if (coverage)
+            return Picture{QImage(),
+                           pictureToDevice,
+                           false,
+                           {},
+                           Picture::Composition{&entry.picture, coverage, &entry.maskedPicture}};
     }
     return Picture{entry.maskedPicture, pictureToDevice};
 }
@@ -695,9 +716,16 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setOpacity(opacity);
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
-    if (drawPictureDirect(painter, target.bands, picture.image, picture.image.rect(), picture.opaque)) return;
-    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
-                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
+    if (const auto& compose = picture.compose) {
+        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, *compose->coverage,
+                                 *compose->masked))
+            return;
+        multiplyByCoverage(*compose->unmasked, *compose->coverage, *compose->masked, _threads);
+    }
+    const QImage& image = picture.compose ? *picture.compose->masked : picture.image;
+    if (drawPictureDirect(painter, target.bands, image, image.rect(), picture.opaque)) return;
+    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(image.rect())),
+                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), image); });
 }
 
 // ---- Renderer -------------------------------------------------------------------

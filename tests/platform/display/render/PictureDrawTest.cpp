@@ -1,5 +1,7 @@
 #include "platform/display/render/PictureDraw.h"
 
+#include "platform/display/render/RenderMask.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -162,6 +164,36 @@ TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
         }
         EXPECT_EQ(direct, drawn.byQPainter);
     }
+}
+
+// Masking a picture while putting it down gives the masked picture that
+// multiplyByCoverage makes, drawn as QPainter draws it; outside the clip the
+// picture is still masked whole.
+TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
+    const QImage picture = noise(70, 50, 21, false);
+    const QImage coverage = noise(70, 50, 22, false);
+    QImage expectedMasked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    multiplyByCoverage(picture, coverage, expectedMasked);
+    for (const Case& c :
+         {Case{"Whole", scaled(1, 1, 30, 20), 1}, Case{"Faded", scaled(1, 1, -9, 4), 0.4},
+          Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 30, 25), {}, 4}}) {
+        const Drawn drawn = drawBothWays(c, expectedMasked);
+        QImage direct = noise(160, 120, 7, false);
+        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&direct);
+            prepare(painter, c);
+            ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, masked))
+                << c.name;
+        }
+        EXPECT_EQ(masked, expectedMasked) << c.name;
+        EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+    }
+    QImage target = noise(160, 120, 7, false);
+    QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setTransform(scaled(2, 2, 0, 0));
+    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, coverage, masked));
 }
 
 TEST(PictureDraw, CoversTheWholePixelsInsideTheClip) {
