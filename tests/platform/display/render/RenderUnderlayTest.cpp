@@ -69,74 +69,54 @@ TEST_P(RenderUnderlayTest, FillsOnlyWhatNoOpaquePictureCovers) {
 
 constexpr std::int64_t kAll = std::int64_t{kWidth} * kHeight;
 
+// A 40 × 30 opaque photo scaled to cover the stage, added over what it holds.
+BitmapView& coveringPhoto(Stage& stage) {
+    auto photo = opaquePhoto(40, 30);
+    photo->setScale(3);
+    stage.addChild(photo);
+    return *photo;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Trees, RenderUnderlayTest,
-    ::testing::Values(Case{"OpaquePhotoOverAll",
-                           [](Stage& s) {
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               s.addChild(photo);
-                           },
-                           0},
+    ::testing::Values(Case{"OpaquePhotoOverAll", [](Stage& s) { coveringPhoto(s); }, 0},
                       // Only the whole pixels inside: the edges, a pixel wide, mix with the fill.
                       Case{"OpaquePhotoAtFractions",
                            [](Stage& s) {
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScaleX(2.05);
-                               photo->setScaleY(2.1);
-                               photo->setPosition(10.5, 5.25);
-                               s.addChild(photo);
+                               BitmapView& photo = coveringPhoto(s);
+                               photo.setScaleX(2.05);
+                               photo.setScaleY(2.1);
+                               photo.setPosition(10.5, 5.25);
                            },
                            kAll - 81 * 62},
                       // Its cached picture is as opaque as the photo.
-                      Case{"CachedOpaquePhoto",
-                           [](Stage& s) {
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               photo->setCacheAsBitmap(true);
-                               s.addChild(photo);
-                           },
-                           0},
+                      Case{"CachedOpaquePhoto", [](Stage& s) { coveringPhoto(s).setCacheAsBitmap(true); }, 0},
                       // A box filled with a clear colour, laid out to take presses, draws nothing.
                       Case{"ClearBoxFirst",
                            [](Stage& s) {
                                s.addChild(filledRect(0, 0, 120, 90, 0x000000, 0));
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               s.addChild(photo);
+                               coveringPhoto(s);
                            },
                            0},
-                      Case{"TranslucentPhoto",
-                           [](Stage& s) {
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               photo->setAlpha(0.5);
-                               s.addChild(photo);
-                           },
-                           kAll},
+                      Case{"TranslucentPhoto", [](Stage& s) { coveringPhoto(s).setAlpha(0.5); }, kAll},
                       Case{"ShapeDrawnFirst",
                            [](Stage& s) {
                                s.addChild(filledRect(0, 0, 10, 10, 0xFF0000));
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               s.addChild(photo);
+                               coveringPhoto(s);
                            },
                            kAll},
                       Case{"TurnedPhoto",
                            [](Stage& s) {
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(4);
-                               photo->setRotation(5);
-                               s.addChild(photo);
+                               BitmapView& photo = coveringPhoto(s);
+                               photo.setScale(4);
+                               photo.setRotation(5);
                            },
                            kAll},
                       // Its own colour, black, paints the stage's background already.
                       Case{"BlackStageBackground",
                            [](Stage& s) {
                                s.setOpaqueBackground(0x000000);
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               s.addChild(photo);
+                               coveringPhoto(s);
                            },
                            0},
                       // Drawn into a picture for its filter, the stage keeps its background there.
@@ -144,19 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                            [](Stage& s) {
                                s.setOpaqueBackground(0x000000);
                                s.setFilters({BlurFilter{6, 6, 1}});
-                               auto photo = opaquePhoto(20, 20);
-                               photo->setPosition(30, 30);
-                               s.addChild(photo);
+                               BitmapView& photo = coveringPhoto(s);
+                               photo.setScale(0.5);
+                               photo.setPosition(30, 30);
                            },
                            kAll},
                       // A grey one drawn again over the fill could change its partly covered edges.
                       Case{"GreyStageBackground",
                            [](Stage& s) {
                                s.setOpaqueBackground(0x808080);
-                               auto photo = opaquePhoto(40, 30);
-                               photo->setScale(3);
-                               photo->setX(0.5);
-                               s.addChild(photo);
+                               coveringPhoto(s).setX(0.5);
                            },
                            kAll}),
     [](const auto& info) { return info.param.name; });
