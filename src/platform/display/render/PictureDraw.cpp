@@ -30,7 +30,9 @@ QImage* imageTarget(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
-    return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+    // On a scaled device the painter's transform is not the whole way to its pixels.
+    return image->format() == QImage::Format_ARGB32_Premultiplied && image->devicePixelRatio() == 1 ? image
+                                                                                                    : nullptr;
 }
 
 bool movedByWholePixels(const QTransform& m) {

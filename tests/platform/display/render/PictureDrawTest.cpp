@@ -144,6 +144,11 @@ TEST(PictureDraw, LeavesToQPainterWhatItsKernelsDoNotDraw) {
     EXPECT_FALSE(drawPictureDirect(painter, {target.rect(), 1}, picture, picture.rect()));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     EXPECT_FALSE(drawPictureDirect(painter, {std::nullopt, 1}, picture, picture.rect()));
+    painter.end();
+    QImage scaledDevice = noise(160, 120, 7, false);
+    scaledDevice.setDevicePixelRatio(2);
+    QPainter onScaled(&scaledDevice);
+    EXPECT_FALSE(drawPictureDirect(onScaled, {scaledDevice.rect(), 1}, picture, picture.rect()));
 }
 
 // Pixels said to be opaque are copied, the rest of the picture blended.
