@@ -94,6 +94,8 @@ public:
     // pass paints keeps its pictures for the frames that show it again.
     void keep(const DisplayObject& object);
     void keep(const Bitmap& bitmap);
+    // Whether this pass used everything kept, so that keeping more changes nothing.
+    bool allUsed() const { return _used == _subtrees.size() + _bitmaps.size(); }
 
     std::size_t subtreeCount() const { return _subtrees.size(); }
     std::size_t bitmapCount() const { return _bitmaps.size(); }
@@ -117,10 +119,13 @@ private:
         std::uint64_t lastPass = 0;
     };
     BitmapSlot& slotOf(const BitmapPtr& bitmap);
+    // Marks a slot used by this pass.
+    void use(std::uint64_t& lastPass);
 
     std::unordered_map<const DisplayObject*, SubtreeSlot> _subtrees;
     std::unordered_map<const Bitmap*, BitmapSlot> _bitmaps;
     std::uint64_t _pass = 0;
+    std::size_t _used = 0; // slots this pass used
 };
 
 } // namespace platform

@@ -325,6 +325,7 @@ bool Renderer::Pass::reaches(const DisplayObject& object, const QTransform& toDe
 }
 
 void Renderer::Pass::keepUnvisited(const DisplayObject& object) {
+    if (_cache.allUsed()) return;
     _cache.keep(object);
     if (const auto* view = dynamic_cast<const BitmapView*>(&object); view && view->bitmapData())
         _cache.keep(*view->bitmapData());
