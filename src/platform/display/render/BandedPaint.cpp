@@ -1,13 +1,13 @@
 #include "platform/display/render/BandedPaint.h"
 
-#include "platform/core/ParallelBands.h"
-
 #include <QImage>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -16,6 +16,43 @@ namespace {
 // about what drawing this many pixels takes.
 constexpr qint64 kMinPixelsPerBand = 256 * 1024;
 constexpr int kMaxBands = 16;
+
+// Runs band(0) to band(count - 1). Bands go to whoever asks first: the
+// pool's threads and this one. A busy machine that starts no thread in time
+// leaves them all to this one, which then waits only for bands a thread has
+// begun. An exception thrown by a band is rethrown here once all have ended.
+void shareBands(int count, const std::function<void(int)>& band) {
+    struct Bands {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        int count = 0;
+        std::function<void(int)> run;
+        std::mutex failing;
+        std::exception_ptr failure;
+    };
+    auto shared = std::make_shared<Bands>();
+    shared->count = count;
+    shared->run = band;
+    const auto work = [](Bands& bands) {
+        for (int taken; (taken = bands.next.fetch_add(1)) < bands.count;) {
+            try {
+                bands.run(taken);
+            } catch (...) {
+                const std::lock_guard lock(bands.failing);
+                if (!bands.failure) bands.failure = std::current_exception();
+            }
+            bands.done.fetch_add(1);
+            bands.done.notify_all();
+        }
+    };
+    for (int helper = 1; helper < count; ++helper)
+        QThreadPool::globalInstance()->start([shared, work] { work(*shared); });
+    work(*shared);
+    for (int done; (done = shared->done.load()) != count;)
+        shared->done.wait(done);
+    const std::lock_guard lock(shared->failing);
+    if (shared->failure) std::rethrow_exception(shared->failure);
+}
 
 } // namespace
 
@@ -28,9 +65,12 @@ int bandCount(const QRect& area, int threads) {
 
 void forPictureBands(QSize size, int threads, const std::function<void(int, int)>& fn) {
     const int bands = bandCount(QRect(QPoint(0, 0), size), threads);
-    ParallelBands::run(bands, size.height(), [&](int, std::int64_t first, std::int64_t last) {
-        fn(static_cast<int>(first), static_cast<int>(last));
-    });
+    if (bands < 2) {
+        fn(0, size.height());
+        return;
+    }
+    const int height = size.height();
+    shareBands(bands, [&](int band) { fn(height * band / bands, height * (band + 1) / bands); });
 }
 
 void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area,
@@ -75,30 +115,7 @@ void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area
         part.setBrush(brush);
         draw(part);
     };
-    // Bands go to whoever asks first: the pool's threads and this one. A
-    // busy machine that starts no thread in time leaves them all to this one,
-    // which then waits only for bands a thread has begun.
-    struct Bands {
-        std::atomic<int> next{0};
-        std::atomic<int> done{0};
-        int count = 0;
-        std::function<void(int)> paint;
-    };
-    auto shared = std::make_shared<Bands>();
-    shared->count = count;
-    shared->paint = paintBand;
-    const auto work = [](Bands& bands) {
-        for (int band; (band = bands.next.fetch_add(1)) < bands.count;) {
-            bands.paint(band);
-            bands.done.fetch_add(1);
-            bands.done.notify_all();
-        }
-    };
-    for (int helper = 1; helper < count; ++helper)
-        QThreadPool::globalInstance()->start([shared, work] { work(*shared); });
-    work(*shared);
-    for (int done; (done = shared->done.load()) != count;)
-        shared->done.wait(done);
+    shareBands(count, paintBand);
 }
 
 } // namespace platform

@@ -34,8 +34,8 @@ void paintInBands(QPainter& painter, const PaintBands& bands, const QRectF& area
 int bandCount(const QRect& area, int threads);
 
 // Runs fn(firstRow, lastRow) over the rows of a picture of `size`: on a large
-// one in bandCount bands, each on a core of its own. Each call must touch
-// only its own rows.
+// one in bandCount bands, shared out as paintInBands shares its bands. Each
+// call must touch only its own rows; an exception one throws is rethrown here.
 void forPictureBands(QSize size, int threads, const std::function<void(int, int)>& fn);
 
 } // namespace platform

@@ -62,6 +62,13 @@ QRect updatedDrawnArea(const Bitmap& bitmap, const QRect& before, std::uint64_t 
 
 void RenderCache::beginPass() {
     ++_pass;
+    _used = 0;
+}
+
+void RenderCache::use(std::uint64_t& lastPass) {
+    if (lastPass == _pass) return;
+    lastPass = _pass;
+    ++_used;
 }
 
 void RenderCache::endPass() {
@@ -71,13 +78,13 @@ void RenderCache::endPass() {
 
 CachedSubtree& RenderCache::subtree(const DisplayObject& object) {
     SubtreeSlot& slot = _subtrees[&object];
-    slot.lastPass = _pass;
+    use(slot.lastPass);
     return slot.entry;
 }
 
 RenderCache::BitmapSlot& RenderCache::slotOf(const BitmapPtr& bitmap) {
     BitmapSlot& slot = _bitmaps[bitmap.get()];
-    slot.lastPass = _pass;
+    use(slot.lastPass);
     if (slot.bitmap.lock() == bitmap && slot.version == bitmap->version()) return slot;
     // Drawn into since: what is known of the drawn area is kept when the
     // bitmap kept its size.
@@ -116,9 +123,18 @@ QRect RenderCache::drawnArea(const BitmapPtr& bitmap) {
     return *slot.drawnArea;
 }
 
+void RenderCache::keep(const DisplayObject& object) {
+    if (const auto found = _subtrees.find(&object); found != _subtrees.end()) use(found->second.lastPass);
+}
+
+void RenderCache::keep(const Bitmap& bitmap) {
+    if (const auto found = _bitmaps.find(&bitmap); found != _bitmaps.end()) use(found->second.lastPass);
+}
+
 void RenderCache::clear() {
     _subtrees.clear();
     _bitmaps.clear();
+    _used = 0;
 }
 
 } // namespace platform

@@ -46,6 +46,8 @@ struct CachedSubtree {
     std::uint64_t contentVersion = 0;
     ChannelTransform colors;
     std::optional<QRectF> scrollRect;
+    // The pixels of `picture` known to be opaque (empty when none are known).
+    QRect opaqueArea;
 
     // `picture` through the object's mask (masked objects only), and what the
     // mask looked like and where it lay (mask content to picture pixels).
@@ -87,6 +89,14 @@ public:
     // Found again only when the bitmap changed.
     QRect drawnArea(const BitmapPtr& bitmap);
 
+    // Counts what is kept for `object` (when anything is) as used by this
+    // pass, though the pass did not draw it: an object outside the pixels a
+    // pass paints keeps its pictures for the frames that show it again.
+    void keep(const DisplayObject& object);
+    void keep(const Bitmap& bitmap);
+    // Whether this pass used everything kept, so that keeping more changes nothing.
+    bool allUsed() const { return _used == _subtrees.size() + _bitmaps.size(); }
+
     std::size_t subtreeCount() const { return _subtrees.size(); }
     std::size_t bitmapCount() const { return _bitmaps.size(); }
     void clear();
@@ -109,10 +119,13 @@ private:
         std::uint64_t lastPass = 0;
     };
     BitmapSlot& slotOf(const BitmapPtr& bitmap);
+    // Marks a slot used by this pass.
+    void use(std::uint64_t& lastPass);
 
     std::unordered_map<const DisplayObject*, SubtreeSlot> _subtrees;
     std::unordered_map<const Bitmap*, BitmapSlot> _bitmaps;
     std::uint64_t _pass = 0;
+    std::size_t _used = 0; // slots this pass used
 };
 
 } // namespace platform

@@ -179,6 +179,14 @@ HUVELA_VECTOR_CLONES void sampleRow(const std::uint32_t* __restrict maskRow, con
 
 } // namespace
 
+void multiplyRowByCoverage(const std::uint32_t* from, const std::uint32_t* coverage, std::uint32_t* to,
+                           int count) {
+    if (from == to)
+        scaleByCoverage(to, coverage, count);
+    else
+        scaleByCoverage(from, to, coverage, count);
+}
+
 void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out, int threads) {
     const int width = std::min({picture.width(), coverage.width(), out.width()});
     const int height = std::min({picture.height(), coverage.height(), out.height()});
@@ -189,10 +197,7 @@ void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& o
     forPictureBands(QSize(width, height), threads, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const auto* alphas = reinterpret_cast<const std::uint32_t*>(coverageBits + y * coverageStride);
-            if (rows.from(y) == rows.to(y))
-                scaleByCoverage(rows.to(y), alphas, width);
-            else
-                scaleByCoverage(rows.from(y), rows.to(y), alphas, width);
+            multiplyRowByCoverage(rows.from(y), alphas, rows.to(y), width);
         }
     });
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -18,6 +19,10 @@ namespace platform {
 // `coverage` is the mask drawn at the picture's size (premultiplied ARGB, as
 // `picture`).
 void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out, int threads = 1);
+
+// The same for one row of `count` pixels: `from` into `to`, which may be `from`.
+void multiplyRowByCoverage(const std::uint32_t* from, const std::uint32_t* coverage, std::uint32_t* to,
+                           int count);
 
 // The mask is `mask`'s alpha, scaled by `opacity`, placed on the picture by
 // `maskToPicture` and sampled nearest-neighbour: a picture pixel takes the mask

@@ -4,6 +4,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/display/render/PictureDraw.h"
 #include "platform/display/render/RenderCache.h"
 #include "platform/display/render/RenderColor.h"
 
@@ -48,12 +49,15 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
     // Under a turn QPainter draws a part of a picture with edges of its own,
     // so only a scaled or moved bitmap is cut to its drawn part.
     if (drawn == bitmap->rect() || painter.transform().type() > QTransform::TxScale) {
+        if (drawPictureDirect(painter, bands, image, bitmap->rect())) return;
         const QRectF area = painter.transform().mapRect(QRectF(bitmap->rect()));
         paintInBands(painter, bands, area, [&](QPainter& band) { band.drawImage(QPointF(0, 0), image); });
         return;
     }
     // A transparent border pixel keeps a smoothed edge as the whole picture would give it.
-    const QRectF part(drawn.adjusted(-1, -1, 1, 1) & bitmap->rect());
+    const QRect border = drawn.adjusted(-1, -1, 1, 1) & bitmap->rect();
+    if (drawPictureDirect(painter, bands, image, border)) return;
+    const QRectF part(border);
     paintInBands(painter, bands, painter.transform().mapRect(part),
                  [&](QPainter& band) { band.drawImage(part, image, part); });
 }
@@ -133,6 +137,48 @@ bool drawsOnePrimitive(const DisplayObject& object) {
         return false;
     const Graphics* graphics = graphicsOf(object);
     return graphics && graphics->items().size() <= 1;
+}
+
+// Whether a drawing step through `colors` leaves some pixel changed: not a
+// solid fill or line that stays fully transparent (as an invisible box laid
+// out to take presses is).
+bool drawsPixels(const GraphicsItem& item, const ChannelTransform& colors) {
+    if (item.fill) {
+        const QBrush brush = transformBrush(item.brush(), colors);
+        return brush.style() != Qt::SolidPattern || brush.color().alpha() > 0;
+    }
+    if (!item.line) return false;
+    const QPen pen = transformPen(item.line->pen(), colors);
+    return pen.brush().style() != Qt::SolidPattern || pen.color().alpha() > 0;
+}
+
+bool drawsOwnPixels(const DisplayObject& object, const ChannelTransform& colors) {
+    if (object.opaqueBackground()) return true;
+    if (const Graphics* graphics = graphicsOf(object)) {
+        const SplitColorTransform split = splitOpacity(colors);
+        return std::any_of(graphics->items().begin(), graphics->items().end(),
+                           [&](const GraphicsItem& item) { return drawsPixels(item, split.colors); });
+    }
+    if (const auto* view = dynamic_cast<const BitmapView*>(&object))
+        return view->bitmapData() && !view->bitmapData()->isEmpty();
+    return dynamic_cast<const TextField*>(&object) != nullptr;
+}
+
+bool drawsOnlyBackground(const DisplayObject& object) {
+    if (!object.opaqueBackground()) return false;
+    if (const Graphics* graphics = graphicsOf(object)) return graphics->isEmpty();
+    return !dynamic_cast<const BitmapView*>(&object) && !dynamic_cast<const TextField*>(&object);
+}
+
+std::optional<QRect> opaqueCover(const DisplayObject& object, const QTransform& toDevice,
+                                 const ChannelTransform& colors, const QRect& clip) {
+    const auto* view = dynamic_cast<const BitmapView*>(&object);
+    if (!view || !view->bitmapData() || view->bitmapData()->transparent()) return std::nullopt;
+    const SplitColorTransform split = splitOpacity(colors);
+    if (!split.opacityOnly() || split.opacity < 1) return std::nullopt;
+    const QRect covered = wholePixelsCovered(toDevice, view->bitmapData()->rect(), clip);
+    if (covered.isEmpty()) return std::nullopt;
+    return covered;
 }
 
 void drawOwnContent(QPainter& painter, const DisplayObject& object, const ChannelTransform& colors,

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <optional>
+
 namespace platform {
 
 class DisplayObject;
@@ -14,6 +16,18 @@ class RenderCache;
 // one vector item, with no children and no background), so that a blend mode
 // can be applied while drawing it instead of to a picture of it.
 bool drawsOnePrimitive(const DisplayObject& object);
+
+// Whether `object` draws any pixels itself through `colors` (leaving its
+// children aside), and whether all it draws itself is its opaque background.
+bool drawsOwnPixels(const DisplayObject& object, const ChannelTransform& colors);
+bool drawsOnlyBackground(const DisplayObject& object);
+
+// The device pixels within `clip` where what `object` draws itself through
+// `toDevice` and `colors`, source over, leaves nothing under it showing:
+// those of an opaque bitmap drawn without translucency that it covers whole.
+// None when there are no such pixels.
+std::optional<QRect> opaqueCover(const DisplayObject& object, const QTransform& toDevice,
+                                 const ChannelTransform& colors, const QRect& clip);
 
 // Draws what `object` draws itself, without its children: its opaque
 // background, then its vector drawing, bitmap or text, through `colors`.

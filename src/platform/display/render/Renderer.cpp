@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
 #include "platform/display/render/BandedPaint.h"
+#include "platform/display/render/PictureDraw.h"
 #include "platform/display/render/RenderColor.h"
 #include "platform/display/render/RenderFilters.h"
 #include "platform/display/render/RenderMask.h"
@@ -61,13 +62,19 @@ QTransform shiftedBy(const QTransform& m, QPoint origin) {
     return m * QTransform::fromTranslate(-origin.x(), -origin.y());
 }
 
-// A cleared picture of `size`, in the pixels of `reuse` when they fit: a
-// picture drawn again every frame then costs no fresh memory. A large one is
-// cleared in bands over `threads` cores.
+// A picture of `size`, in the pixels of `reuse` when they fit: a picture
+// drawn again every frame then costs no fresh memory. Its pixels are left as
+// they were.
+QImage pictureOf(QSize size, QImage reuse) {
+    return reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+               ? std::move(reuse)
+               : QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+// A cleared picture of `size`, in the pixels of `reuse` when they fit. A
+// large one is cleared in bands over `threads` cores.
 QImage transparentPicture(QSize size, int threads, QImage reuse = {}) {
-    QImage picture = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
-                         ? std::move(reuse)
-                         : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage picture = pictureOf(size, std::move(reuse));
     if (picture.isNull()) return picture;
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
@@ -92,6 +99,18 @@ void prepare(QPainter& painter, const RenderOptions& options) {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
+// Whether `root`'s opaque background, drawn over a fill of `fill`, would
+// change no pixel: it is that colour, and each of its channels is 0 or 255,
+// so that even its partly covered edges mix the colour with itself exactly.
+bool repaintsFill(const DisplayObject& root, std::uint32_t fill) {
+    if (!root.opaqueBackground() || (*root.opaqueBackground() | 0xFF000000u) != fill) return false;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t channel = (fill >> shift) & 0xFFu;
+        if (channel != 0 && channel != 0xFFu) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // One walk over a tree onto one painter.
@@ -104,21 +123,46 @@ public:
         , _threads(renderer._threads) {}
 
     // `clip`: the device rectangle the painter is clipped to, when it is one.
-    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt);
+    // With `fillFirst`, the clip of the painter's image is filled with that
+    // opaque colour (0xFFRRGGBB) under the tree, except where an opaque
+    // picture covers it before anything else is drawn there.
+    void drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip = std::nullopt,
+                  std::optional<std::uint32_t> fillFirst = std::nullopt);
 
 private:
+    // A fill of a rectangle of an image still owed under whatever is drawn
+    // there first.
+    struct Underlay {
+        QImage* image;
+        QRect area;
+        std::uint32_t color;
+        bool underStage = false; // counted in the stats; otherwise a picture's clearing
+    };
     // Where drawing goes: a painter and the device pixels of it that can
-    // still show (pictures are never made larger than that).
+    // still show (pictures are never made larger than that), and the fill
+    // owed there before anything is drawn.
     struct Target {
         QPainter& painter;
         QRect visible;
         PaintBands bands;
+        std::optional<Underlay> underlay = std::nullopt;
+        // The root, when the fill under the target gives its opaque background.
+        const DisplayObject* backgroundFilled = nullptr;
     };
     // An object's picture and where it goes on the target.
     struct Picture {
         QImage image;
         QTransform toDevice;
         bool resampled = false; // drawn through a scale or a turn
+        QRect opaque;           // pixels of `image` known to be opaque
+        // A masked picture still to be made as it is put down, into
+        // `image` (null until then): `unmasked` × the alpha of `coverage`.
+        struct Composition {
+            const QImage* unmasked;
+            const QImage* coverage;
+            QImage* masked;
+        };
+        std::optional<Composition> compose = std::nullopt;
     };
     enum class Role {
         Root,  // placed by the caller: no mask, no caching
@@ -128,10 +172,19 @@ private:
 
     void drawChild(const DisplayObject& child, const QTransform& parentToDevice,
                    const ChannelTransform& parentColors, Target& target);
+    // Whether anything `object` draws through `toDevice` can show on the
+    // `visible` device pixels.
+    static bool reaches(const DisplayObject& object, const QTransform& toDevice, const QRect& visible);
+    // Keeps the cached pictures of `object` and what it holds, which this
+    // pass does not draw.
+    void keepUnvisited(const DisplayObject& object);
     void drawPlaced(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
                     CompositeMode blend, Role role, Target& target);
     void drawContent(const DisplayObject& object, const QTransform& toDevice, const ChannelTransform& colors,
                      Target& target);
+    // Pays the fill owed under the target before drawing onto it, all of it
+    // but `covered`, which what comes next covers opaquely.
+    void settleUnderlay(Target& target, const QRect& covered = {});
 
     std::optional<Picture> freshPicture(const DisplayObject& object, const QTransform& toDevice,
                                         const ChannelTransform& colors, bool masked, const QRect& visible);
@@ -173,8 +226,10 @@ private:
     // `picture` through `mask` into `out` (the same size; may be `picture`).
     // With `kept`, the mask drawn at the picture's size is taken from there
     // while it is current, and left there when drawn afresh.
-    void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
-                   QImage& out, MaskCoverage* kept = nullptr);
+    // With `defer`, a kept coverage is not multiplied in but returned, for
+    // the caller to apply; null when nothing is left to apply.
+    const QImage* applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                            QImage& out, MaskCoverage* kept = nullptr, bool defer = false);
     // The mask drawn at `size` through `maskToPicture`, in the pixels of
     // `reuse` when they fit; null when the memory cannot be had.
     QImage drawCoverage(QSize size, const DisplayObject& mask, const QTransform& maskToPicture,
@@ -196,7 +251,8 @@ private:
     std::vector<const DisplayObject*> _drawingMasksOf;
 };
 
-void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip) {
+void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optional<QRect> clip,
+                              std::optional<std::uint32_t> fillFirst) {
     painter.save();
     painter.resetTransform();
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
@@ -204,8 +260,33 @@ void Renderer::Pass::drawRoot(DisplayObject& root, QPainter& painter, std::optio
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
     prepare(painter, _options);
     Target target{painter, visible, {painter.hasClipping() ? clip : device, _threads}};
+    if (fillFirst && clip && device.contains(*clip))
+        target.underlay = Underlay{static_cast<QImage*>(painter.device()), *clip, *fillFirst, true};
+    if (target.underlay && repaintsFill(root, *fillFirst)) target.backgroundFilled = &root;
     drawPlaced(root, _options.matrix, ChannelTransform{}, CompositeMode::Normal, Role::Root, target);
+    settleUnderlay(target);
     painter.restore();
+}
+
+void Renderer::Pass::settleUnderlay(Target& target, const QRect& covered) {
+    if (!target.underlay) return;
+    const Underlay owed = *target.underlay;
+    target.underlay.reset();
+    const int stride = static_cast<int>(owed.image->bytesPerLine() / 4);
+    auto* const pixels = reinterpret_cast<std::uint32_t*>(owed.image->bits());
+    for (const QRect& rect : QRegion(owed.area).subtracted(covered)) {
+        if (owed.underStage) _stats.filledPixels += std::int64_t{rect.width()} * rect.height();
+        // Each band fills its first row and copies it down, which memcpy does at
+        // the memory's pace.
+        forPictureBands(rect.size(), _threads, [&](int first, int last) {
+            std::uint32_t* const top =
+                pixels + static_cast<std::ptrdiff_t>(rect.top() + first) * stride + rect.left();
+            std::fill_n(top, rect.width(), owed.color);
+            for (int y = 1; y < last - first; ++y)
+                std::memcpy(top + static_cast<std::ptrdiff_t>(y) * stride, top,
+                            static_cast<std::size_t>(rect.width()) * 4);
+        });
+    }
 }
 
 void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& parentToDevice,
@@ -221,7 +302,36 @@ void Renderer::Pass::drawChild(const DisplayObject& child, const QTransform& par
     }
     const ChannelTransform colors = parentColors.concat(ownColors(child));
     if (hidesEverything(colors)) return;
-    drawPlaced(child, child.contentMatrix() * parentToDevice, colors, child.blendMode(), Role::Child, target);
+    const QTransform toDevice = child.contentMatrix() * parentToDevice;
+    if (!reaches(child, toDevice, target.visible)) {
+        ++_stats.objectsSkipped;
+        keepUnvisited(child);
+        return;
+    }
+    drawPlaced(child, toDevice, colors, child.blendMode(), Role::Child, target);
+}
+
+bool Renderer::Pass::reaches(const DisplayObject& object, const QTransform& toDevice, const QRect& visible) {
+    const QRectF bounds = object.getBounds(&object);
+    if (bounds.width() <= 0 && bounds.height() <= 0) return false;
+    // The same room for edges and filters as a picture of the object gets.
+    const QMargins reach = subtreeFilterExtent(object);
+    const QRectF mapped = toDevice.mapRect(bounds).adjusted(-1.0 - reach.left(), -1.0 - reach.top(),
+                                                            1.0 + reach.right(), 1.0 + reach.bottom());
+    // Bounds that are not numbers are for the drawing to refuse, with its log line.
+    if (!std::isfinite(mapped.left() + mapped.top() + mapped.width() + mapped.height())) return true;
+    const QRectF area = mapped & QRectF(visible);
+    return area.width() > 0 && area.height() > 0;
+}
+
+void Renderer::Pass::keepUnvisited(const DisplayObject& object) {
+    if (_cache.allUsed()) return;
+    _cache.keep(object);
+    if (const auto* view = dynamic_cast<const BitmapView*>(&object); view && view->bitmapData())
+        _cache.keep(*view->bitmapData());
+    // Masks are kept where they stand in the tree; following them from here
+    // could lead back into a mask that holds what it masks.
+    forEachDrawnChild(object, [&](const DisplayObject& child) { keepUnvisited(child); });
 }
 
 void Renderer::Pass::drawPlaced(const DisplayObject& object, const QTransform& toDevice,
@@ -280,7 +390,17 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
     }
     if (!target.visible.isEmpty()) {
         painter.setTransform(toDevice);
-        drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
+        // The root's background, when the fill under it is its own colour, was painted with it.
+        const bool backgroundOnly = &object == target.backgroundFilled && drawsOnlyBackground(object);
+        if (!backgroundOnly && drawsOwnPixels(object, colors)) {
+            const std::optional<QRect> opaque =
+                painter.compositionMode() == QPainter::CompositionMode_SourceOver && target.bands.clip
+                    ? opaqueCover(object, toDevice, colors, *target.bands.clip)
+                    : std::nullopt;
+            settleUnderlay(target, opaque.value_or(QRect()));
+        }
+        if (!backgroundOnly)
+            drawOwnContent(painter, object, colors, _options.smoothing, _cache, target.bands);
         forEachDrawnChild(object,
                           [&](const DisplayObject& child) { drawChild(child, toDevice, colors, target); });
     }
@@ -319,7 +439,7 @@ void Renderer::Pass::refuseLargePicture(const DisplayObject& object, const QTran
 
 QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform& toSpace,
                                    const ChannelTransform& colors, const QRect& area, QImage reuse) {
-    QImage picture = transparentPicture(area.size(), _threads, std::move(reuse));
+    QImage picture = pictureOf(area.size(), std::move(reuse));
     if (picture.isNull()) {
         qWarning() << "[Renderer] no memory for a" << area.width() << "x" << area.height()
                    << "picture; the object is not drawn";
@@ -329,8 +449,10 @@ QImage Renderer::Pass::drawPicture(const DisplayObject& object, const QTransform
         QPainter painter(&picture);
         prepare(painter, _options);
         const QRect whole(QPoint(0, 0), area.size());
-        Target target{painter, whole, {whole, _threads}};
+        // Cleared as it is drawn: not where an opaque bitmap covers it.
+        Target target{painter, whole, {whole, _threads}, Underlay{&picture, whole, 0}};
         drawContent(object, shiftedBy(toSpace, area.topLeft()), colors, target);
+        settleUnderlay(target);
     }
     ++_stats.layers;
     if (!object.filters().empty()) {
@@ -385,12 +507,13 @@ QImage Renderer::Pass::drawCoverage(QSize size, const DisplayObject& mask, const
     return coverage;
 }
 
-void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
-                               const QTransform& maskToPicture, QImage& out, MaskCoverage* kept) {
+const QImage* Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                                        const QTransform& maskToPicture, QImage& out, MaskCoverage* kept,
+                                        bool defer) {
     ++_stats.maskComposites;
     if (applySampledMask(picture, mask, maskToPicture, out)) {
         if (kept) *kept = {};
-        return;
+        return nullptr;
     }
     const bool current = kept && kept->mask == &mask && kept->maskVersion == mask.version() &&
                          kept->smoothing == _options.smoothing && kept->picture.size() == picture.size() &&
@@ -403,16 +526,18 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
             // Showing the object unmasked could reveal what the mask hides.
             qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
             out.fill(Qt::transparent);
-            return;
+            return nullptr;
         }
         if (!kept) {
             multiplyByCoverage(picture, fresh, out, _threads);
-            return;
+            return nullptr;
         }
         *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
     }
     // A kept coverage is current here: either it was, or it was just drawn.
+    if (defer) return &kept->picture;
     multiplyByCoverage(picture, kept->picture, out, _threads);
+    return nullptr;
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
@@ -474,6 +599,11 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
     entry.contentVersion = object.contentVersion();
     entry.colors = colors;
     entry.scrollRect = object.scrollRect();
+    // An opaque bitmap drawn alone leaves its picture opaque where it covers it whole.
+    if (object.filters().empty() && !object.scrollRect())
+        entry.opaqueArea = opaqueCover(object, shiftedBy(placement.toCache, area.topLeft()), colors,
+                                       QRect(QPoint(0, 0), area.size()))
+                               .value_or(QRect());
     ++_stats.cacheRenders;
     return &entry;
 }
@@ -502,7 +632,7 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
     const QTransform pictureToDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
     if (!masked) {
         entry.forgetMasked();
-        return Picture{entry.picture, pictureToDevice};
+        return Picture{entry.picture, pictureToDevice, false, entry.opaqueArea};
     }
 
     const DisplayObject& mask = *object.mask();
@@ -517,10 +647,18 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry.forgetMasked();
             return std::nullopt;
         }
-        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage);
+        // The masked picture is made as it is put down, while its rows are fresh.
+        const QImage* coverage =
+            applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage, true);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
         entry.maskPlacement = *maskToPicture;
+        if (coverage)
+            return Picture{QImage(),
+                           pictureToDevice,
+                           false,
+                           {},
+                           Picture::Composition{&entry.picture, coverage, &entry.maskedPicture}};
     }
     return Picture{entry.maskedPicture, pictureToDevice};
 }
@@ -567,13 +705,28 @@ Renderer::Pass::ownMatrixCachePicture(const DisplayObject& object, const QTransf
 }
 
 void Renderer::Pass::putDown(Target& target, const Picture& picture, double opacity, CompositeMode blend) {
+    // Put down by whole pixels without translucency, the picture's opaque
+    // pixels leave nothing under them showing.
+    const bool covers = !picture.opaque.isEmpty() && opacity >= 1 &&
+                        compositionModeFor(blend) == QPainter::CompositionMode_SourceOver &&
+                        picture.toDevice.type() <= QTransform::TxTranslate && target.bands.clip;
+    settleUnderlay(target, covers ? wholePixelsCovered(picture.toDevice, picture.opaque, *target.bands.clip)
+                                  : QRect());
     QPainter& painter = target.painter;
     painter.setTransform(picture.toDevice);
     painter.setOpacity(opacity);
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
-    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(picture.image.rect())),
-                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), picture.image); });
+    if (const auto& compose = picture.compose) {
+        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, *compose->coverage,
+                                 *compose->masked))
+            return;
+        multiplyByCoverage(*compose->unmasked, *compose->coverage, *compose->masked, _threads);
+    }
+    const QImage& image = picture.compose ? *picture.compose->masked : picture.image;
+    if (drawPictureDirect(painter, target.bands, image, image.rect(), picture.opaque)) return;
+    paintInBands(painter, target.bands, picture.toDevice.mapRect(QRectF(image.rect())),
+                 [&](QPainter& band) { band.drawImage(QPoint(0, 0), image); });
 }
 
 // ---- Renderer -------------------------------------------------------------------
@@ -644,11 +797,7 @@ void Renderer::paintRegion(Stage& stage, QImage& target, const QRegion& region) 
     _cache.beginPass();
     for (const QRect& rect : passes) {
         painter.setClipRect(rect);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        paintInBands(painter, {rect, _threads}, rect,
-                     [&](QPainter& band) { band.fillRect(rect, QColor::fromRgba(under)); });
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Pass(*this, options).drawRoot(stage, painter, rect);
+        Pass(*this, options).drawRoot(stage, painter, rect, under);
     }
     _cache.endPass();
 }

@@ -39,6 +39,9 @@ struct RenderStats {
     int cacheReuses = 0;    // cached subtrees drawn from the cache as they were
     int maskComposites = 0; // masks drawn and applied to a picture
     int layers = 0;         // offscreen pictures drawn (masks, filters, group blends, caches)
+    int objectsSkipped = 0; // objects left out of a pass because they lie outside what it paints
+    // Pixels given the colour under the stage (none under opaque pictures).
+    std::int64_t filledPixels = 0;
 };
 
 // Paints a display tree with QPainter: the one adapter between the display

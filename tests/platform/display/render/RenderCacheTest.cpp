@@ -220,3 +220,29 @@ TEST(OwnMatrixCache, MasksWhereTheObjectShows) {
 }
 
 } // namespace
+
+// Keeping stops mattering once a pass has used every entry: the renderer then
+// walks no further through what it leaves out.
+TEST(RenderCacheUse, EverythingIsUsedOnceEachEntryIsUsedOrKeptThisPass) {
+    platform::RenderCache cache;
+    auto first = filledRect(0, 0, 2, 2, 0);
+    auto second = filledRect(0, 0, 2, 2, 0);
+    cache.beginPass();
+    cache.subtree(*first);
+    cache.subtree(*second);
+    EXPECT_TRUE(cache.allUsed());
+    cache.endPass();
+    cache.beginPass();
+    EXPECT_FALSE(cache.allUsed());
+    cache.keep(*first);
+    cache.keep(*first);
+    EXPECT_FALSE(cache.allUsed()) << "an entry counts once";
+    cache.subtree(*second);
+    EXPECT_TRUE(cache.allUsed());
+    cache.endPass();
+    EXPECT_EQ(cache.subtreeCount(), 2u);
+    cache.beginPass();
+    cache.keep(*second);
+    cache.endPass();
+    EXPECT_EQ(cache.subtreeCount(), 1u);
+}

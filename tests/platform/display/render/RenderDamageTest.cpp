@@ -297,3 +297,23 @@ TEST(RenderDamage, ACachedPictureOutsideTheDamageIsKept) {
 }
 
 } // namespace
+
+// A pass leaves out what lies wholly outside the pixels it paints, and
+// keeps drawing what only its anti-aliased edge brings into them.
+TEST(RenderDamage, APassDrawsOnlyWhatReachesIt) {
+    DamageRig rig;
+    auto near = filledRect(0, 0, 20.5, 20, 0x00FF00);
+    auto moving = filledRect(22, 5, 6, 6, 0xFF0000);
+    auto far = filledRect(150, 100, 30, 30, 0x0000FF);
+    for (const auto& shape : {near, moving, far})
+        rig.stage().addChild(shape);
+    rig.partial.paintStage(rig.stage(), rig.frame);
+    rig.partial.resetStats();
+    moving->setY(8);
+    ASSERT_TRUE(rig.paintMatchesWhole());
+    EXPECT_EQ(rig.partial.stats().objectsSkipped, 1); // the far box
+    moving->setPosition(120, 60);
+    rig.partial.resetStats();
+    ASSERT_TRUE(rig.paintMatchesWhole());
+    EXPECT_EQ(rig.partial.stats().objectsSkipped, 4); // two passes, each leaving out two boxes
+}

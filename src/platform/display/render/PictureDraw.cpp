@@ -1,0 +1,218 @@
+#include "platform/display/render/PictureDraw.h"
+
+#include "platform/display/render/RenderMask.h"
+#include "platform/raster/PictureBlend.h"
+
+#include <QRegion>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// QPainter's raster engine samples a span's pixels this many at a time,
+// each run starting its 16.16 sample position afresh from the pixel's
+// centre, and stepping from there.
+constexpr int kSampledRun = 2048;
+constexpr double kFixedOne = 65536.0;
+// Positions and offsets the engine takes in 16.16 fixed point.
+constexpr double kMaxFixedCoordinate = 1e4;
+
+// The painter's opacity as the engine applies it to a picture: 0..255.
+int opacityLevel(const QPainter& painter) {
+    const auto steps = static_cast<int>(painter.opacity() * 256);
+    return std::clamp(steps, 0, 256) * 255 >> 8;
+}
+
+QImage* imageTarget(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    // On a scaled device the painter's transform is not the whole way to its pixels.
+    return image->format() == QImage::Format_ARGB32_Premultiplied && image->devicePixelRatio() == 1 ? image
+                                                                                                    : nullptr;
+}
+
+bool movedByWholePixels(const QTransform& m) {
+    return m.isAffine() && m.m11() == 1 && m.m22() == 1 && m.m12() == 0 && m.m21() == 0 &&
+           m.dx() == std::round(m.dx()) && m.dy() == std::round(m.dy()) && std::abs(m.dx()) < 1 << 30 &&
+           std::abs(m.dy()) < 1 << 30;
+}
+
+ConstPixelRows rowsOf(const QImage& image, const QRect& area) {
+    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    const auto* first = reinterpret_cast<const std::uint32_t*>(image.constBits()) +
+                        static_cast<std::ptrdiff_t>(area.top()) * stride + area.left();
+    return {first, area.width(), area.height(), stride};
+}
+
+// `rows` of `area` in the target whose pixels start at `bits`, from its row `first` to `last`.
+PixelRows bandOf(std::uint32_t* bits, int stride, const QRect& area, int first, int last) {
+    return {bits + static_cast<std::ptrdiff_t>(area.top() + first) * stride + area.left(), area.width(),
+            last - first, stride};
+}
+
+// `part` moved by whole pixels: blended row by row.
+bool blendMoved(QImage& target, const PaintBands& bands, const QImage& image, const QRect& part,
+                const QRect& knownOpaque, const QTransform& toDevice, int opacity) {
+    const bool opaque = !image.hasAlphaChannel();
+    // The engine mixes an opaque picture put down translucently in another way.
+    if (opaque && opacity != 255) return false;
+    const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+    const QRect area = part.translated(offset) & *bands.clip;
+    if (area.isEmpty()) return true;
+    // The pixels known opaque are copied; the rest blended.
+    const QRect solid = knownOpaque.translated(offset) & area;
+    std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
+    const int stride = static_cast<int>(target.bytesPerLine() / 4);
+    const auto put = [&](int left, int right, int y, bool copied) {
+        if (left >= right) return;
+        const QRect row(left, y, right - left, 1);
+        blendPicture(rowsOf(image, row.translated(-offset)), bandOf(bits, stride, row, 0, 1), opacity,
+                     opaque || copied);
+    };
+    forPictureBands(area.size(), bands.threads, [&](int first, int last) {
+        for (int y = area.top() + first; y < area.top() + last; ++y) {
+            if (y < solid.top() || y > solid.bottom()) {
+                put(area.left(), area.right() + 1, y, false);
+                continue;
+            }
+            put(area.left(), solid.left(), y, false);
+            put(solid.left(), solid.right() + 1, y, true);
+            put(solid.right() + 1, area.right() + 1, y, false);
+        }
+    });
+    return true;
+}
+
+// `part` scaled with smoothing: the engine's bilinear sampling over the
+// pixels the picture covers whole; its edges are drawn by the painter.
+bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, const QImage& image,
+                 const QRect& part, const QTransform& toDevice, int opacity) {
+    if (!painter.testRenderHint(QPainter::Antialiasing)) return false;
+    // The inverse as the engine takes it, nudged to round the same way.
+    bool invertible = false;
+    const QTransform inverse =
+        (QTransform::fromTranslate(1.0 / kFixedOne, 1.0 / kFixedOne) * toDevice).inverted(&invertible);
+    if (!invertible || !(inverse.m11() * inverse.m11() < 1e4) || !(inverse.m22() * inverse.m22() < 1e4) ||
+        !(inverse.m11() * inverse.m11() > 1 / kFixedOne) ||
+        !(inverse.m22() * inverse.m22() > 1 / kFixedOne) || !(std::abs(inverse.dx()) < kMaxFixedCoordinate) ||
+        !(std::abs(inverse.dy()) < kMaxFixedCoordinate))
+        return false;
+    // Below half the width the engine samples with coarser weights.
+    const auto step = static_cast<std::int32_t>(inverse.m11() * kFixedOne);
+    if (step <= 0 || step > 2 * 65536) return false;
+    const QRect clip = *bands.clip;
+    const QRect covered = wholePixelsCovered(toDevice, part, clip);
+    if (covered.isEmpty()) return false;
+    const QRectF area = toDevice.mapRect(QRectF(part)) & QRectF(clip);
+    // Each row's span starts at the picture's first pixel, partly covered or
+    // not, or at the clip.
+    const int spanStart = std::max(static_cast<int>(std::floor(area.left())), clip.left());
+
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(covered.width()));
+    for (int x = covered.left(); x <= covered.right(); ++x) {
+        const int run = spanStart + (x - spanStart) / kSampledRun * kSampledRun;
+        const auto start =
+            static_cast<std::int32_t>((inverse.m11() * (run + 0.5) + inverse.dx()) * kFixedOne) - 32768;
+        columns[static_cast<std::size_t>(x - covered.left())] =
+            start + (x - run) * step - part.left() * 65536;
+    }
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(covered.height()));
+    for (int y = covered.top(); y <= covered.bottom(); ++y)
+        rows[static_cast<std::size_t>(y - covered.top())] =
+            static_cast<std::int32_t>((inverse.m22() * (y + 0.5) + inverse.dy()) * kFixedOne) - 32768 -
+            part.top() * 65536;
+
+    const ConstPixelRows source = rowsOf(image, part);
+    const bool opaque = !image.hasAlphaChannel();
+    std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
+    const int stride = static_cast<int>(target.bytesPerLine() / 4);
+    forPictureBands(covered.size(), bands.threads, [&](int first, int last) {
+        blendBilinear(source, columns.data(), rows.data() + first, bandOf(bits, stride, covered, first, last),
+                      opacity, opaque);
+    });
+
+    const QRegion edges = QRegion(area.toAlignedRect() & clip).subtracted(covered);
+    if (edges.isEmpty()) return true;
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRegion(edges, Qt::IntersectClip);
+    painter.setTransform(toDevice);
+    painter.drawImage(QRectF(part), image, QRectF(part));
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
+                          const QImage& coverage, QImage& masked) {
+    if (!bands.clip || masked.isNull() || masked.format() != QImage::Format_ARGB32_Premultiplied ||
+        picture.size() != masked.size() || coverage.size() != masked.size() ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        coverage.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QImage* target = imageTarget(painter);
+    const QTransform toDevice = painter.transform();
+    const int opacity = opacityLevel(painter);
+    if (!target || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !movedByWholePixels(toDevice) || opacity == 0)
+        return false;
+    const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+    const QRect area = masked.rect().translated(offset) & *bands.clip;
+    // Taken on this thread: writable pixels may detach, which no band may do.
+    auto* const out = reinterpret_cast<std::uint32_t*>(masked.bits());
+    auto* const bits = reinterpret_cast<std::uint32_t*>(target->bits());
+    const int outStride = static_cast<int>(masked.bytesPerLine() / 4);
+    const int stride = static_cast<int>(target->bytesPerLine() / 4);
+    const int width = masked.width();
+    forPictureBands(masked.size(), bands.threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            std::uint32_t* const row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            multiplyRowByCoverage(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)),
+                                  reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), row,
+                                  width);
+            const int deviceRow = y + offset.y();
+            if (deviceRow < area.top() || deviceRow > area.bottom()) continue;
+            const QRect shown(area.left(), deviceRow, area.width(), 1);
+            blendPicture({row + (area.left() - offset.x()), area.width(), 1, outStride},
+                         bandOf(bits, stride, shown, 0, 1), opacity);
+        }
+    });
+    return true;
+}
+
+QRect wholePixelsCovered(const QTransform& toDevice, const QRect& part, const QRect& clip) {
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)) return {};
+    const QRectF area = toDevice.mapRect(QRectF(part));
+    const double left = std::max(std::ceil(area.left()), double(clip.left()));
+    const double top = std::max(std::ceil(area.top()), double(clip.top()));
+    const double right = std::min(std::floor(area.right()), double(clip.right()) + 1);
+    const double bottom = std::min(std::floor(area.bottom()), double(clip.bottom()) + 1);
+    // False for areas that are not numbers, too.
+    if (!(left < right && top < bottom)) return {};
+    return {QPoint(static_cast<int>(left), static_cast<int>(top)),
+            QPoint(static_cast<int>(right) - 1, static_cast<int>(bottom) - 1)};
+}
+
+bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
+                       const QRect& opaque) {
+    if (!bands.clip || image.isNull() || part.isEmpty() || !image.rect().contains(part)) return false;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        return false;
+    QImage* target = imageTarget(painter);
+    if (!target || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform toDevice = painter.transform();
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)) return false;
+    const int opacity = opacityLevel(painter);
+    if (opacity == 0) return false;
+    if (movedByWholePixels(toDevice))
+        return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
+    if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
+    return blendScaled(painter, *target, bands, image, part, toDevice, opacity);
+}
+
+} // namespace platform

@@ -1,0 +1,213 @@
+#include "platform/display/render/PictureDraw.h"
+
+#include "platform/display/render/RenderMask.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// Noise with every alpha from clear to opaque, premultiplied as a picture
+// must be; opaque noise as RGB32.
+QImage noise(int width, int height, std::uint32_t seed, bool opaque) {
+    QImage image(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t alpha = opaque ? 255 : (seed >> 24) % 4 == 0 ? 0 : (seed >> 24);
+            const auto channel = [&](int shift) { return ((seed >> shift) & 0xFF) * alpha / 255; };
+            row[x] = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+        }
+    }
+    return image;
+}
+
+struct Case {
+    std::string name;
+    QTransform toDevice;
+    double opacity = 1;
+    bool opaque = false;
+    bool smooth = true;
+    QRect clip{0, 0, 160, 120};
+    std::optional<QRect> part; // the whole picture when none
+    int threads = 1;
+    QSize picture{53, 41};
+    QSize target{160, 120};
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct Drawn {
+    QImage byQPainter;
+    QImage direct;
+    bool drewDirect = false;
+};
+
+void prepare(QPainter& painter, const Case& c) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
+    painter.setClipRect(c.clip);
+    painter.setTransform(c.toDevice);
+    painter.setOpacity(c.opacity);
+}
+
+Drawn drawBothWays(const Case& c, const QImage& picture) {
+    const QImage under = noise(c.target.width(), c.target.height(), 7, false);
+    const QRect part = c.part.value_or(picture.rect());
+    Drawn drawn{under.copy(), under.copy()};
+    {
+        QPainter painter(&drawn.byQPainter);
+        prepare(painter, c);
+        painter.drawImage(QRectF(part), picture, QRectF(part));
+    }
+    {
+        QPainter painter(&drawn.direct);
+        prepare(painter, c);
+        drawn.drewDirect = drawPictureDirect(painter, {c.clip, c.threads}, picture, part);
+    }
+    return drawn;
+}
+
+QTransform scaled(double sx, double sy, double dx, double dy) {
+    return QTransform(sx, 0, 0, sy, dx, dy);
+}
+
+class PictureDrawTest : public ::testing::TestWithParam<Case> {};
+
+// What the kernels draw is what QPainter draws, byte for byte: scaled up and
+// down, at fractional places whose edges QPainter draws, clipped, cut to a
+// part, translucent, on one core and several.
+TEST_P(PictureDrawTest, GivesQPaintersBytes) {
+    const Case& c = GetParam();
+    const QImage picture = noise(c.picture.width(), c.picture.height(), 3, c.opaque);
+    const Drawn drawn = drawBothWays(c, picture);
+    ASSERT_TRUE(drawn.drewDirect);
+    for (int y = 0; y < drawn.direct.height(); ++y)
+        for (int x = 0; x < drawn.direct.width(); ++x)
+            ASSERT_EQ(drawn.direct.pixel(x, y), drawn.byQPainter.pixel(x, y)) << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PictureDrawTest,
+    ::testing::Values(
+        Case{"MovedByWholePixels", scaled(1, 1, 17, -5)}, Case{"MovedOpaque", scaled(1, 1, 40, 30), 1, true},
+        Case{"MovedTranslucent", scaled(1, 1, 3, 9), 0.6},
+        Case{"MovedUnsmoothed", scaled(1, 1, 3, 9), 1, false, false},
+        Case{"ScaledUp", scaled(2.5, 2.25, 0, 0)}, Case{"ScaledUpOpaque", scaled(3, 2.9, 0, 0), 1, true},
+        Case{"ScaledUpAtFractions", scaled(1.7, 1.3, 5.25, 3.6)},
+        Case{"ScaledDown", scaled(0.61, 0.8, 10.5, 7)}, Case{"StretchedOneWay", scaled(2.9, 0.55, 1, 2)},
+        Case{"Translucent", scaled(1.9, 1.9, 2.5, 2.5), 0.75},
+        Case{"TranslucentOpaque", scaled(1.9, 1.9, 2.5, 2.5), 0.3, true},
+        Case{"Clipped", scaled(2.2, 2.2, -7.3, -3.1), 1, false, true, QRect(20, 15, 70, 50)},
+        Case{"Part", scaled(2.1, 1.8, 4.4, 0), 1, false, true, QRect(0, 0, 160, 120), QRect(10, 5, 20, 30)},
+        Case{"InBands", scaled(3, 2.9, 0.5, 0), 1, false, true, QRect(0, 0, 160, 120), std::nullopt, 4},
+        // Wider than the runs QPainter samples a span in.
+        Case{"Wide", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(0, 0, 5000, 6), std::nullopt, 1,
+             QSize(2000, 3), QSize(5000, 6)},
+        Case{"WideAndClipped", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(700, 0, 4000, 6),
+             std::nullopt, 1, QSize(2000, 3), QSize(5000, 6)}),
+    [](const auto& info) { return info.param.name; });
+
+// Where the kernels would not give QPainter's pixels, nothing is drawn and
+// the caller draws with QPainter.
+TEST(PictureDraw, LeavesToQPainterWhatItsKernelsDoNotDraw) {
+    const QImage picture = noise(20, 20, 5, false);
+    const Case refused[] = {
+        {"Turned", QTransform().rotate(30)},
+        {"Mirrored", scaled(-2, 2, 60, 0)},
+        {"ScaledWithoutSmoothing", scaled(2, 2, 0, 0), 1, false, false},
+        {"ShrunkBelowHalf", scaled(0.4, 1, 0, 0)},
+        {"MovedByAFraction", scaled(1, 1, 0.5, 0), 1, false, false},
+        {"OpaqueMovedTranslucent", scaled(1, 1, 2, 2), 0.5, true},
+    };
+    for (const Case& c : refused) {
+        const QImage source = c.opaque ? noise(20, 20, 5, true) : picture;
+        const Drawn drawn = drawBothWays(c, source);
+        EXPECT_FALSE(drawn.drewDirect) << c.name;
+        EXPECT_EQ(drawn.direct, noise(160, 120, 7, false)) << c.name;
+    }
+    QImage target = noise(160, 120, 7, false);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    EXPECT_FALSE(drawPictureDirect(painter, {target.rect(), 1}, picture, picture.rect()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    EXPECT_FALSE(drawPictureDirect(painter, {std::nullopt, 1}, picture, picture.rect()));
+    painter.end();
+    QImage scaledDevice = noise(160, 120, 7, false);
+    scaledDevice.setDevicePixelRatio(2);
+    QPainter onScaled(&scaledDevice);
+    EXPECT_FALSE(drawPictureDirect(onScaled, {scaledDevice.rect(), 1}, picture, picture.rect()));
+}
+
+// Pixels said to be opaque are copied, the rest of the picture blended.
+TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
+    QImage picture = noise(40, 30, 9, false);
+    const QRect opaque(5, 4, 20, 12);
+    for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+        for (int x = opaque.left(); x <= opaque.right(); ++x)
+            picture.setPixel(x, y, picture.pixel(x, y) | 0xFF000000u);
+    for (const QRect& clip : {QRect(0, 0, 160, 120), QRect(20, 15, 12, 40)}) {
+        const Case c{"KnownOpaque", scaled(1, 1, 11, 7), 1, false, true, clip};
+        Drawn drawn = drawBothWays(c, picture);
+        QImage direct = noise(160, 120, 7, false);
+        {
+            QPainter painter(&direct);
+            prepare(painter, c);
+            ASSERT_TRUE(drawPictureDirect(painter, {c.clip, 1}, picture, picture.rect(), opaque));
+        }
+        EXPECT_EQ(direct, drawn.byQPainter);
+    }
+}
+
+// Masking a picture while putting it down gives the masked picture that
+// multiplyByCoverage makes, drawn as QPainter draws it; outside the clip the
+// picture is still masked whole.
+TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
+    const QImage picture = noise(70, 50, 21, false);
+    const QImage coverage = noise(70, 50, 22, false);
+    QImage expectedMasked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    multiplyByCoverage(picture, coverage, expectedMasked);
+    for (const Case& c :
+         {Case{"Whole", scaled(1, 1, 30, 20), 1}, Case{"Faded", scaled(1, 1, -9, 4), 0.4},
+          Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 30, 25), {}, 4}}) {
+        const Drawn drawn = drawBothWays(c, expectedMasked);
+        QImage direct = noise(160, 120, 7, false);
+        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&direct);
+            prepare(painter, c);
+            ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, masked))
+                << c.name;
+        }
+        EXPECT_EQ(masked, expectedMasked) << c.name;
+        EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+    }
+    QImage target = noise(160, 120, 7, false);
+    QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setTransform(scaled(2, 2, 0, 0));
+    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, coverage, masked));
+}
+
+TEST(PictureDraw, CoversTheWholePixelsInsideTheClip) {
+    const QRect part(0, 0, 10, 10);
+    EXPECT_EQ(wholePixelsCovered(scaled(1.5, 2, 0.5, 1.25), part, QRect(0, 0, 100, 100)),
+              QRect(1, 2, 14, 19));
+    EXPECT_EQ(wholePixelsCovered(scaled(2, 2, 0, 0), part, QRect(5, 0, 10, 8)), QRect(5, 0, 10, 8));
+    EXPECT_TRUE(wholePixelsCovered(QTransform().rotate(10), part, QRect(0, 0, 100, 100)).isEmpty());
+    EXPECT_TRUE(wholePixelsCovered(scaled(0.05, 1, 0.5, 0), part, QRect(0, 0, 100, 100)).isEmpty());
+}
+
+} // namespace
