@@ -25,6 +25,7 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     case platform::StandardKey::None:
         break;
     }
+    if (key.ctrlKey && key.shiftKey && !key.altKey && key.keyCode == 'S') return Shortcut::Export;
     if (key.ctrlKey || key.altKey) return Shortcut::None;
     switch (key.keyCode) {
     case 'C':

@@ -37,6 +37,7 @@ public:
         None,
         Open,
         Save,
+        Export,
         Undo,
         Redo,
         ColorTool,

@@ -62,6 +62,7 @@ void SaveMenuMediator::onRegister() {
     if (_tracker) _tracker->pageView(kPageView);
 
     if (platform::Stage* stage = view().stage()) {
+        _exportOpener = std::make_unique<ExportOpener>(_model, eventBus(), view(), contextView());
         _stageListeners.push_back(stage->connect<platform::KeyboardEvent>(
             platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKeyDown(key); }));
         _stageListeners.push_back(stage->connect<platform::FileDropEvent>(
@@ -101,6 +102,7 @@ void SaveMenuMediator::onOpenClicked() {
 }
 
 void SaveMenuMediator::onSaveClicked() {
+    if (_exportOpener && _exportOpener->takeLongPressClick()) return;
     if (_saveFlow) _saveFlow->open();
 }
 
@@ -121,6 +123,7 @@ void SaveMenuMediator::onKeyDown(const platform::KeyboardEvent& key) {
                                                                   {Shortcut::Save, bar.saveButton().get()},
                                                                   {Shortcut::Undo, bar.undoButton().get()},
                                                                   {Shortcut::Redo, bar.redoButton().get()}};
+    if (_exportOpener) _exportOpener->onKeyDown(key);
     const Shortcut pressed = KeyboardShortcuts::shortcutFor(key, contextView());
     for (const auto& [shortcut, button] : buttons)
         if (shortcut == pressed) bar.trigger(*button);

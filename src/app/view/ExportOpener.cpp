@@ -1,0 +1,46 @@
+#include "app/view/ExportOpener.h"
+
+#include "app/view/KeyboardShortcuts.h"
+#include "app/view/SaveMenu.h"
+#include "platform/display/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
+
+namespace app {
+
+ExportOpener::ExportOpener(std::shared_ptr<MainModel> model, platform::EventDispatcher& bus, SaveMenu& bar,
+                           const platform::DisplayObject& root)
+    : _flow(std::move(model), bus)
+    , _bar(bar)
+    , _root(root) {
+    using platform::MouseEvent;
+    _listeners.push_back(
+        bar.saveButton()->connect(MouseEvent::MOUSE_DOWN, [this](platform::Event&) { onPress(); }));
+    if (platform::Stage* stage = bar.stage())
+        _listeners.push_back(stage->connect(MouseEvent::MOUSE_UP, [this](platform::Event&) { _press = {}; }));
+}
+
+ExportOpener::~ExportOpener() = default;
+
+void ExportOpener::onKeyDown(const platform::KeyboardEvent& key) {
+    if (KeyboardShortcuts::shortcutFor(key, _root) == KeyboardShortcuts::Shortcut::Export) _flow.open();
+}
+
+bool ExportOpener::takeLongPressClick() {
+    return std::exchange(_longPressed, false);
+}
+
+void ExportOpener::onPress() {
+    _longPressed = false;
+    platform::Scheduler& scheduler = platform::Runtime::current()->scheduler();
+    _press = platform::ScopedTimer(scheduler, scheduler.setTimeout([this] { onLongPress(); }, kLongPressMs));
+}
+
+void ExportOpener::onLongPress() {
+    if (!KeyboardShortcuts::reachable(*_bar.saveButton(), _bar)) return;
+    _longPressed = true;
+    _flow.open();
+}
+
+} // namespace app
