@@ -79,7 +79,8 @@ void ExportImageCommand::execute() {
     platform::DeviceServices::FileToWrite request;
     request.title = DIALOG_TITLE;
     request.folder = startFolder();
-    request.proposedName = proposedName(_model->currentImage);
+    // A sample's name would say nothing of the picture: only a file the user picked names it.
+    request.proposedName = proposedName(_source ? _source->file : QString());
     request.nameFilters = {QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
                            QStringLiteral("WebP image (*.webp)")};
     request.defaultSuffix = QStringLiteral("png");

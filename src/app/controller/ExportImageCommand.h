@@ -47,7 +47,8 @@ public:
     // Where the file dialog opens: the last export's folder while it exists,
     // else the user's pictures folder, else home.
     static QString startFolder();
-    // The photo's base name + "-splash" + ".png".
+    // The photo's base name + "-splash" + ".png"; "picture-splash.png"
+    // for a photo without a file.
     static QString proposedName(const QString& photoFile);
 
 protected:

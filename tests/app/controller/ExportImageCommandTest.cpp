@@ -141,6 +141,7 @@ TEST_F(ExportImageCommandTest, CtrlShiftSAndReturnExportThePhotoAtItsOwnSizeWith
     runExport();
 
     EXPECT_EQ(device.calls().decodeShorterSides.back(), 0); // the file decoded again, whole
+    EXPECT_EQ(device.calls().filesToWrite.back().proposedName, QStringLiteral("lines-splash.png"));
     const QImage exported = readPicture(file(QStringLiteral("out.png")));
     ASSERT_EQ(exported.size(), QSize(4000, 3000));
     for (const int x : {101, 1901, 3701})
@@ -258,6 +259,7 @@ TEST_F(ExportImageCommandTest, TheLastFolderIsWhereTheNextExportStartsAlsoInTheN
     ASSERT_EQ(device.calls().filesToWrite.size(), 1u);
     EXPECT_EQ(device.calls().filesToWrite[0].title, QStringLiteral("Export"));
     EXPECT_EQ(device.calls().filesToWrite[0].folder, pictures.path());
+    EXPECT_EQ(device.calls().filesToWrite[0].proposedName, QStringLiteral("picture-splash.png"));
 
     exportTo(QDir(chosen.path()).filePath(QStringLiteral("y.png")), {400, 300});
     ASSERT_EQ(device.calls().filesToWrite.size(), 2u);
