@@ -17,6 +17,9 @@ ExportOpener::ExportOpener(std::shared_ptr<MainModel> model, platform::EventDisp
     using platform::MouseEvent;
     _listeners.push_back(
         bar.saveButton()->connect(MouseEvent::MOUSE_DOWN, [this](platform::Event&) { onPress(); }));
+    _listeners.push_back(bar.saveButton()->connect(MouseEvent::RIGHT_CLICK, [this](platform::Event&) {
+        if (KeyboardShortcuts::reachable(*_bar.saveButton(), _bar)) _flow.open();
+    }));
     if (platform::Stage* stage = bar.stage())
         _listeners.push_back(stage->connect(MouseEvent::MOUSE_UP, [this](platform::Event&) { _press = {}; }));
 }
@@ -27,20 +30,13 @@ void ExportOpener::onKeyDown(const platform::KeyboardEvent& key) {
     if (KeyboardShortcuts::shortcutFor(key, _root) == KeyboardShortcuts::Shortcut::Export) _flow.open();
 }
 
-bool ExportOpener::takeLongPressClick() {
-    return std::exchange(_longPressed, false);
-}
-
 void ExportOpener::onPress() {
-    _longPressed = false;
     platform::Scheduler& scheduler = platform::Runtime::current()->scheduler();
     _press = platform::ScopedTimer(scheduler, scheduler.setTimeout([this] { onLongPress(); }, kLongPressMs));
 }
 
 void ExportOpener::onLongPress() {
-    if (!KeyboardShortcuts::reachable(*_bar.saveButton(), _bar)) return;
-    _longPressed = true;
-    _flow.open();
+    if (KeyboardShortcuts::reachable(*_bar.saveButton(), _bar)) _flow.open();
 }
 
 } // namespace app

@@ -17,9 +17,10 @@ namespace app {
 class MainModel;
 class SaveMenu;
 
-// The desktop's ways to the export dialog, kept together: Ctrl+Shift+S, and
-// a long press on the action bar's save button (a press held for
-// kLongPressMs). The release that ends a long press is no save.
+// The desktop's ways to the export dialog, kept together: Ctrl+Shift+S, a
+// right-click on the action bar's save button, and a long press on it (a
+// press held for kLongPressMs). The release that ends a long press lands on
+// the dialog's overlay, so it is no click of save.
 class ExportOpener {
 public:
     static constexpr double kLongPressMs = 600;
@@ -31,10 +32,6 @@ public:
 
     // Opens the dialog for Ctrl+Shift+S when the bars could take a key now.
     void onKeyDown(const platform::KeyboardEvent& key);
-    // Whether a click of the save button is the end of a long press, which
-    // already opened the export dialog (asked once per click).
-    bool takeLongPressClick();
-
     const ExportDialogFlow& flow() const { return _flow; }
 
 private:
@@ -45,7 +42,6 @@ private:
     SaveMenu& _bar;
     const platform::DisplayObject& _root;
     platform::ScopedTimer _press;
-    bool _longPressed = false;
     std::vector<platform::ListenerConnection> _listeners;
 };
 

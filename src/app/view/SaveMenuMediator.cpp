@@ -102,7 +102,6 @@ void SaveMenuMediator::onOpenClicked() {
 }
 
 void SaveMenuMediator::onSaveClicked() {
-    if (_exportOpener && _exportOpener->takeLongPressClick()) return;
     if (_saveFlow) _saveFlow->open();
 }
 

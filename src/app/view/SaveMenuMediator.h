@@ -26,7 +26,7 @@ class MainModel;
 // starts the save dialog; the save, undo and redo buttons are available only
 // when the model has something for them. On the desktop the keys Open, Save,
 // Undo and Redo act as the buttons, and a photo file dropped on the window
-// opens as the open button's pick; Ctrl+Shift+S and a long press on save
+// opens as the open button's pick; Ctrl+Shift+S, a right-click and a long press on save
 // open the export dialog (ExportOpener).
 class SaveMenuMediator : public platform::ViewMediator<SaveMenu> {
 public:
