@@ -7,6 +7,7 @@
 #include "platform/raster/BoxBlur.h"
 #include "platform/raster/ColorMatrix.h"
 #include "platform/raster/GuidedMask.h"
+#include "platform/raster/PixelCopy.h"
 #include "platform/raster/Resample.h"
 
 #include <algorithm>
@@ -33,16 +34,6 @@ constexpr std::int64_t kMinRowsPerThread = 32;
 
 platform::ConstPixelRows rowsOf(const Bitmap& bitmap, int first, int count) {
     return {bitmap.scanLine(first), bitmap.width(), count, bitmap.pixelsPerLine()};
-}
-
-bool allOpaque(const Bitmap& photo) {
-    std::uint32_t alphas = 0xFF000000u;
-    for (int y = 0; y < photo.height(); ++y) {
-        const std::uint32_t* row = photo.scanLine(y);
-        for (int x = 0; x < photo.width(); ++x)
-            alphas &= row[x];
-    }
-    return (alphas & 0xFF000000u) == 0xFF000000u;
 }
 
 // One axis of a bilinear stretch with pixel centres aligned: the two source
@@ -176,7 +167,7 @@ Rendered ExportRender::render(Inputs inputs, QSize size) {
             return Rendered::failure(QStringLiteral("the photo could not be scaled: ") + scaled.error());
         photo = std::move(scaled).value();
     }
-    const bool opaque = allOpaque(*photo);
+    const bool opaque = platform::isOpaque(*photo);
 
     Plane levels = maskAt(*photo, *inputs.mask, inputs.refineEdges);
     if (!levels) return Rendered::failure(QStringLiteral("no memory for the mask: ") + levels.error());

@@ -1,5 +1,6 @@
 #include "app/dialogs/ExportDialog.h"
 
+#include "app/dialogs/EntryKeys.h"
 #include "app/dialogs/SaveDialog.h"
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
@@ -18,33 +19,8 @@
 #include <cmath>
 
 namespace app {
-namespace {
 
 using platform::Keyboard;
-
-bool isDigitKey(const platform::KeyboardEvent& key) {
-    // A digit key that types something else (shifted, on some layouts) is no digit.
-    return key.keyCode >= Keyboard::NUMBER_0 && key.keyCode <= Keyboard::NUMBER_9 &&
-           (key.charCode == 0 || (key.charCode >= u'0' && key.charCode <= u'9'));
-}
-
-bool isEditingKey(std::uint32_t keyCode) {
-    switch (keyCode) {
-    case Keyboard::BACKSPACE:
-    case Keyboard::DELETE:
-    case Keyboard::LEFT:
-    case Keyboard::RIGHT:
-    case Keyboard::UP:
-    case Keyboard::DOWN:
-    case Keyboard::HOME:
-    case Keyboard::END:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 QSize ExportDialog::largestSize(QSize photoSize) {
     const std::int64_t w = std::max(1, photoSize.width());
@@ -185,7 +161,7 @@ void ExportDialog::onKey(platform::KeyboardEvent& key) {
     const auto* target = key.target();
     const bool inEntry =
         target == _widthText.get() || target == _heightText.get() || target == _qualityText.get();
-    if (inEntry && (isDigitKey(key) || isEditingKey(key.keyCode))) return;
+    if (inEntry && (EntryKeys::isDigit(key) || EntryKeys::isEditing(key.keyCode))) return;
     switch (key.keyCode) {
     case Keyboard::ENTER:
         pressButton(EXPORT_LABEL);

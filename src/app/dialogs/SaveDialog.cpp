@@ -1,5 +1,6 @@
 #include "app/dialogs/SaveDialog.h"
 
+#include "app/dialogs/EntryKeys.h"
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -18,34 +19,8 @@
 #include <limits>
 
 namespace app {
-namespace {
 
 using platform::Keyboard;
-
-bool isDigitKey(const platform::KeyboardEvent& key) {
-    // A digit key that types something else (shifted, on some layouts) is no digit.
-    return key.keyCode >= Keyboard::NUMBER_0 && key.keyCode <= Keyboard::NUMBER_9 &&
-           (key.charCode == 0 || (key.charCode >= u'0' && key.charCode <= u'9'));
-}
-
-// The keys that edit an entry as in any text field.
-bool isEditingKey(std::uint32_t keyCode) {
-    switch (keyCode) {
-    case Keyboard::BACKSPACE:
-    case Keyboard::DELETE:
-    case Keyboard::LEFT:
-    case Keyboard::RIGHT:
-    case Keyboard::UP:
-    case Keyboard::DOWN:
-    case Keyboard::HOME:
-    case Keyboard::END:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
     // floor(n / d + 1/2) for d > 0, in integers.
@@ -221,7 +196,7 @@ void SaveDialog::pressButton(const QString& label) {
 void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
     const bool inWidth = key.target() == _widthText.get();
     if (!inWidth && key.target() != _heightText.get()) return;
-    if (isDigitKey(key) || isEditingKey(key.keyCode)) return;
+    if (EntryKeys::isDigit(key) || EntryKeys::isEditing(key.keyCode)) return;
     key.stopPropagation();
     key.preventDefault();
     switch (key.keyCode) {
