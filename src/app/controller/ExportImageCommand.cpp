@@ -69,7 +69,7 @@ void ExportImageCommand::execute() {
     }
     auto plane = platform::AlphaPlane::create(softened->width(), softened->height());
     if (!plane) {
-        fail(plane.error());
+        fail(Step::Render, plane.error());
         return;
     }
     _mask = std::move(plane).value();
@@ -107,7 +107,8 @@ void ExportImageCommand::onPath(std::optional<QString> path) {
     // 1200 pixels on its shorter side.
     device()->decode(*_source, 0, [self](platform::DecodeResult result) {
         if (!result.ok()) {
-            self->fail(QStringLiteral("the photo could not be read again (%1)").arg(result.error.text));
+            self->fail(Step::Decode,
+                       QStringLiteral("the photo could not be read again (%1)").arg(result.error.text));
             return;
         }
         self->onPhoto(std::move(result.bitmap));
@@ -132,7 +133,7 @@ void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
     auto rendered = ExportRender::render(std::move(inputs), size);
     _mask = platform::AlphaPlane();
     if (!rendered) {
-        fail(rendered.error());
+        fail(Step::Render, rendered.error());
         return;
     }
     platform::BitmapPtr picture = std::move(rendered).value();
@@ -144,14 +145,14 @@ void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
     auto encoded = platform::PictureEncoder::encode(*picture, options);
     picture.reset();
     if (!encoded) {
-        fail(QStringLiteral("it could not be encoded (%1)").arg(encoded.error()));
+        fail(Step::Encode, QStringLiteral("it could not be encoded (%1)").arg(encoded.error()));
         return;
     }
     const WriteStatus written = WholeFileWriter::write(_path, encoded.value());
     if (!written) {
-        fail(written.kind() == WriteStatus::Failure::NoRoom
-                 ? QStringLiteral("the disk is full (%1)").arg(written.error())
-                 : written.error());
+        const bool full = written.kind() == WriteStatus::Failure::NoRoom;
+        fail(full ? Step::DiskFull : Step::Write,
+             full ? QStringLiteral("the disk is full (%1)").arg(written.error()) : written.error());
         return;
     }
     _tracker->pageView(PAGE_VIEW);
@@ -184,9 +185,11 @@ QByteArray ExportImageCommand::exifFor(QSize size) const {
     return std::move(rewritten).value();
 }
 
-void ExportImageCommand::fail(const QString& reason) {
+void ExportImageCommand::fail(Step step, const QString& reason) {
     qWarning().noquote() << "[ExportImageCommand] Export failed:" << reason;
-    _tracker->error(ERROR_REPORT, reason);
+    // The reason names the user's files and folders: the report says only the step.
+    static const char* const steps[] = {"decode", "render", "encode", "disk full", "write"};
+    _tracker->error(ERROR_REPORT, QString::fromLatin1(steps[static_cast<int>(step)]));
     LoadingOverlayEvent hide(LoadingOverlayEvent::HIDE);
     dispatch(hide);
     auto dialog = std::make_shared<SimpleDialog>();

@@ -60,7 +60,9 @@ private:
     void exportPicture(platform::BitmapPtr photo);
     // The EXIF to go along, made fit for the picture; empty for none.
     QByteArray exifFor(QSize size) const;
-    void fail(const QString& reason);
+    enum class Step { Decode, Render, Encode, DiskFull, Write };
+    // Tells the user why, in a dialog, reports the step that failed and ends the command.
+    void fail(Step step, const QString& reason);
     void finish();
 
     std::shared_ptr<MainModel> _model;

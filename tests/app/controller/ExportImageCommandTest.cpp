@@ -10,6 +10,7 @@
 #include "platform/codec/PhotoExif.h"
 #include "platform/events/Keyboard.h"
 #include "support/FullDisk.h"
+#include "support/LogCapture.h"
 #include "support/SaveAppTestSupport.h"
 #include "support/TiffBuilder.h"
 
@@ -276,7 +277,11 @@ TEST_F(ExportImageCommandTest, AWriteThatFailsLeavesNoFileAndSaysWhy) {
     loadPhoto(save_test::makePhoto(1600, 1200));
     {
         support::FullDisk full(support::FullDiskKind::SilentShortWrite);
+        support::LogCapture log;
         exportTo(file(QStringLiteral("full.png")), {800, 600});
+        // The report says what failed, never where the user keeps files.
+        EXPECT_EQ(log.startingWith(QStringLiteral("[Analytics] Error: ")),
+                  QStringList{QStringLiteral("[Analytics] Error: Export Error disk full")});
     }
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("full.png"))));
     EXPECT_TRUE(
