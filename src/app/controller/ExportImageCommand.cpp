@@ -1,20 +1,15 @@
 #include "app/controller/ExportImageCommand.h"
 
-#include "app/controller/ExportRender.h"
+#include "app/controller/ExportJob.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/LoadingOverlayEvent.h"
 #include "app/events/ToasterEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/KeyValueFile.h"
-#include "app/lib/utils/WholeFileWriter.h"
 #include "app/model/MainModel.h"
-#include "platform/codec/ExportExif.h"
-#include "platform/codec/PhotoExif.h"
 #include "platform/codec/PictureEncoder.h"
-#include "platform/core/RegularFile.h"
 #include "platform/display/BitmapView.h"
-#include "platform/display/Runtime.h"
 #include "platform/framework/Injector.h"
 
 #include <QDebug>
@@ -26,10 +21,6 @@ namespace {
 
 platform::DeviceServices* device() {
     return platform::DeviceServices::current();
-}
-
-platform::Scheduler& scheduler() {
-    return platform::Runtime::current()->scheduler();
 }
 
 bool isFolder(const QString& path) {
@@ -100,7 +91,7 @@ void ExportImageCommand::onPath(std::optional<QString> path) {
 
     auto self = std::static_pointer_cast<ExportImageCommand>(shared_from_this());
     if (!_source) {
-        onPhoto(_model->sourceData());
+        exportPicture(_model->sourceData());
         return;
     }
     // The photo again, at its own size: the model holds only a copy at most
@@ -111,48 +102,30 @@ void ExportImageCommand::onPath(std::optional<QString> path) {
                        QStringLiteral("the photo could not be read again (%1)").arg(result.error.text));
             return;
         }
-        self->onPhoto(std::move(result.bitmap));
+        self->exportPicture(std::move(result.bitmap));
     });
 }
 
-void ExportImageCommand::onPhoto(platform::BitmapPtr photo) {
+void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
+    auto job = std::make_shared<ExportJob>();
+    job->photo = std::move(photo);
+    job->look = {_model->currentFilter(), _model->currentContrast(),
+                 _model->currentColor(),  _model->currentTint(),
+                 _model->calculatedBlur,  _model->workingData ? _model->workingData->width() : 1};
+    job->mask = std::move(_mask);
+    job->size = QSize(event().width, event().height);
+    job->path = _path;
+    job->quality = event().quality;
+    job->keepLocation = event().keepLocation;
+    job->source = _source;
+    // Seconds of work for a large photo: the app keeps painting its notice meanwhile.
     auto self = std::static_pointer_cast<ExportImageCommand>(shared_from_this());
-    scheduler().setTimeout(
-        [self, photo = std::move(photo)]() mutable { self->exportPicture(std::move(photo)); },
-        kRenderDelayMs);
+    device()->runInBackground([job] { job->run(); }, [self, job] { self->onWritten(*job); });
 }
 
-void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
-    const QSize size(event().width, event().height);
-    ExportRender::Inputs inputs;
-    inputs.photo = std::move(photo);
-    inputs.look = {_model->currentFilter(), _model->currentContrast(),
-                   _model->currentColor(),  _model->currentTint(),
-                   _model->calculatedBlur,  _model->workingData ? _model->workingData->width() : 1};
-    inputs.mask = &_mask;
-    auto rendered = ExportRender::render(std::move(inputs), size);
-    _mask = platform::AlphaPlane();
-    if (!rendered) {
-        fail(Step::Render, rendered.error());
-        return;
-    }
-    platform::BitmapPtr picture = std::move(rendered).value();
-
-    platform::PictureEncoder::Options options;
-    options.format = platform::PictureEncoder::formatOf(_path);
-    options.quality = std::clamp(event().quality, 1, 100);
-    options.exif = exifFor(size);
-    auto encoded = platform::PictureEncoder::encode(*picture, options);
-    picture.reset();
-    if (!encoded) {
-        fail(Step::Encode, QStringLiteral("it could not be encoded (%1)").arg(encoded.error()));
-        return;
-    }
-    const WriteStatus written = WholeFileWriter::write(_path, encoded.value());
-    if (!written) {
-        const bool full = written.kind() == WriteStatus::Failure::NoRoom;
-        fail(full ? Step::DiskFull : Step::Write,
-             full ? QStringLiteral("the disk is full (%1)").arg(written.error()) : written.error());
+void ExportImageCommand::onWritten(const ExportJob& job) {
+    if (job.failedStep) {
+        fail(*job.failedStep, job.reason);
         return;
     }
     _tracker->pageView(PAGE_VIEW);
@@ -161,28 +134,6 @@ void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
     ToasterEvent toast(ToasterEvent::SHOW_TOAST, DONE_TOAST.arg(QDir::toNativeSeparators(_path)));
     dispatch(toast);
     finish();
-}
-
-QByteArray ExportImageCommand::exifFor(QSize size) const {
-    if (!_source) return {};
-    platform::RegularFile::Read read;
-    QByteArrayView file = _source->data;
-    if (file.isEmpty()) {
-        read = platform::RegularFile::read(_source->file, kMaxExifFileBytes);
-        if (!read.ok()) {
-            qDebug().noquote() << "[ExportImageCommand] No EXIF carried:" << read.reason;
-            return {};
-        }
-        file = read.bytes;
-    }
-    const QByteArrayView tiff = platform::PhotoExif::tiffIn(file);
-    if (tiff.isEmpty()) return {};
-    auto rewritten = platform::ExportExif::rewrite(tiff, {size, event().keepLocation});
-    if (!rewritten) {
-        qDebug().noquote() << "[ExportImageCommand] The photo's EXIF is not carried:" << rewritten.error();
-        return {};
-    }
-    return std::move(rewritten).value();
 }
 
 void ExportImageCommand::fail(Step step, const QString& reason) {

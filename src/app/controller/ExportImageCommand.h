@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controller/ExportJob.h"
 #include "app/events/ExportImageEvent.h"
 #include "platform/core/Result.h"
 #include "platform/device/DeviceServices.h"
@@ -20,10 +21,10 @@ class MainModel;
 // Exports the edit at the size the request names: asks where the file goes
 // (the native dialog "Export", opened in the last export's folder), decodes
 // the photo file again at its own resolution (a photo with no file behind it
-// is rendered from the model's copy), renders it (ExportRender, the mask's
-// edges refined along the photo's), encodes it in the format the name's
-// extension says with the photo's EXIF (PictureEncoder) and writes the file
-// whole or not at all. A toast names the file written; a failure says why
+// is rendered from the model's copy), then on a worker thread (ExportJob)
+// renders it with the mask's edges refined along the photo's, encodes it in
+// the format the name's extension says with the photo's EXIF and writes the
+// file whole or not at all. A toast names the file written; a failure says why
 // in a dialog, and no file is left. Held from execute() until it ends.
 class ExportImageCommand : public platform::EventCommand<ExportImageEvent> {
 public:
@@ -35,10 +36,6 @@ public:
     static inline const QString FAILURE_MESSAGE = QStringLiteral("The picture could not be exported: %1");
     static inline const QString PAGE_VIEW = QStringLiteral("export");
     static inline const QString ERROR_REPORT = QStringLiteral("Export Error");
-    // Time for the progress notice to be painted before the render holds the thread.
-    static constexpr double kRenderDelayMs = 50;
-    // The largest photo file whose EXIF is looked for.
-    static constexpr std::int64_t kMaxExifFileBytes = 256 << 20;
     static constexpr int kFailureDialogWidth = 420;
     static constexpr int kFailureDialogHeight = 190;
 
@@ -56,11 +53,10 @@ protected:
 
 private:
     void onPath(std::optional<QString> path);
-    void onPhoto(platform::BitmapPtr photo);
+    // Hands the rest to an ExportJob on a worker thread.
     void exportPicture(platform::BitmapPtr photo);
-    // The EXIF to go along, made fit for the picture; empty for none.
-    QByteArray exifFor(QSize size) const;
-    enum class Step { Decode, Render, Encode, DiskFull, Write };
+    void onWritten(const ExportJob& job);
+    using Step = ExportJob::Step;
     // Tells the user why, in a dialog, reports the step that failed and ends the command.
     void fail(Step step, const QString& reason);
     void finish();

@@ -288,6 +288,17 @@ void DesktopDeviceServices::decode(MediaPromise picture, int minShorterSide, Dec
     _workers.start(job);
 }
 
+void DesktopDeviceServices::runInBackground(std::function<void()> work, std::function<void()> done) {
+    auto* job = QRunnable::create([inbox = _inbox, alive = std::weak_ptr<Pending>(_pending),
+                                   work = std::move(work), done = std::move(done)] {
+        work();
+        inbox->post([alive, done] {
+            if (alive.lock()) done();
+        });
+    });
+    _workers.start(job);
+}
+
 // ---- Pictures out ---------------------------------------------------------------------
 
 void DesktopDeviceServices::addToCameraRoll(BitmapPtr, StatusCallback done) {

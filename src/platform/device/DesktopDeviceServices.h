@@ -62,6 +62,8 @@ public:
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
+    void runInBackground(std::function<void()> work, std::function<void()> done) override;
+
     bool cameraRollSupported() const override { return false; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;
     void exportToSavedPhotos(BitmapPtr bitmap, int jpegQuality, StatusCallback done) override;

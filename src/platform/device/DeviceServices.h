@@ -144,6 +144,11 @@ public:
     void decode(MediaPromise picture, DecodeCallback done) { decode(std::move(picture), 0, std::move(done)); }
     static constexpr std::int64_t kMaxDecodePixels = 100'000'000;
 
+    // ---- Long work ----------------------------------------------------------------------
+    // Runs `work` off the UI thread, then `done` on it. `work` must touch
+    // nothing the UI thread uses meanwhile; it gets what it needs captured.
+    virtual void runInBackground(std::function<void()> work, std::function<void()> done) = 0;
+
     // ---- Pictures out ----------------------------------------------------------------
     // The device's camera roll (the system's picture gallery).
     virtual bool cameraRollSupported() const = 0;

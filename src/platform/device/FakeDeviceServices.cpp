@@ -121,6 +121,11 @@ bool FakeDeviceServices::finishDecode(DecodeResult result) {
     return true;
 }
 
+void FakeDeviceServices::runInBackground(std::function<void()> work, std::function<void()> done) {
+    work();
+    deliver(std::move(done));
+}
+
 void FakeDeviceServices::addToCameraRoll(BitmapPtr bitmap, StatusCallback done) {
     _calls.cameraRoll.push_back(std::move(bitmap));
     deliver([done = std::move(done), status = nextStatus(answers.cameraRollAnswers)] { done(status); });

@@ -93,6 +93,9 @@ public:
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
+    // The work at once, on the calling thread; `done` as any answer is delivered.
+    void runInBackground(std::function<void()> work, std::function<void()> done) override;
+
     bool cameraRollSupported() const override { return answers.cameraRoll; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;
     void exportToSavedPhotos(BitmapPtr bitmap, int jpegQuality, StatusCallback done) override;

@@ -98,8 +98,9 @@ protected:
         runExport();
     }
     void runExport() {
-        for (int i = 0; i < 4; ++i)
-            stage.advance(ExportImageCommand::kRenderDelayMs);
+        // The file dialog's answer, the decode's, the job's.
+        for (int i = 0; i < 3; ++i)
+            stage.advance(0);
     }
 
     QString file(const QString& name) const { return QDir(desktop.path()).filePath(name); }
