@@ -9,11 +9,9 @@
 //
 //   bench_export [--large]   (--large adds a 100 MP export, all cores)
 
-#include "app/controller/ExportRender.h"
+#include "app/controller/ExportJob.h"
 #include "app/data/FilterTypes.h"
-#include "app/lib/utils/WholeFileWriter.h"
 #include "platform/codec/JpegWriter.h"
-#include "platform/codec/PictureEncoder.h"
 #include "platform/core/ParallelBands.h"
 #include "platform/device/ImageDecoder.h"
 #include "platform/raster/AlphaPlane.h"
@@ -80,16 +78,16 @@ platform::AlphaPlane paintedMask() {
     return softened;
 }
 
-// One export in a child process: time and peak above the child's start.
-Figures exportInChild(const QString& photoFile, const QString& outFile, platform::PictureFormat format,
-                      int cores) {
+// One export in a child process, the app's own job from the decode on: time
+// and peak above the child's start.
+Figures exportInChild(const QString& photoFile, const QString& outFile, int cores) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
         if (cores > 0) useCores(cores);
-        const platform::AlphaPlane mask = paintedMask();
+        platform::AlphaPlane mask = paintedMask();
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
         const std::int64_t restingKb = statusKb("VmRSS:");
         const auto start = Clock::now();
@@ -97,19 +95,17 @@ Figures exportInChild(const QString& photoFile, const QString& outFile, platform
             platform::ImageDecoder::decode(platform::MediaPromise::fromFile(photoFile));
         Figures figures;
         if (decoded.ok()) {
-            const QSize size(decoded.bitmap->width(), decoded.bitmap->height());
-            app::ExportRender::Inputs inputs;
-            inputs.photo = std::move(decoded.bitmap);
-            inputs.look = {app::FilterTypes::NORMAL, 0.5, 0.5, 0, 0, kMaskWidth};
-            inputs.mask = &mask;
-            auto picture = app::ExportRender::render(std::move(inputs), size);
-            if (picture) {
-                auto bytes = platform::PictureEncoder::encode(**picture, {format, 92, {}});
-                picture.value().reset();
-                if (bytes && app::WholeFileWriter::write(outFile, bytes.value()).ok()) {
-                    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                    figures.peakMb = double(statusKb("VmHWM:") - restingKb) / 1024;
-                }
+            app::ExportJob job;
+            job.size = QSize(decoded.bitmap->width(), decoded.bitmap->height());
+            job.photo = std::move(decoded.bitmap);
+            job.look = {app::FilterTypes::NORMAL, 0.5, 0.5, 0, 0, kMaskWidth};
+            job.mask = std::move(mask);
+            job.path = outFile;
+            job.source = platform::MediaPromise::fromFile(photoFile);
+            job.run();
+            if (!job.failedStep) {
+                figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                figures.peakMb = double(statusKb("VmHWM:") - restingKb) / 1024;
             }
         }
         [[maybe_unused]] const auto written = write(pipeEnds[1], &figures, sizeof figures);
@@ -223,13 +219,14 @@ int main(int argc, char** argv) {
     };
     std::vector<Row> rows = {{{4000, 3000}, 0}, {{4000, 3000}, 2}};
     if (large) rows.push_back({{10000, 10000}, 0});
+    // The format follows the exported file's extension, as in the app.
     const struct {
-        platform::PictureFormat format;
         const char* name;
+        const char* extension;
         const char* vipsOut;
-    } formats[] = {{platform::PictureFormat::Png, "PNG", "out.png[compression=1]"},
-                   {platform::PictureFormat::Jpeg, "JPEG", "out.jpg[Q=92]"},
-                   {platform::PictureFormat::Webp, "WebP", "out.webp[Q=92]"}};
+    } formats[] = {{"PNG", "png", "out.png[compression=1]"},
+                   {"JPEG", "jpg", "out.jpg[Q=92]"},
+                   {"WebP", "webp", "out.webp[Q=92]"}};
 
     std::printf("%-6s %-13s %-6s %10s %12s %10s %12s %8s\n", "format", "photo", "cores", "ours s",
                 "ours peak MB", "vips s", "vips peak MB", "/vips");
@@ -237,8 +234,9 @@ int main(int argc, char** argv) {
         const QString photo = writePhoto(folder.path(), row.size);
         const int cores = row.cores > 0 ? row.cores : platform::ParallelBands::cores();
         for (const auto& f : formats) {
-            const QString out = QDir(folder.path()).filePath(QStringLiteral("export.") + f.name);
-            const Figures ours = best([&] { return exportInChild(photo, out, f.format, row.cores); });
+            const QString out =
+                QDir(folder.path()).filePath(QStringLiteral("export.") + QLatin1StringView(f.extension));
+            const Figures ours = best([&] { return exportInChild(photo, out, row.cores); });
             const Figures vips = haveVips ? best([&] {
                 return vipsExport(folder.path(), photo, maskFile, row.size, f.vipsOut, cores);
             })
@@ -252,11 +250,11 @@ int main(int argc, char** argv) {
                             : "-");
         }
     }
-    std::printf(
-        "\nours: decode of the photo file, render with the mask refined, encode, whole-file write; peak is\n"
-        "the resident size above the process's own at the start. vips: four command-line steps\n"
-        "(grey, back to sRGB, mask resize, blend and write) through .v files, summed; peak is the\n"
-        "largest step's resident size, its start included.\n");
+    std::printf("\nours: decode of the photo file, then the app's export job (EXIF, render with the mask "
+                "refined,\nencode, whole-file write); peak is\n"
+                "the resident size above the process's own at the start. vips: four command-line steps\n"
+                "(grey, back to sRGB, mask resize, blend and write) through .v files, summed; peak is the\n"
+                "largest step's resident size, its start included.\n");
     if (!haveVips) std::printf("vips is not installed (scripts/setup --bench): its columns are empty.\n");
     return 0;
 }
