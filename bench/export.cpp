@@ -59,12 +59,33 @@ std::int64_t statusKb(const char* field) {
     return -1;
 }
 
+// Narrows the process to the first `cores` of the cores it may run on now.
 void useCores(int cores) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int c = 0; c < cores; ++c)
-        CPU_SET(c, &set);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, &set);
+            ++taken;
+        }
     sched_setaffinity(0, sizeof set, &set);
+}
+
+// The same cores, as taskset names them.
+std::string firstCores(int cores) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::string list;
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            list += (list.empty() ? "" : ",") + std::to_string(c);
+            ++taken;
+        }
+    return list;
 }
 
 // A disc painted and softened as a brush leaves it.
@@ -146,7 +167,7 @@ Figures vipsExport(const QString& folder, const QString& photoFile, const QStrin
                    const std::string& out, int cores) {
     const std::string dir = folder.toStdString();
     std::vector<std::string> prefix;
-    if (cores > 0) prefix = {"taskset", "-c", cores == 2 ? "0,1" : "0-" + std::to_string(cores - 1)};
+    if (cores > 0) prefix = {"taskset", "-c", firstCores(cores)};
     const auto command = [&](std::vector<std::string> words) {
         words.insert(words.begin(), prefix.begin(), prefix.end());
         return words;

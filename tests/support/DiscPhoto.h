@@ -98,4 +98,15 @@ inline Edge edgeAlong(const std::vector<std::uint8_t>& row, int full, int step) 
     return {std::abs(*low - *high), *half};
 }
 
+// How much of the disc's colour a row of an export shows, 0 (grey) to 255:
+// red minus green, which is 0 in any grey and 160 on the disc.
+inline std::vector<std::uint8_t> colourAlong(const std::uint32_t* row, int width) {
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int chroma = int((row[x] >> 16) & 0xFF) - int((row[x] >> 8) & 0xFF);
+        levels[std::size_t(x)] = static_cast<std::uint8_t>(std::clamp(chroma * 255 / 160, 0, 255));
+    }
+    return levels;
+}
+
 } // namespace disc_photo

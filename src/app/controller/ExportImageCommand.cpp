@@ -113,6 +113,7 @@ void ExportImageCommand::exportPicture(platform::BitmapPtr photo) {
                  _model->currentColor(),  _model->currentTint(),
                  _model->calculatedBlur,  _model->workingData ? _model->workingData->width() : 1};
     job->mask = std::move(_mask);
+    job->edgeSoftening = _model->calculatedHardness;
     job->size = QSize(event().width, event().height);
     job->path = _path;
     job->quality = event().quality;

@@ -16,6 +16,7 @@ void ExportJob::run() {
     inputs.photo = std::move(photo);
     inputs.look = look;
     inputs.mask = &mask;
+    inputs.edgeSoftening = edgeSoftening;
     auto rendered = ExportRender::render(std::move(inputs), size);
     mask = platform::AlphaPlane();
     if (!rendered) {

@@ -27,6 +27,7 @@ public:
     platform::BitmapPtr photo;
     ExportRender::Look look;
     platform::AlphaPlane mask;
+    int edgeSoftening = 0;
     QSize size;
     QString path;
     int quality = 92;

@@ -116,7 +116,7 @@ void mixTranslucent(const std::uint32_t* colour, const std::uint8_t* mask, std::
 
 } // namespace
 
-Plane ExportRender::maskAt(const Bitmap& photo, const AlphaPlane& mask, bool refineEdges) {
+Plane ExportRender::maskAt(const Bitmap& photo, const AlphaPlane& mask, bool refineEdges, int edgeSoftening) {
     const int width = photo.width();
     const int height = photo.height();
     Plane made = AlphaPlane::create(width, height);
@@ -139,7 +139,9 @@ Plane ExportRender::maskAt(const Bitmap& photo, const AlphaPlane& mask, bool ref
     Bitmap& coarseGuide = coarse.value();
     platform::resample(rowsOf(photo, 0, height), {coarseGuide.scanLine(0), coarseGuide.width(),
                                                   coarseGuide.height(), coarseGuide.pixelsPerLine()});
-    auto guided = platform::GuidedMask::prepare(rowsOf(coarseGuide, 0, coarseGuide.height()), mask);
+    platform::GuidedMask::Settings settings;
+    settings.radius = std::max(settings.radius, edgeSoftening);
+    auto guided = platform::GuidedMask::prepare(rowsOf(coarseGuide, 0, coarseGuide.height()), mask, settings);
     if (!guided) return Plane::failure(guided.error());
     coarseGuide.dispose();
     const platform::GuidedMask& refiner = guided.value();
@@ -169,7 +171,7 @@ Rendered ExportRender::render(Inputs inputs, QSize size) {
     }
     const bool opaque = platform::isOpaque(*photo);
 
-    Plane levels = maskAt(*photo, *inputs.mask, inputs.refineEdges);
+    Plane levels = maskAt(*photo, *inputs.mask, inputs.refineEdges, inputs.edgeSoftening);
     if (!levels) return Rendered::failure(QStringLiteral("no memory for the mask: ") + levels.error());
     const AlphaPlane& mask = levels.value();
 

@@ -43,6 +43,9 @@ public:
         // The softened mask, covering the whole photo.
         const platform::AlphaPlane* mask = nullptr;
         bool refineEdges = true;
+        // How far the mask's edges were softened, in mask pixels: the
+        // refinement looks at least that far for each side's colour.
+        int edgeSoftening = 0;
     };
 
     // The picture at `size`. `inputs.photo` is read only; the render drops
@@ -51,8 +54,10 @@ public:
 
     // The mask alone at `size`, as the render uses it: refined along `photo`'s
     // edges (which must be `size` already) or stretched bilinearly.
-    [[nodiscard]] static platform::Result<platform::AlphaPlane>
-    maskAt(const platform::Bitmap& photo, const platform::AlphaPlane& mask, bool refineEdges);
+    [[nodiscard]] static platform::Result<platform::AlphaPlane> maskAt(const platform::Bitmap& photo,
+                                                                       const platform::AlphaPlane& mask,
+                                                                       bool refineEdges,
+                                                                       int edgeSoftening = 0);
 };
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "app/controller/ExportImageCommand.h"
 
+#include "app/controller/ExportRender.h"
+
 #include "app/dialogs/ExportDialog.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/ExportImageEvent.h"
@@ -8,7 +10,9 @@
 #include "platform/codec/ExportExif.h"
 #include "platform/codec/JpegWriter.h"
 #include "platform/codec/PhotoExif.h"
+#include "platform/display/BitmapView.h"
 #include "platform/events/Keyboard.h"
+#include "support/DiscPhoto.h"
 #include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/SaveAppTestSupport.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -152,6 +157,62 @@ TEST_F(ExportImageCommandTest, CtrlShiftSAndReturnExportThePhotoAtItsOwnSizeWith
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts.front(),
               QStringLiteral("Exported to ") + QDir::toNativeSeparators(file(QStringLiteral("out.png"))));
+}
+
+TEST_F(ExportImageCommandTest, AStrokeAlongTheDiscsRimOnTheScreenExportsWithTheRimsOwnEdge) {
+    // The made photo as a file, opened on this 1024 x 768 screen.
+    const disc_photo::DiscPhoto disc;
+    {
+        QImage photo(reinterpret_cast<const uchar*>(disc.pixels.data()), disc_photo::DiscPhoto::kWidth,
+                     disc_photo::DiscPhoto::kHeight, QImage::Format_RGB32);
+        ASSERT_TRUE(photo.save(file(QStringLiteral("disc.png")), "PNG", 100)); // stored, not squeezed: quick
+    }
+    openFile(file(QStringLiteral("disc.png")));
+    // The stroke along the rim, as the canvas holds it; the canvas softens it
+    // as it softens any stroke.
+    const QSize maskSize(canvas().maskData()->width(), canvas().maskData()->height());
+    const platform::AlphaPlane ring = disc_photo::ringStroke(maskSize.width(), maskSize.height());
+    auto mask = platform::Bitmap::createShared(maskSize.width(), maskSize.height(), true, 0).value();
+    for (int y = 0; y < maskSize.height(); ++y)
+        for (int x = 0; x < maskSize.width(); ++x)
+            if (const int level = ring.row(y)[x])
+                mask->setPixel32(x, y, std::uint32_t(level) << 24 | 0xFF1E1Eu);
+    canvas().setMaskData(mask);
+
+    exportTo(file(QStringLiteral("disc-splash.png")), {4000, 3000});
+    const QImage exported = readPicture(file(QStringLiteral("disc-splash.png")));
+    ASSERT_EQ(exported.size(), QSize(4000, 3000));
+    const double rim = disc_photo::DiscPhoto::kCentreX + disc_photo::DiscPhoto::kRadius;
+    const disc_photo::Edge edge = disc_photo::edgeAlong(
+        disc_photo::colourAlong(reinterpret_cast<const std::uint32_t*>(exported.constScanLine(1500)), 4000),
+        static_cast<int>(rim) - 30, 1);
+    // The same canvas mask only stretched, for the figure without the refinement.
+    const auto& softened = *model()->maskBitmap->bitmapData();
+    platform::AlphaPlane shown = platform::AlphaPlane::create(softened.width(), softened.height()).value();
+    platform::readAlpha(softened, shown);
+    app::ExportRender::Inputs inputs;
+    inputs.photo = platform::Bitmap::createShared(4000, 3000, false).value();
+    for (int y = 0; y < 3000; ++y)
+        std::copy_n(disc.pixels.data() + std::size_t{4000} * y, 4000, inputs.photo->scanLine(y));
+    inputs.look.workingWidth = model()->workingData->width();
+    inputs.mask = &shown;
+    inputs.refineEdges = false;
+    const auto stretched = app::ExportRender::render(std::move(inputs), {4000, 3000});
+    ASSERT_TRUE(stretched.ok());
+    const disc_photo::Edge before = disc_photo::edgeAlong(
+        disc_photo::colourAlong((*stretched)->scanLine(1500), 4000), static_cast<int>(rim) - 30, 1);
+
+    RecordProperty("exported_width", std::to_string(edge.width));
+    RecordProperty("exported_offset", std::to_string(edge.centre - rim));
+    RecordProperty("stretched_width", std::to_string(before.width));
+    std::printf(
+        "exported colour edge at the rim, mask %d x %d softened by %d: refined %.1f px wide, %.1f px off; "
+        "stretched %.1f px wide, %.1f px off\n",
+        maskSize.width(), maskSize.height(), model()->calculatedHardness, edge.width, edge.centre - rim,
+        before.width, before.centre - rim);
+    EXPECT_LE(edge.width, 4.0);
+    EXPECT_LE(std::abs(edge.centre - rim), 3.0);
+    EXPECT_GT(before.width, 5 * edge.width);
 }
 
 TEST_F(ExportImageCommandTest, EscapeCancelsTheDialogAndNothingIsAsked) {

@@ -24,18 +24,6 @@ BitmapPtr discBitmap(const DiscPhoto& disc) {
     return photo;
 }
 
-// How much of the disc's colour a row of the export shows, 0 (grey) to 255:
-// red minus green, which is 0 in any grey and 160 on the disc.
-std::vector<std::uint8_t> colourAlong(const Bitmap& picture, int row) {
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(picture.width()));
-    const std::uint32_t* pixels = picture.scanLine(row);
-    for (int x = 0; x < picture.width(); ++x) {
-        const int chroma = int((pixels[x] >> 16) & 0xFF) - int((pixels[x] >> 8) & 0xFF);
-        levels[std::size_t(x)] = static_cast<std::uint8_t>(std::clamp(chroma * 255 / 160, 0, 255));
-    }
-    return levels;
-}
-
 class ExportRenderDisc : public testing::Test {
 protected:
     static void SetUpTestSuite() { disc = new DiscPhoto; }
@@ -54,7 +42,8 @@ protected:
         auto rendered = ExportRender::render(std::move(inputs), {DiscPhoto::kWidth, DiscPhoto::kHeight});
         EXPECT_TRUE(rendered.ok()) << rendered.error().toStdString();
         if (!rendered) return {1e9, 1e9};
-        return disc_photo::edgeAlong(colourAlong(**rendered, kRow), static_cast<int>(kRim) - 30, 1);
+        return disc_photo::edgeAlong(disc_photo::colourAlong((*rendered)->scanLine(kRow), DiscPhoto::kWidth),
+                                     static_cast<int>(kRim) - 30, 1);
     }
 
     static constexpr int kMaskWidth = 597;
