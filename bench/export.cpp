@@ -45,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRepetitions = 3;
 constexpr int kMaskWidth = 597; // a 1024 × 768 screen's mask of a 4:3 photo
 constexpr int kMaskHeight = 448;
+// The canvas's softening of strokes at the default hardness on that screen.
+constexpr int kEdgeSoftening = 10;
 
 struct Figures {
     double seconds = -1;
@@ -95,7 +97,7 @@ platform::AlphaPlane paintedMask() {
         for (int x = 0; x < kMaskWidth; ++x)
             mask.row(y)[x] = std::hypot(x - 300.0, y - 220.0) < 150 ? 255 : 0;
     platform::AlphaPlane softened = platform::AlphaPlane::create(kMaskWidth, kMaskHeight).value();
-    (void)platform::blurPlane(mask, softened, mask.rect(), 5, 5);
+    (void)platform::blurPlane(mask, softened, mask.rect(), kEdgeSoftening, kEdgeSoftening);
     return softened;
 }
 
@@ -121,6 +123,7 @@ Figures exportInChild(const QString& photoFile, const QString& outFile, int core
             job.photo = std::move(decoded.bitmap);
             job.look = {app::FilterTypes::NORMAL, 0.5, 0.5, 0, 0, kMaskWidth};
             job.mask = std::move(mask);
+            job.edgeSoftening = kEdgeSoftening;
             job.path = outFile;
             job.source = platform::MediaPromise::fromFile(photoFile);
             job.run();
