@@ -1,5 +1,6 @@
 #include "app/MainContext.h"
 
+#include "app/controller/ExportImageCommand.h"
 #include "app/controller/LoadImageCommand.h"
 #include "app/controller/OpenDownloadCommand.h"
 #include "app/controller/ResumeSessionCommand.h"
@@ -61,6 +62,7 @@ void MainContext::startup() {
     // 4. Commands, in this order.
     commandMap().mapEvent<platform::ContextEvent, StartupCommand>(platform::ContextEvent::STARTUP_COMPLETE);
     commandMap().mapEvent<SaveImageEvent, SaveImageCommand>(SaveImageEvent::SAVE);
+    commandMap().mapEvent<ExportImageEvent, ExportImageCommand>(ExportImageEvent::EXPORT_IMAGE);
     commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::CAMERA);
     commandMap().mapEvent<LoadImageEvent, LoadImageCommand>(LoadImageEvent::LIBRARY);
     commandMap().mapEvent<SettingsEvent, SettingsCommand>(SettingsEvent::LOAD);

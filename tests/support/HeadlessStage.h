@@ -39,6 +39,8 @@ public:
     void move(double x, double y) { stage().pointerMove(x, y); }
     void release(double x, double y) { stage().pointerUp(x, y); }
     // Press and release at one point.
+    // A press of the secondary mouse button.
+    void rightClick(double x, double y) { stage().rightClick(x, y); }
     void tap(double x, double y);
     // Press at `from`, `steps` moves along the straight line ending at `to`, release at `to`.
     void drag(QPointF from, QPointF to, int steps = 10);

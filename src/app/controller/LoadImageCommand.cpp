@@ -128,6 +128,7 @@ void LoadImageCommand::decode() {
 }
 
 void LoadImageCommand::offer(const platform::Bitmap& picture, QSize size) {
+    _fullSize = size;
     auto scaled = scaledCopy(picture, size);
     if (!scaled) {
         fail({0, scaled.error(), QStringLiteral("Unable to scale the picture: ") + scaled.error()});
@@ -156,13 +157,16 @@ void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
     // Empties the history and the current mask; the editor records the new
     // photo's unpainted mask when the model announces it.
     _model->addHistory(nullptr);
+    _model->sourceFullSize = _fullSize.isValid() ? _fullSize : QSize(photo->width(), photo->height());
     if (_picture) {
         _model->currentImage = _picture->file;
+        _model->sourcePromise = _picture;
         _model->currentPromise = std::move(_picture);
     } else {
         // The sample has no file: nothing of a photo picked before stays.
         _model->currentImage = _sampleImage;
         _model->currentPromise.reset();
+        _model->sourcePromise.reset();
     }
     const QString resized =
         QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2").arg(photo->width()).arg(photo->height());

@@ -78,6 +78,8 @@ private:
     QString _sampleImage;
     // The picture taken or picked, from its pick until it becomes the model's.
     std::optional<platform::MediaPromise> _picture;
+    // The decoded picture's own size, upright.
+    QSize _fullSize;
 };
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/SettingsEvent.h"
+#include "app/events/ToasterEvent.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
@@ -23,6 +24,7 @@
 #include "platform/raster/BoxBlur.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QPainter>
 
 #include <algorithm>
@@ -256,6 +258,11 @@ void SaveImageCommand::onComplete() {
     dialog->setButtons({QStringLiteral("Ok")});
     dialog->setSize(kSavedDialogWidth, kSavedDialogHeight);
     DialogManager::showDialog(DialogType(dialog), SAVED_MESSAGE, {}, true);
+    // The desktop's file lands in a folder of the app's choosing: say where.
+    if (const QString& file = _imageWriter->writtenFile(); !file.isEmpty()) {
+        ToasterEvent toast(ToasterEvent::SHOW_TOAST, SAVED_TOAST.arg(QDir::toNativeSeparators(file)));
+        dispatch(toast);
+    }
 
     platform::Scheduler& timers = scheduler();
     _tapTimer =

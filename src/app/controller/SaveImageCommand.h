@@ -42,6 +42,8 @@ public:
         QStringLiteral("Something went wrong while saving your photo. Try reducing the size of the image, or "
                        "close some other apps to free up memory.");
     static inline const QString ERROR_REPORT = QStringLiteral("Save Error");
+    // Told after the saved notice when the picture went to a file.
+    static inline const QString SAVED_TOAST = QStringLiteral("Saved to %1");
     static inline const QString PAGE_VIEW = QStringLiteral("save");
     // The review prompt follows a save while the counter is in this range.
     static constexpr int kFirstPromptCount = 0;

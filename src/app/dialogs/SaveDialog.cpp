@@ -1,5 +1,6 @@
 #include "app/dialogs/SaveDialog.h"
 
+#include "app/dialogs/EntryKeys.h"
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/dialogs/DialogEvent.h"
 #include "app/lib/dialogs/DialogManager.h"
@@ -19,39 +20,8 @@
 #include <utility>
 
 namespace app {
-namespace {
 
 using platform::Keyboard;
-
-bool isDigitKey(const platform::KeyboardEvent& key) {
-    // A digit key that types something else (shifted, on some layouts) is no digit.
-    return key.keyCode >= Keyboard::NUMBER_0 && key.keyCode <= Keyboard::NUMBER_9 &&
-           (key.charCode == 0 || (key.charCode >= u'0' && key.charCode <= u'9'));
-}
-
-// The keys that edit an entry as in any text field.
-bool isEditingKey(std::uint32_t keyCode) {
-    switch (keyCode) {
-    case Keyboard::BACKSPACE:
-    case Keyboard::DELETE:
-    case Keyboard::LEFT:
-    case Keyboard::RIGHT:
-    case Keyboard::UP:
-    case Keyboard::DOWN:
-    case Keyboard::HOME:
-    case Keyboard::END:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The keys the dialog host answers; they type nothing.
-bool isDialogKey(std::uint32_t keyCode) {
-    return keyCode == Keyboard::TAB || keyCode == Keyboard::ENTER || keyCode == Keyboard::ESCAPE;
-}
-
-} // namespace
 
 int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
     // floor(n / d + 1/2) for d > 0, in integers.
@@ -253,7 +223,7 @@ platform::InteractiveObject* SaveDialog::keyAnswer(DialogKey key) {
 
 void SaveDialog::onKeyDown(platform::KeyboardEvent& key) {
     if (key.target() != _widthText.get() && key.target() != _heightText.get()) return;
-    if (isDigitKey(key) || isEditingKey(key.keyCode) || isDialogKey(key.keyCode) ||
+    if (EntryKeys::isDigit(key) || EntryKeys::isEditing(key.keyCode) || EntryKeys::isDialogKey(key.keyCode) ||
         key.standardKey == platform::StandardKey::SelectAll)
         return;
     key.stopPropagation();

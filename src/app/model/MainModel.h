@@ -5,6 +5,7 @@
 #include "platform/device/DeviceServices.h"
 #include "platform/raster/Bitmap.h"
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -121,6 +122,12 @@ public:
     QString currentImage;
     // The last photo picked from the camera or the library.
     std::optional<platform::MediaPromise> currentPromise;
+    // Where the photo shown came from and its own size, upright, so that an
+    // export can decode it again at full resolution: none for a photo with
+    // nothing behind it to decode (a sample, a bitmap handed over), whose
+    // size is then that of sourceData.
+    std::optional<platform::MediaPromise> sourcePromise;
+    QSize sourceFullSize;
     // The index of the last sample file the load command used.
     std::int32_t imageCycle = -1;
     // The canvas the save renders through; set by the editor's mediator.

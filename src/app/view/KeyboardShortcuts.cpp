@@ -27,6 +27,7 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     case platform::StandardKey::None:
         break;
     }
+    if (key.ctrlKey && key.shiftKey && !key.altKey && key.keyCode == 'S') return Shortcut::Export;
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
     if (key.ctrlKey || key.altKey) return Shortcut::None;

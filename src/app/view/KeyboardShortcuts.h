@@ -40,6 +40,7 @@ public:
         None,
         Open,
         Save,
+        Export,
         Undo,
         Redo,
         ColorTool,

@@ -60,6 +60,7 @@ void SaveMenuMediator::onRegister() {
     // 4. The page view of the home screen.
     if (_tracker) _tracker->pageView(kPageView);
 
+    _exportOpener = std::make_unique<ExportOpener>(_model, eventBus(), view());
     if (platform::Stage* stage = view().stage())
         _stageListeners.push_back(stage->connect<platform::FileDropEvent>(
             platform::FileDropEvent::FILES_DROPPED,
@@ -79,6 +80,7 @@ void SaveMenuMediator::bindKeys() {
         {Shortcut::Redo, bar.redoButton()}};
     for (const auto& [shortcut, clip] : buttons)
         _keys.push_back(keys->onShortcut(shortcut, [&bar, button = clip] { bar.trigger(*button); }));
+    _keys.push_back(keys->onShortcut(Shortcut::Export, [this] { _exportOpener->open(); }));
 }
 
 void SaveMenuMediator::updateButtonStates() {

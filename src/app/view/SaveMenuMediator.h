@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view/ExportOpener.h"
 #include "app/view/KeyRouter.h"
 #include "app/view/SaveDialogFlow.h"
 #include "app/view/SaveMenu.h"
@@ -22,7 +23,8 @@ class MainModel;
 // starts the save dialog; the save, undo and redo buttons are available only
 // when the model has something for them. On the desktop the keys Open, Save,
 // Undo and Redo act as the buttons, and a photo file dropped on the window
-// opens as the open button's pick.
+// opens as the open button's pick; Ctrl+Shift+S, a right-click and a long press on save
+// open the export dialog (ExportOpener).
 class SaveMenuMediator : public platform::ViewMediator<SaveMenu> {
 public:
     static constexpr double kUnavailableAlpha = 0.3;
@@ -55,6 +57,7 @@ private:
     std::shared_ptr<MainModel> _model;
     std::shared_ptr<AnalyticsTracker> _tracker;
     std::unique_ptr<SaveDialogFlow> _saveFlow;
+    std::unique_ptr<ExportOpener> _exportOpener;
     std::vector<platform::ListenerConnection> _stageListeners;
     std::vector<KeyRouter::Binding> _keys;
 };

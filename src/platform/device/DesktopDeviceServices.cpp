@@ -222,11 +222,42 @@ void DesktopDeviceServices::pickPhoto(PhotoCallback done) {
         const QStringList files = dialog->selectedFiles();
         finishPick(result == QDialog::Accepted && !files.isEmpty() ? files.front() : QString());
     });
+    openOverWindow(*dialog);
+}
+
+void DesktopDeviceServices::openOverWindow(QFileDialog& dialog) {
     if (_window) {
-        dialog->winId(); // makes the native window, so that it can stand over the host window
-        if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(_window);
+        dialog.winId(); // makes the native window, so that it can stand over the host window
+        if (QWindow* handle = dialog.windowHandle()) handle->setTransientParent(_window);
     }
-    dialog->open();
+    dialog.open();
+}
+
+void DesktopDeviceServices::chooseFileToWrite(FileToWrite request, PathCallback done) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || _writeChooser) {
+        qWarning() << "[DeviceServices] No file dialog can be opened now; the choice is cancelled";
+        later([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    auto* dialog = new QFileDialog(nullptr, request.title, request.folder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog's own question before a file is replaced.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog->setNameFilters(request.nameFilters);
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    dialog->selectFile(request.proposedName);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    _writeChooser = dialog;
+    QObject::connect(dialog, &QDialog::finished, &_uiContext,
+                     [this, dialog, done = std::move(done)](int result) mutable {
+                         const QStringList files = dialog->selectedFiles();
+                         std::optional<QString> chosen;
+                         if (result == QDialog::Accepted && !files.isEmpty()) chosen = files.front();
+                         later([done = std::move(done), chosen = std::move(chosen)] { done(chosen); });
+                     });
+    openOverWindow(*dialog);
 }
 
 void DesktopDeviceServices::finishPick(const QString& file) {
@@ -252,6 +283,17 @@ void DesktopDeviceServices::decode(MediaPromise picture, int minShorterSide, Dec
             DecodeCallback callback = std::move(it->second);
             pending->decodes.erase(it);
             callback(result);
+        });
+    });
+    _workers.start(job);
+}
+
+void DesktopDeviceServices::runInBackground(std::function<void()> work, std::function<void()> done) {
+    auto* job = QRunnable::create([inbox = _inbox, alive = std::weak_ptr<Pending>(_pending),
+                                   work = std::move(work), done = std::move(done)] {
+        work();
+        inbox->post([alive, done] {
+            if (alive.lock()) done();
         });
     });
     _workers.start(job);

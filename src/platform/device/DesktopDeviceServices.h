@@ -62,10 +62,13 @@ public:
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
+    void runInBackground(std::function<void()> work, std::function<void()> done) override;
+
     bool cameraRollSupported() const override { return false; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;
     void exportToSavedPhotos(BitmapPtr bitmap, int jpegQuality, StatusCallback done) override;
     Status requestGalleryIndex(const QString& file) override;
+    void chooseFileToWrite(FileToWrite request, PathCallback done) override;
 
 private:
     // What answers need on the UI thread; answers hold it weakly, so that an
@@ -79,6 +82,8 @@ private:
     // Runs `work` on the UI thread as a timer due now, unless the services are gone by then.
     void later(std::function<void()> work);
     void finishPick(const QString& file);
+    // Puts a native dialog of ours over the host window and opens it.
+    void openOverWindow(QFileDialog& dialog);
 
     Scheduler& _scheduler;
     std::shared_ptr<Pending> _pending = std::make_shared<Pending>();
@@ -88,6 +93,7 @@ private:
     QPointer<QWindow> _window;
     QPointer<QFileDialog> _picker;
     PhotoCallback _pickDone;
+    QPointer<QFileDialog> _writeChooser;
 };
 
 } // namespace platform

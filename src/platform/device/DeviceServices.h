@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -143,6 +144,11 @@ public:
     void decode(MediaPromise picture, DecodeCallback done) { decode(std::move(picture), 0, std::move(done)); }
     static constexpr std::int64_t kMaxDecodePixels = 100'000'000;
 
+    // ---- Long work ----------------------------------------------------------------------
+    // Runs `work` off the UI thread, then `done` on it. `work` must touch
+    // nothing the UI thread uses meanwhile; it gets what it needs captured.
+    virtual void runInBackground(std::function<void()> work, std::function<void()> done) = 0;
+
     // ---- Pictures out ----------------------------------------------------------------
     // The device's camera roll (the system's picture gallery).
     virtual bool cameraRollSupported() const = 0;
@@ -152,6 +158,20 @@ public:
     virtual void exportToSavedPhotos(BitmapPtr bitmap, int jpegQuality, StatusCallback done) = 0;
     // Asks the system's picture gallery to index a new file.
     virtual Status requestGalleryIndex(const QString& file) = 0;
+
+    // What the dialog for a file to write starts with.
+    struct FileToWrite {
+        QString title;
+        QString folder;          // where it opens
+        QString proposedName;    // the name it offers
+        QStringList nameFilters; // "PNG image (*.png)" and the like
+        QString defaultSuffix;   // added to a name typed without one
+    };
+    // The chosen path, or nothing when the user cancelled.
+    using PathCallback = std::function<void(std::optional<QString>)>;
+    // Asks the user where to write a file; an existing file is replaced only
+    // once the user has said so in the dialog.
+    virtual void chooseFileToWrite(FileToWrite request, PathCallback done) = 0;
 
 protected:
     DeviceServices() = default;

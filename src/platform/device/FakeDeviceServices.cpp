@@ -94,12 +94,36 @@ bool FakeDeviceServices::finishPick(std::optional<MediaPromise> picture) {
     return true;
 }
 
+void FakeDeviceServices::chooseFileToWrite(FileToWrite request, PathCallback done) {
+    _calls.filesToWrite.push_back(std::move(request));
+    if (answers.filesToWrite.empty()) {
+        _filesToWrite.push_back(std::move(done));
+        return;
+    }
+    std::optional<QString> path = std::move(answers.filesToWrite.front());
+    answers.filesToWrite.pop_front();
+    deliver([done = std::move(done), path = std::move(path)] { done(path); });
+}
+
+bool FakeDeviceServices::finishFileToWrite(std::optional<QString> path) {
+    if (_filesToWrite.empty()) return false;
+    PathCallback done = std::move(_filesToWrite.front());
+    _filesToWrite.pop_front();
+    deliver([done = std::move(done), path = std::move(path)] { done(path); });
+    return true;
+}
+
 bool FakeDeviceServices::finishDecode(DecodeResult result) {
     if (_decodes.empty()) return false;
     DecodeCallback done = std::move(_decodes.front());
     _decodes.pop_front();
     deliver([done = std::move(done), result = std::move(result)] { done(result); });
     return true;
+}
+
+void FakeDeviceServices::runInBackground(std::function<void()> work, std::function<void()> done) {
+    work();
+    deliver(std::move(done));
 }
 
 void FakeDeviceServices::addToCameraRoll(BitmapPtr bitmap, StatusCallback done) {

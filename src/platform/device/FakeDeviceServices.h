@@ -36,6 +36,7 @@ public:
         // Answers used by the next requests, oldest first.
         std::deque<std::optional<MediaPromise>> captures;
         std::deque<std::optional<MediaPromise>> picks;
+        std::deque<std::optional<QString>> filesToWrite;
         std::deque<DecodeResult> decodes;
         // With no scripted decode: decode the picture for real, at once.
         bool decodeFiles = false;
@@ -48,6 +49,7 @@ public:
     struct Calls {
         int captures = 0;
         int picks = 0;
+        std::vector<FileToWrite> filesToWrite;
         std::vector<MediaPromise> decodes;
         std::vector<int> decodeShorterSides; // the minShorterSide of each decode
         std::vector<QUrl> openedLinks;       // links that passed the policy and were handed on
@@ -67,6 +69,7 @@ public:
     // Ends the oldest waiting request of that kind; false when none waits.
     bool finishCapture(std::optional<MediaPromise> picture);
     bool finishPick(std::optional<MediaPromise> picture);
+    bool finishFileToWrite(std::optional<QString> path);
     bool finishDecode(DecodeResult result);
     int waitingCaptures() const { return static_cast<int>(_captures.size()); }
     int waitingPicks() const { return static_cast<int>(_picks.size()); }
@@ -90,10 +93,14 @@ public:
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 
+    // The work at once, on the calling thread; `done` as any answer is delivered.
+    void runInBackground(std::function<void()> work, std::function<void()> done) override;
+
     bool cameraRollSupported() const override { return answers.cameraRoll; }
     void addToCameraRoll(BitmapPtr bitmap, StatusCallback done) override;
     void exportToSavedPhotos(BitmapPtr bitmap, int jpegQuality, StatusCallback done) override;
     Status requestGalleryIndex(const QString& file) override;
+    void chooseFileToWrite(FileToWrite request, PathCallback done) override;
 
 private:
     void deliver(std::function<void()> answer);
@@ -104,6 +111,7 @@ private:
     Calls _calls;
     std::deque<PhotoCallback> _captures;
     std::deque<PhotoCallback> _picks;
+    std::deque<PathCallback> _filesToWrite;
     std::deque<DecodeCallback> _decodes;
 };
 

@@ -170,6 +170,15 @@ void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX, const KeyMod
     dispatchMouse(*target, MouseEvent::MOUSE_WHEEL, delta, deltaX);
 }
 
+void PointerInput::rightClick(QPointF stagePoint, const KeyModifiers& modifiers) {
+    _position = stagePoint;
+    _source = PointerSource::Mouse;
+    const auto target = targetAt(stagePoint);
+    updateHover(target);
+    _modifiers = modifiers;
+    dispatchMouse(*target, MouseEvent::RIGHT_CLICK);
+}
+
 void PointerInput::gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY) {
     const auto target = targetAt(stagePoint);
     TransformGestureEvent event(TransformGestureEvent::GESTURE_ZOOM, phase);

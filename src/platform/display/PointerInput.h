@@ -32,6 +32,9 @@ public:
     void up(QPointF stagePoint, const KeyModifiers& modifiers = {},
             PointerSource source = PointerSource::Mouse);
     void wheel(QPointF stagePoint, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
+    // The secondary button pressed: "rightClick" on the target there. It
+    // neither presses nor releases the pointer.
+    void rightClick(QPointF stagePoint, const KeyModifiers& modifiers = {});
     void gestureZoom(QPointF stagePoint, GesturePhase phase, double scaleX, double scaleY);
 
     QPointF position() const { return _position; }

@@ -139,6 +139,10 @@ void Stage::wheel(double stageX, double stageY, int delta, int deltaX, const Key
     _pointer->wheel({stageX, stageY}, delta, deltaX, modifiers);
 }
 
+void Stage::rightClick(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->rightClick({stageX, stageY}, modifiers);
+}
+
 void Stage::gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY) {
     _pointer->gestureZoom({stageX, stageY}, phase, scaleX, scaleY);
 }

@@ -67,6 +67,8 @@ public:
     // Lines turned: `delta` up and down, `deltaX` sideways (a touchpad).
     // `modifiers` are the keys held meanwhile (Ctrl + wheel, for example).
     void wheel(double stageX, double stageY, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
+    // A press of the secondary mouse button (see PointerInput::rightClick).
+    void rightClick(double stageX, double stageY, const KeyModifiers& modifiers = {});
     // One report of a two-finger zoom gesture centred at the point, with the
     // scale factors since the previous report.
     void gestureZoom(double stageX, double stageY, GesturePhase phase, double scaleX, double scaleY);

@@ -17,6 +17,8 @@ public:
     // A press and a release on the same interactive object.
     static inline const QString CLICK = QStringLiteral("click");
     static inline const QString MOUSE_WHEEL = QStringLiteral("mouseWheel");
+    // A press of the secondary (right) mouse button, on the target under it.
+    static inline const QString RIGHT_CLICK = QStringLiteral("rightClick");
     // On the target under the pointer when it changes; these two bubble.
     static inline const QString MOUSE_OVER = QStringLiteral("mouseOver");
     static inline const QString MOUSE_OUT = QStringLiteral("mouseOut");

@@ -165,6 +165,12 @@ bool HostWindow::fromTouchScreen(const QMouseEvent& event) {
 }
 
 void HostWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && !fromTouchScreen(*event)) {
+        const QPointF at = toStage(event->position());
+        _stage.rightClick(at.x(), at.y(), heldModifiers(*event));
+        requestPaintIfChanged();
+        return;
+    }
     if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
     const QPointF at = toStage(event->position());
     _stage.pointerDown(at.x(), at.y(), heldModifiers(*event));

@@ -3,6 +3,7 @@
 #include "app/data/FilterTypes.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SimpleDialog.h"
+#include "app/events/ToasterEvent.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/components/LabelButton.h"
 #include "app/lib/utils/ImageProcessing.h"
@@ -113,6 +114,22 @@ TEST_F(SaveImageCommandTest, RendersFromTheFullResolutionPhotoNotTheWorkingCopy)
     for (int x = 100; x < 600; x += 2) // in the colour
         checkerSteps += std::abs(qRed(output.pixel(x, 600)) - qRed(output.pixel(x + 2, 600))) > 40;
     EXPECT_EQ(checkerSteps, 250) << "the checker survives in the output";
+}
+
+TEST_F(SaveImageCommandTest, AfterTheSavedNoticeAToastNamesTheFilesFolderAndName) {
+    QStringList toasts;
+    const auto listening = bus().connect<app::ToasterEvent>(
+        app::ToasterEvent::SHOW_TOAST, [&](app::ToasterEvent& toast) { toasts << toast.message; });
+    save(800, 600);
+    ASSERT_EQ(savedFiles().size(), 1);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.front(),
+              QStringLiteral("Saved to ") +
+                  QDir::toNativeSeparators(QDir(imagesFolder()).filePath(savedFiles().front())));
+    // The notice itself keeps its words.
+    const auto notice = std::dynamic_pointer_cast<app::SimpleDialog>(DialogManager::dialog());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message()->text(), SaveImageCommand::SAVED_MESSAGE);
 }
 
 TEST_F(SaveImageCommandTest, TheOutputHasExactlyTheRequestedSizeStretchedWhenUnlocked) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -41,6 +42,22 @@ TEST_F(DesktopServices, DecodeAnswersOnTheUiThreadOnlyWhenTheSchedulerRuns) {
     EXPECT_EQ(answers[0].bitmap->height(), 1600);
     EXPECT_FALSE(answers[1].ok());
     EXPECT_EQ(answers[1].error.errorId, ImageDecoder::kCorrupt);
+}
+
+TEST_F(DesktopServices, BackgroundWorkRunsOffTheUiThreadAndEndsOnIt) {
+    const std::thread::id ui = std::this_thread::get_id();
+    std::thread::id worker;
+    int ended = 0;
+    services.runInBackground([&] { worker = std::this_thread::get_id(); },
+                             [&] {
+                                 EXPECT_EQ(std::this_thread::get_id(), ui);
+                                 ++ended;
+                             });
+    services.waitForIdle();
+    EXPECT_NE(worker, ui);
+    EXPECT_EQ(ended, 0); // done, but not told until the scheduler runs
+    scheduler.advance(0);
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(DesktopServices, AnswersDueAfterTheServicesAreGoneAreDropped) {

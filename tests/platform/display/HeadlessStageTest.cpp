@@ -26,7 +26,7 @@ struct Harness : ::testing::Test {
 
     void recordPointer() {
         for (const QString& type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP,
-                                    MouseEvent::CLICK, MouseEvent::MOUSE_WHEEL})
+                                    MouseEvent::CLICK, MouseEvent::MOUSE_WHEEL, MouseEvent::RIGHT_CLICK})
             stage.addEventListener<MouseEvent>(type, [this](MouseEvent& e) {
                 log << QStringLiteral("%1 %2,%3%4")
                            .arg(e.type())
@@ -50,6 +50,25 @@ TEST_F(Harness, DragMovesInEvenStepsAndReleasesAtTheEnd) {
     headless.drag({0, 0}, {40, 20}, 4);
     EXPECT_EQ(log, (QStringList{"mouseDown 0,0", "mouseMove 10,5", "mouseMove 20,10", "mouseMove 30,15",
                                 "mouseMove 40,20", "mouseUp 40,20", "click 40,20"}));
+}
+
+TEST_F(Harness, ARightClickIsItsOwnEventOnTheTargetThereAndPressesNothing) {
+    auto box = std::make_shared<Sprite>();
+    box->graphics().beginFill(0xFF0000);
+    box->graphics().drawRect(0, 0, 50, 50);
+    box->graphics().endFill();
+    stage.addChild(box);
+    QStringList onBox;
+    box->addEventListener<MouseEvent>(MouseEvent::RIGHT_CLICK, [&](MouseEvent& e) {
+        onBox << QStringLiteral("%1,%2").arg(e.localX).arg(e.localY);
+    });
+    recordPointer();
+    headless.rightClick(10, 20);
+    headless.rightClick(150, 20);
+    EXPECT_EQ(onBox, QStringList{"10,20"});
+    EXPECT_EQ(log,
+              (QStringList{"rightClick 10,20", "rightClick 150,20"})); // bubbled up, and on the stage itself
+    EXPECT_FALSE(stage.isPointerDown());
 }
 
 TEST_F(Harness, WheelReportsItsDeltaAtThePoint) {

@@ -89,6 +89,7 @@ void ImageWriter::writeToDesktop(const platform::Bitmap& bmpData) {
         raise(ERROR, reason);
         return;
     }
+    _writtenFile = QFileInfo(file).absoluteFilePath();
     raise(COMPLETE);
     if (_deviceName == u"Android") {
         if (const platform::Status indexed = device->requestGalleryIndex(QFileInfo(file).absoluteFilePath());

@@ -35,6 +35,10 @@ public:
     // The PNG path's destination: a name in `folder` that no file has yet.
     static QString newDesktopFileName(const QString& folder);
 
+    // The file the picture was written to, once "complete" is raised on the
+    // PNG path; empty on the camera-roll paths, which have no file to name.
+    const QString& writtenFile() const { return _writtenFile; }
+
 private:
     void exportToSavedPhotos(const platform::BitmapPtr& bmpData);
     void addToCameraRoll(const platform::BitmapPtr& bmpData);
@@ -43,6 +47,7 @@ private:
     void raise(const QString& type, const QString& text = {});
 
     QString _deviceName;
+    QString _writtenFile;
     bool _exporting = false;
 };
 
