@@ -130,6 +130,7 @@ void ExportImageCommand::onWritten(const ExportJob& job) {
         return;
     }
     _tracker->pageView(PAGE_VIEW);
+    _model->markPaintingKept();
     // A folder that cannot be kept is logged by the store; the picture is written all the same.
     KeyValueFile settings = KeyValueFile::desktopSettings();
     (void)settings.setValue(FOLDER_SETTING, QFileInfo(_path).absolutePath());

@@ -229,6 +229,13 @@ void MainModel::keepPaintingUnsaved() {
     announce(ModelEvent::HISTORY_CHANGED);
 }
 
+void MainModel::markPaintingKept() {
+    _unsavedBeyondHistory = false;
+    _openedEntry.reset();
+    if (_historyIndex >= 0) _openedEntry = _historyList[static_cast<std::size_t>(_historyIndex)];
+    announce(ModelEvent::HISTORY_CHANGED);
+}
+
 bool MainModel::hasUnsavedPainting() const {
     if (!_sourceData) return false;
     if (_unsavedBeyondHistory) return true;

@@ -180,6 +180,10 @@ public:
     // opens.
     // Announces "historyChanged", as what the history stands for changed.
     void keepPaintingUnsaved();
+    // The painting as it stands was kept outside the history (an exported
+    // picture): it counts as saved until the next stroke. Announces
+    // "historyChanged" too.
+    void markPaintingKept();
 
     // A new record of the current edit, for the settings file.
     SessionData currentSession() const;

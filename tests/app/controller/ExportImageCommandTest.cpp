@@ -374,3 +374,30 @@ TEST_F(ExportImageCommandTest, AWriteThatFailsLeavesNoFileAndSaysWhy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportImageCommandTest, AnExportedPictureKeepsThePaintingAFailedOneDoesNot) {
+    loadPhoto(save_test::makePhoto(1600, 1200));
+    auto model = huvela->context().injector().getInstance<app::MainModel>();
+    const auto stroke = [&] {
+        model->addHistory(platform::Bitmap::createShared(64, 48, true, 0x80ffffff).value());
+    };
+    stroke();
+    ASSERT_TRUE(model->hasUnsavedPainting());
+    {
+        support::FullDisk full(support::FullDiskKind::FailedWrite);
+        exportTo(file(QStringLiteral("failed.png")), {800, 600});
+    }
+    EXPECT_TRUE(model->hasUnsavedPainting()) << "nothing was kept";
+    app::DialogManager::removeDialogs();
+
+    exportTo(file(QStringLiteral("kept.png")), {800, 600});
+    ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("kept.png"))));
+    EXPECT_FALSE(model->hasUnsavedPainting());
+    EXPECT_TRUE(model->undoEnabled()) << "the history stays as it was";
+    stroke();
+    EXPECT_TRUE(model->hasUnsavedPainting()) << "a stroke after the export";
+}
+
+} // namespace
