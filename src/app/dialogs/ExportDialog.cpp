@@ -9,7 +9,6 @@
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
 #include "platform/events/FocusEvent.h"
-#include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/raster/Bitmap.h"
@@ -18,8 +17,6 @@
 #include <cmath>
 
 namespace app {
-
-using platform::Keyboard;
 
 QSize ExportDialog::largestSize(QSize photoSize) {
     const std::int64_t w = std::max(1, photoSize.width());
@@ -98,12 +95,10 @@ ExportDialog::ExportDialog(QSize photoSize, PressFeedback pressFeedback)
         _locationBox->gotoAndStop(keepLocation() ? 1 : 2);
         pressed();
     }));
-    // Return and Escape answer the dialog wherever the focus is, so the
-    // stage's keys are heard while the dialog is on it.
-    _listeners.push_back(
-        connect(platform::EventTypes::ADDED_TO_STAGE, [this](platform::Event&) { listenToStage(); }));
-    _listeners.push_back(connect(platform::EventTypes::REMOVED_FROM_STAGE,
-                                 [this](platform::Event&) { _stageKeys.disconnect(); }));
+    // Return, Escape and Tab are the dialog host's (keyAnswer); the entries
+    // take digits and the editing keys only.
+    _listeners.push_back(connect<platform::KeyboardEvent>(
+        platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKey(key); }));
 }
 
 ExportDialog::~ExportDialog() = default;
@@ -112,10 +107,10 @@ void ExportDialog::pressed() const {
     if (_pressFeedback) _pressFeedback();
 }
 
-void ExportDialog::listenToStage() {
-    if (platform::Stage* onStage = stage())
-        _stageKeys = onStage->connect<platform::KeyboardEvent>(
-            platform::KeyboardEvent::KEY_DOWN, [this](platform::KeyboardEvent& key) { onKey(key); });
+platform::InteractiveObject* ExportDialog::keyAnswer(DialogKey key) {
+    const LabelButton* button =
+        LabelButton::inRow(*_buttonRow, key == DialogKey::Return ? EXPORT_LABEL : CANCEL_LABEL);
+    return button ? button->button().get() : nullptr;
 }
 
 void ExportDialog::setWidth(int width) {
@@ -162,29 +157,11 @@ void ExportDialog::pressButton(const QString& label) {
 
 void ExportDialog::onKey(platform::KeyboardEvent& key) {
     const auto* target = key.target();
-    const bool inEntry =
-        target == _widthText.get() || target == _heightText.get() || target == _qualityText.get();
-    if (inEntry && (EntryKeys::isDigit(key) || EntryKeys::isEditing(key.keyCode))) return;
-    switch (key.keyCode) {
-    case Keyboard::ENTER:
-        pressButton(EXPORT_LABEL);
-        break;
-    case Keyboard::ESCAPE:
-        pressButton(CANCEL_LABEL);
-        break;
-    case Keyboard::TAB:
-        if (platform::Stage* onStage = stage()) {
-            platform::TextField* next = target == _widthText.get()    ? _heightText.get()
-                                        : target == _heightText.get() ? _qualityText.get()
-                                                                      : _widthText.get();
-            onStage->setFocus(next);
-        }
-        break;
-    default:
-        if (!inEntry) return; // not ours: the dialog leaves other keys alone
-        break;
-    }
-    key.stopImmediatePropagation();
+    if (target != _widthText.get() && target != _heightText.get() && target != _qualityText.get()) return;
+    if (EntryKeys::isDigit(key) || EntryKeys::isEditing(key.keyCode) || EntryKeys::isDialogKey(key.keyCode) ||
+        key.standardKey == platform::StandardKey::SelectAll)
+        return;
+    key.stopPropagation();
     key.preventDefault();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/dialogs/IDialog.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Clip.h"
 #include "platform/display/PushButton.h"
@@ -32,7 +33,7 @@ namespace app {
 // exports at once (with whatever the entries hold), Escape cancels, Tab moves
 // through the three entries; inside an entry, digits and the editing keys
 // edit it and nothing else is typed.
-class ExportDialog : public SizableView {
+class ExportDialog : public SizableView, public IDialog {
 public:
     static inline const QString kAsset = QStringLiteral("ui/ExportDialogAssets");
     static inline const QString EXPORT = QStringLiteral("export");
@@ -60,6 +61,9 @@ public:
     // The largest size at the photo's ratio that a bitmap can hold.
     static QSize largestSize(QSize photoSize);
 
+    // Return exports, Escape cancels (the dialog host clicks the button).
+    platform::InteractiveObject* keyAnswer(DialogKey key) override;
+
     const std::shared_ptr<platform::TextField>& message() const { return _message; }
     const std::shared_ptr<platform::TextField>& widthText() const { return _widthText; }
     const std::shared_ptr<platform::TextField>& heightText() const { return _heightText; }
@@ -77,7 +81,6 @@ private:
     void leaveEntries();
     void pressButton(const QString& label);
     void onKey(platform::KeyboardEvent& key);
-    void listenToStage();
 
     QSize _photoSize;
     QSize _largest;
@@ -91,7 +94,6 @@ private:
     std::shared_ptr<platform::Clip> _locationBox;
     std::shared_ptr<platform::Sprite> _buttonRow;
     std::vector<platform::ListenerConnection> _listeners;
-    platform::ListenerConnection _stageKeys;
 };
 
 } // namespace app
