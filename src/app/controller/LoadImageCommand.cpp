@@ -6,6 +6,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
+#include "app/lib/utils/KeyValueFile.h"
 #include "app/model/MainModel.h"
 #include "platform/core/AssetFolder.h"
 #include "platform/display/Runtime.h"
@@ -13,6 +14,7 @@
 #include "platform/raster/Resample.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -94,7 +96,8 @@ void LoadImageCommand::openPicker(bool camera) {
         device().captureStill(std::move(done));
         _tracker->pageView(QStringLiteral("loadCamera"));
     } else {
-        device().pickPhoto(std::move(done));
+        // The desktop's picker starts where the last photo came from.
+        device().pickPhotoFrom(KeyValueFile::desktopSettings().value(OPEN_FOLDER_SETTING), std::move(done));
         _tracker->pageView(QStringLiteral("loadImage"));
     }
 }
@@ -159,6 +162,7 @@ void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
     _model->addHistory(nullptr);
     _model->sourceFullSize = _fullSize.isValid() ? _fullSize : QSize(photo->width(), photo->height());
     if (_picture) {
+        if (!_picture->file.isEmpty()) rememberFolderOf(_picture->file);
         _model->currentImage = _picture->file;
         _model->sourcePromise = _picture;
         _model->currentPromise = std::move(_picture);
@@ -175,6 +179,12 @@ void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
     scheduler().setTimeout([services] { services->requestGarbageCollection(); }, kReclaimDelayMs);
     finish();
     qDebug().noquote() << resized;
+}
+
+void LoadImageCommand::rememberFolderOf(const QString& photo) {
+    KeyValueFile settings = KeyValueFile::desktopSettings();
+    // A folder that cannot be kept is logged by the store; the photo opens all the same.
+    static_cast<void>(settings.setValue(OPEN_FOLDER_SETTING, QFileInfo(photo).absolutePath()));
 }
 
 void LoadImageCommand::fail(const platform::DeviceError& error) {

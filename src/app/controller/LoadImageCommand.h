@@ -33,6 +33,8 @@ public:
     static constexpr double kReclaimDelayMs = 1000;
     static inline const QString OPENING_TEXT = QStringLiteral("Opening image...");
     static inline const QString FAILURE_TEXT = QStringLiteral("Woops, unable to open image. ");
+    // The desktop settings' name for the folder of the last photo opened from a file.
+    static inline const QString OPEN_FOLDER_SETTING = QStringLiteral("openFolder");
     // The sample files, in the order the requests cycle through them; they lie
     // in "screens/" of the app's assets.
     static inline const QStringList SAMPLE_FILES = {
@@ -66,6 +68,8 @@ private:
     // the user would rather keep the painting on the photo shown now.
     void offer(const platform::Bitmap& picture, QSize size);
     void replacePhoto(platform::BitmapPtr photo);
+    // Keeps the folder of a photo opened from a file, for the next pick.
+    void rememberFolderOf(const QString& photo);
     void fail(const platform::DeviceError& error);
     void showFailureDialog();
     // Takes the overlay down and lets the command map drop this command. Touch

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDevice>
 #include <QRunnable>
@@ -194,7 +195,7 @@ QString DesktopDeviceServices::photoNameFilter() {
     return QStringLiteral("Images (%1)").arg(ImageDecoder::readablePatterns().join(u' '));
 }
 
-void DesktopDeviceServices::pickPhoto(PhotoCallback done) {
+void DesktopDeviceServices::pickPhotoFrom(const QString& folder, PhotoCallback done) {
     if (auto handedOver = takeHandedOverPick()) {
         later([done = std::move(done), picked = std::move(handedOver)] { done(picked); });
         return;
@@ -210,8 +211,9 @@ void DesktopDeviceServices::pickPhoto(PhotoCallback done) {
         later([done = std::move(done)] { done(std::nullopt); });
         return;
     }
-    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image"), folder(DeviceFolder::Pictures),
-                                   photoNameFilter());
+    const QString start =
+        !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : this->folder(DeviceFolder::Pictures);
+    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image"), start, photoNameFilter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -229,6 +231,11 @@ void DesktopDeviceServices::openOverWindow(QFileDialog& dialog) {
     if (_window) {
         dialog.winId(); // makes the native window, so that it can stand over the host window
         if (QWindow* handle = dialog.windowHandle()) handle->setTransientParent(_window);
+        // Centred on the app's window, where the user is looking, not where
+        // the window system would put a new window.
+        dialog.adjustSize();
+        const QRect over = _window->frameGeometry();
+        dialog.move(over.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     }
     dialog.open();
 }

@@ -58,7 +58,7 @@ public:
 
     bool cameraCaptureSupported() const override { return false; }
     void captureStill(PhotoCallback done) override;
-    void pickPhoto(PhotoCallback done) override;
+    void pickPhotoFrom(const QString& folder, PhotoCallback done) override;
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 

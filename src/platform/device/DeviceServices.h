@@ -124,7 +124,10 @@ public:
     // Opens the camera capture screen for a still picture.
     virtual void captureStill(PhotoCallback done) = 0;
     // Opens the photo library picker.
-    virtual void pickPhoto(PhotoCallback done) = 0;
+    void pickPhoto(PhotoCallback done) { pickPhotoFrom({}, std::move(done)); }
+    // The same, starting in `folder` where the picker can (the desktop's
+    // file dialog); an empty or missing folder starts where it would.
+    virtual void pickPhotoFrom(const QString& folder, PhotoCallback done) = 0;
     // A photo handed to the app from outside the picker (a file dropped on
     // the window): until it is taken or withdrawn, the next pickPhoto()
     // answers with it instead of opening the picker, so that it takes the

@@ -48,8 +48,9 @@ void FakeDeviceServices::captureStill(PhotoCallback done) {
     deliver([done = std::move(done), picture = std::move(picture)] { done(picture); });
 }
 
-void FakeDeviceServices::pickPhoto(PhotoCallback done) {
+void FakeDeviceServices::pickPhotoFrom(const QString& folder, PhotoCallback done) {
     ++_calls.picks;
+    _calls.pickFolders.push_back(folder);
     if (auto handedOver = takeHandedOverPick()) {
         deliver([done = std::move(done), picture = std::move(handedOver)] { done(picture); });
         return;

@@ -49,6 +49,7 @@ public:
     struct Calls {
         int captures = 0;
         int picks = 0;
+        std::vector<QString> pickFolders; // the folder each pick asked to start in
         std::vector<FileToWrite> filesToWrite;
         std::vector<MediaPromise> decodes;
         std::vector<int> decodeShorterSides; // the minShorterSide of each decode
@@ -89,7 +90,7 @@ public:
 
     bool cameraCaptureSupported() const override { return answers.cameraCapture; }
     void captureStill(PhotoCallback done) override;
-    void pickPhoto(PhotoCallback done) override;
+    void pickPhotoFrom(const QString& folder, PhotoCallback done) override;
     using DeviceServices::decode;
     void decode(MediaPromise picture, int minShorterSide, DecodeCallback done) override;
 

@@ -8,6 +8,7 @@
 #include "app/lib/dialogs/DialogManager.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
+#include "app/lib/utils/KeyValueFile.h"
 #include "app/model/MainModel.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/display/BitmapView.h"
@@ -16,11 +17,12 @@
 #include "support/HeadlessStage.h"
 #include "support/LabelButtonSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
-
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,31 @@ TEST_F(LoadImageCommandTest, TheSampleAfterAPickedPhotoLeavesNoFileBehind) {
     request(LoadImageEvent::LIBRARY, platform::Bitmap::createShared(600, 400).value());
     EXPECT_FALSE(model->currentPromise) << "the sample's pixels come from no file";
     EXPECT_TRUE(model->currentImage.contains("assets/screens/"));
+}
+
+TEST_F(LoadImageCommandTest, TheNextPickStartsInTheFolderOfTheLastPhotoOpenedAlsoInALaterRun) {
+    QTemporaryDir storage;
+    ASSERT_TRUE(storage.isValid());
+    device.answers.folders[DeviceFolder::AppStorage] = storage.path();
+    const QString photos = QFileInfo(fixture("chelsea.png")).absolutePath();
+    device.answers.picks = {MediaPromise::fromFile(fixture("chelsea.png")), std::nullopt,
+                            MediaPromise::fromFile(storage.filePath(QStringLiteral("missing.png"))),
+                            std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        request(LoadImageEvent::LIBRARY);
+        stage.advance(500);
+        stage.advance(0);
+        app::DialogManager::removeDialogs();
+    }
+    const std::vector<QString>& folders = device.calls().pickFolders;
+    ASSERT_EQ(folders.size(), 4u);
+    EXPECT_TRUE(folders[0].isEmpty()) << "nothing opened yet: the picker's own start";
+    EXPECT_EQ(folders[1], photos);
+    EXPECT_EQ(folders[3], photos) << "a photo that failed to open moves nothing";
+    // Kept in the desktop's settings file, which a later run reads.
+    EXPECT_EQ(app::KeyValueFile(QDir(storage.path()).filePath(app::KeyValueFile::DESKTOP_SETTINGS))
+                  .value(LoadImageCommand::OPEN_FOLDER_SETTING),
+              photos);
 }
 
 TEST_F(LoadImageCommandTest, PortraitPhotoFromAPhoneOpensUpright) {
