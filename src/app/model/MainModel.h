@@ -98,6 +98,10 @@ public:
     // and never written to the settings file.
     double currentTolerance() const { return _currentTolerance; }
     void setCurrentTolerance(double value);
+    // The options panel's one-tap switch: the next press of a painting tool
+    // selects a colour. Never written to the settings file.
+    bool selectColourNext() const { return _selectColourNext; }
+    void setSelectColourNext(bool on);
     // A tool name (ToolTypes); null for none.
     const QString& currentTool() const { return _currentTool; }
     void setCurrentTool(const QString& tool);
@@ -199,6 +203,7 @@ private:
     double _currentBrushSize = 0.5;
     std::shared_ptr<Brush> _currentBrush;
     double _currentTolerance = 0;
+    bool _selectColourNext = false;
     QString _currentTool = ToolTypes::COLOR;
     bool _redMode = false;
 

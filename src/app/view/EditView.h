@@ -136,6 +136,14 @@ public:
     double currentTolerance() const { return _currentTolerance; }
     void setCurrentTolerance(double tolerance) { _currentTolerance = tolerance; }
 
+    // Whether the next press of a painting tool is a colour selection (the
+    // options panel's one-tap switch, for screens without a Shift key).
+    bool selectsColourNext() const { return _selectsColourNext; }
+    void setSelectsColourNext(bool on) { _selectsColourNext = on; }
+    // The press made its selection: the switch goes off, and the canvas
+    // raises EditViewEvent "selectColourUsed".
+    void selectColourUsed();
+
     // The tool the canvas acts with now: the chosen one, or "move" while the
     // hand is held.
     const QString& activeTool() const { return _tools.activeName(); }
@@ -187,6 +195,7 @@ private:
     std::shared_ptr<Brush> _currentBrush;
     double _currentBrushSize = kInitialStampSize;
     double _currentTolerance = 0;
+    bool _selectsColourNext = false;
 
     std::unique_ptr<BrushHover> _hover;
     OriginalPeek _peek;
