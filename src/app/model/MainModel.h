@@ -203,9 +203,9 @@ private:
     double _currentBrushSize = 0.5;
     std::shared_ptr<Brush> _currentBrush;
     double _currentTolerance = 0;
-    bool _selectColourNext = false;
     QString _currentTool = ToolTypes::COLOR;
     bool _redMode = false;
+    bool _selectColourNext = false;
 
     std::vector<platform::BitmapPtr> _historyList;
     int _historyIndex = -1;
