@@ -146,14 +146,9 @@ TEST_F(ColourSelectionEndToEndTest, AShiftClickOnTheDiscLightsTheDiscAndNotTheTa
 
     // Saved as the session's mask, as a stroke is.
     stage.advance(5);
-    const auto saved = settingsFile();
-    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
-    ASSERT_EQ(saved->sessionList.size(), 1);
-    const auto& raw = saved->sessionList.front().rawMask;
-    ASSERT_TRUE(raw.has_value());
-    const auto mask = raw->bitmapData();
-    ASSERT_TRUE(mask.ok());
-    EXPECT_EQ((*mask)->getPixel32((*mask)->width() / 2, (*mask)->height() / 2) >> 24, 255u)
+    const platform::BitmapPtr mask = savedSessionMask();
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->getPixel32(mask->width() / 2, mask->height() / 2) >> 24, 255u)
         << "the disc's centre is revealed in the saved session";
 
     undo();

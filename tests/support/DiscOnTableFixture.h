@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/raster/Bitmap.h"
+#include "support/TwoColourFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +12,19 @@ namespace support {
 
 // A made photo of a red disc (a saucer seen from above, lit from the top
 // left) on a brown wooden table with a grain, both with a little noise, at the
-// size of a 1024 × 768 window's working copy.
+// size of a 1024 × 768 window's working copy. The disc's place and size are
+// those of TwoColourFixture.
 struct DiscOnTableFixture {
-    static constexpr int kWidth = 597;
-    static constexpr int kHeight = 448;
-    static constexpr double kCentreX = 300;
-    static constexpr double kCentreY = 224;
-    static constexpr double kRadius = 120;
+    // The disc lies where the two-colour fixture has its own.
+    using Disc = TwoColourFixture;
+    static constexpr int kWidth = Disc::kWidth;
+    static constexpr int kHeight = Disc::kHeight;
+    static constexpr double kCentreX = Disc::kCentreX;
+    static constexpr double kCentreY = Disc::kCentreY;
+    static constexpr double kRadius = Disc::kRadius;
 
-    // Whether a photo pixel's centre lies in the disc.
-    static bool inDisc(double x, double y) {
-        return std::hypot(x + 0.5 - kCentreX, y + 0.5 - kCentreY) <= kRadius;
-    }
-    // How far a photo point lies from the disc's edge, in photo pixels.
-    static double fromEdge(double x, double y) {
-        return std::abs(std::hypot(x - kCentreX, y - kCentreY) - kRadius);
-    }
+    static bool inDisc(double x, double y) { return Disc::inDisc(x, y); }
+    static double fromEdge(double x, double y) { return Disc::fromEdge(x, y); }
 
     static std::uint32_t pixel(int x, int y) {
         // A fixed noise of ±5 per pixel.
