@@ -43,7 +43,11 @@ namespace app {
 // painting is refused until the fade has ended. A stroke stamps the brush into
 // the stroke layer while the finger moves and is merged into the mask when it
 // lifts; the canvas then raises EditViewEvent "maskChanged". A double tap
-// raises EditViewEvent "toggleMenu" on the canvas. Neither event bubbles.
+// raises EditViewEvent "toggleMenu" on the canvas. A Shift+click (or the tap
+// the options panel's switch arms) selects a colour across the whole photo
+// as one stroke (ColourSelection), and the keys of WholeMaskKeys change the
+// whole mask; both raise "maskChanged" as a stroke does. None of these events
+// bubbles.
 //
 // The canvas is the face of its parts, each with one job: EditViewLayers
 // (the pictures and the mask), EditViewPanZoom (the scroll pane and the zoom),
