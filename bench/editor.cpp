@@ -14,6 +14,12 @@
 //                    the stamp weighed by the photo's colours; goal 2 × Stamp;
 //   StrokeCommit     the release: merge into the mask, softening, the history
 //                    copy and the settings save that follows 1 ms later;
+//   ColourSelection  one Shift+click, colour tolerance 0.5: the whole working
+//                    copy weighed against the colour under the brush, merged
+//                    into the mask, softened, and the history copy (the save
+//                    1 ms later is not timed); on the 1024 × 768 and 3840 ×
+//                    2160 windows; goal under 10 ms on the first, repaint
+//                    included;
 //   Contrast         one contrast change (with and without a blur set);
 //   Blur             one background blur change, amount 8;
 //   Colour           one colour enhancement change.
@@ -23,6 +29,8 @@
 #include "BenchPhoto.h"
 #include "app/assets/Brushes.h"
 #include "app/controller/SettingsCommand.h"
+#include "app/data/ToolTypes.h"
+#include "app/events/EditViewEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/Devices.h"
@@ -225,6 +233,50 @@ BENCHMARK(BM_StrokeCommit)
     ->Apply([](auto* b) {
         windowSizes(b, {{1, 1}, {0, 1}, {0, 0}}, {"repaint", "save"});
     }) -> Iterations(60);
+
+// Shift+clicks at the window's centre, colour and erase in turn, so that each
+// changes the mask.
+void BM_ColourSelection(benchmark::State& state) {
+    EditorRig& r = rig(state);
+    const bool repaint = state.range(2) == 1;
+    const double x = r.width / 2.0;
+    const double y = r.height / 2.0;
+    r.model->setCurrentTolerance(0.5);
+    int selections = 0;
+    const auto counted = r.canvas->connect<EditViewEvent>(EditViewEvent::MASK_CHANGED,
+                                                          [&selections](EditViewEvent&) { ++selections; });
+    const auto shiftClick = [&r, x, y] {
+        r.stage().pointerDown(x, y, {.shiftKey = true});
+        r.stage().pointerUp(x, y, {.shiftKey = true});
+    };
+    // The first click on the photo also makes its Lab colours (bench_smart_brush times those).
+    shiftClick();
+    bool erase = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        erase = !erase;
+        r.canvas->setCurrentTool(erase ? ToolTypes::ERASE : ToolTypes::COLOR);
+        state.ResumeTiming();
+        shiftClick();
+        if (repaint) r.repaint();
+    }
+    r.canvas->setCurrentTool(ToolTypes::COLOR);
+    r.advance(5);
+    r.model->setCurrentTolerance(0);
+    if (selections != static_cast<int>(state.iterations()) + 1)
+        state.SkipWithError("not every click made a selection");
+    state.counters["maskWidth"] = r.canvas->maskData()->width();
+    state.counters["maskHeight"] = r.canvas->maskData()->height();
+}
+BENCHMARK(BM_ColourSelection)
+    ->ArgNames({"width", "height", "repaint"})
+    ->Args({1024, 768, 0})
+    ->Args({1024, 768, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // One slider report: the model's setter, the mediator, the canvas's recompute.
 template <typename Change>

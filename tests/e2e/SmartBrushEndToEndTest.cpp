@@ -68,14 +68,9 @@ TEST_F(SmartBrushEndToEndTest, AStrokeStartedOnTheDiscLeavesTheFieldGreyInTheSav
     // The session saved a moment later: its (softened) mask shows the disc
     // under the stroke and none of the field beyond the softening.
     stage.advance(5);
-    const auto saved = settingsFile();
-    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
-    ASSERT_EQ(saved->sessionList.size(), 1);
-    const auto& raw = saved->sessionList.front().rawMask;
-    ASSERT_TRUE(raw.has_value());
-    const auto mask = raw->bitmapData();
-    ASSERT_TRUE(mask.ok());
-    const platform::Bitmap& pixels = **mask;
+    const platform::BitmapPtr mask = savedSessionMask();
+    ASSERT_TRUE(mask);
+    const platform::Bitmap& pixels = *mask;
     ASSERT_EQ(pixels.width(), canvas().maskData()->width());
     const double toPhoto = static_cast<double>(TwoColourFixture::kWidth) / pixels.width();
     // The softening reaches half its blur on each side: a few mask pixels.

@@ -81,6 +81,24 @@ protected:
         stage.advance(1000);
     }
 
+    // The mask of the session in the settings file, as saved last.
+    platform::BitmapPtr savedSessionMask() {
+        const auto saved = settingsFile();
+        EXPECT_TRUE(saved.ok()) << saved.error().toStdString();
+        if (!saved.ok() || saved->sessionList.size() != 1) {
+            ADD_FAILURE() << "no one session in the settings file";
+            return nullptr;
+        }
+        const auto& raw = saved->sessionList.front().rawMask;
+        if (!raw.has_value()) {
+            ADD_FAILURE() << "the session has no mask";
+            return nullptr;
+        }
+        auto mask = raw->bitmapData();
+        EXPECT_TRUE(mask.ok());
+        return mask.ok() ? std::move(*mask) : nullptr;
+    }
+
     QString imagesFolder() const { return QDir(desktop.path()).filePath(QStringLiteral("Images")); }
     QStringList savedFiles() const {
         return QDir(imagesFolder()).entryList({QStringLiteral("*")}, QDir::Files, QDir::Name);

@@ -22,6 +22,7 @@ public:
     static inline const QString BRUSH_CHANGED = QStringLiteral("brushChanged");
     static inline const QString BRUSH_SIZE_CHANGED = QStringLiteral("brushSizeChanged");
     static inline const QString TOLERANCE_CHANGED = QStringLiteral("toleranceChanged");
+    static inline const QString SELECT_COLOUR_CHANGED = QStringLiteral("selectColourChanged");
     static inline const QString HISTORY_CHANGED = QStringLiteral("historyChanged");
     static inline const QString COLOR_CHANGED = QStringLiteral("colorChanged");
     static inline const QString TINT_CHANGED = QStringLiteral("tintChanged");

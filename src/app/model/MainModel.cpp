@@ -141,6 +141,11 @@ void MainModel::setCurrentTolerance(double value) {
     announce(ModelEvent::TOLERANCE_CHANGED);
 }
 
+void MainModel::setSelectColourNext(bool on) {
+    _selectColourNext = on;
+    announce(ModelEvent::SELECT_COLOUR_CHANGED);
+}
+
 void MainModel::setCurrentBrush(std::shared_ptr<Brush> brush) {
     _currentBrush = std::move(brush);
     announce(ModelEvent::BRUSH_CHANGED);

@@ -99,6 +99,10 @@ public:
     // and never written to the settings file.
     double currentTolerance() const { return _currentTolerance; }
     void setCurrentTolerance(double value);
+    // The options panel's one-tap switch: the next press of a painting tool
+    // selects a colour. Never written to the settings file.
+    bool selectColourNext() const { return _selectColourNext; }
+    void setSelectColourNext(bool on);
     // A tool name (ToolTypes); null for none.
     const QString& currentTool() const { return _currentTool; }
     void setCurrentTool(const QString& tool);
@@ -212,6 +216,7 @@ private:
     double _currentTolerance = 0;
     QString _currentTool = ToolTypes::COLOR;
     bool _redMode = false;
+    bool _selectColourNext = false;
 
     std::vector<platform::BitmapPtr> _historyList;
     int _historyIndex = -1;

@@ -1,6 +1,7 @@
 #include "app/panels/OptionsPanel.h"
 
 #include "app/lib/components/Slider.h"
+#include "app/lib/components/Toggle.h"
 #include "app/lib/events/ChangeEvent.h"
 #include "app/panels/BrushSelector.h"
 #include "app/renderers/FilterStrip.h"
@@ -42,6 +43,7 @@ OptionsPanel::OptionsPanel()
     : _content(std::make_shared<platform::Sprite>())
     , _brushSelector(std::make_shared<BrushSelector>())
     , _filterSelector(std::make_shared<FilterStrip>())
+    , _selectColourToggle(std::make_shared<Toggle>())
     , _scrollPane(std::make_shared<platform::TouchScrollPane>(platform::ScrollDirection::Vertical))
     , _sizeIndicator(std::make_shared<platform::Sprite>()) {
     _bg = platform::SvgAsset::load(kAsset)->instantiate().sprite(QStringLiteral("bg"));
@@ -67,6 +69,7 @@ OptionsPanel::OptionsPanel()
     _contrastSlider = makeSlider(kContrastLabel);
     _blurSlider = makeSlider(kBlurLabel);
     _toleranceSlider = makeSlider(kToleranceLabel);
+    _selectColourToggle->setLabel(kSelectColourLabel);
 
     _content->addChild(_brushHeader);
     _content->addChild(_imageHeader);
@@ -76,6 +79,7 @@ OptionsPanel::OptionsPanel()
         _content->addChild(slider);
     _content->addChild(_smartHeader);
     _content->addChild(_toleranceSlider);
+    _content->addChild(_selectColourToggle);
 
     // Each control is drawn once and then reused while another one changes:
     // a slider's drag repaints the whole screen every frame, with the canvas
@@ -92,6 +96,7 @@ OptionsPanel::OptionsPanel()
 
     _listeners.push_back(connect(platform::MouseEvent::MOUSE_DOWN, stopPress));
     _listeners.push_back(_filterSelector->connect(platform::MouseEvent::MOUSE_DOWN, stopPress));
+    _listeners.push_back(_selectColourToggle->connect(platform::MouseEvent::MOUSE_DOWN, stopPress));
     for (const auto& slider : columnSliders())
         _listeners.push_back(slider->connect(platform::MouseEvent::MOUSE_DOWN,
                                              [this](platform::Event& press) { sliderPressed(press); }));
@@ -142,6 +147,7 @@ void OptionsPanel::buildColumn() {
     _smartHeader->setY(offset + 2 * GAP);
     offset += _smartHeader->height() + 3 * GAP;
     place(*_toleranceSlider);
+    place(*_selectColourToggle);
 }
 
 void OptionsPanel::drawIndicator() {
@@ -195,6 +201,8 @@ void OptionsPanel::updateLayout() {
         // The slider's own caption box is narrower than the longer labels.
         slider->titleText()->setWidth(w - kSliderInset);
     }
+    _selectColourToggle->setWidth(w - kSliderInset);
+    _selectColourToggle->setX(kControlX);
     _brushSelector->setX(kControlX);
     _scrollPane->update();
 }

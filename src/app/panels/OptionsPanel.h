@@ -22,12 +22,13 @@ namespace app {
 class BrushSelector;
 class FilterStrip;
 class Slider;
+class Toggle;
 
 // The side panel in which the brush and the look of the picture are set: one
 // column that scrolls up and down, with the brush section (brush selector,
 // brush size, edge softening) and the image section (filter strip, colour
 // enhancement, colour shift, background contrast, background blur), then the
-// smart brush section (colour tolerance).
+// smart brush section (colour tolerance, the one-tap colour selection switch).
 //
 // Presses stop at the panel; presses on the strip and the sliders stop there,
 // so that only the column's empty places start a scroll of the column. While
@@ -50,6 +51,7 @@ public:
     static inline const QString kContrastLabel = QStringLiteral("Background Contrast");
     static inline const QString kBlurLabel = QStringLiteral("Background Blur");
     static inline const QString kToleranceLabel = QStringLiteral("Colour Tolerance");
+    static inline const QString kSelectColourLabel = QStringLiteral("Select Colour");
 
     // The column's spacing unit.
     static constexpr double GAP = 10;
@@ -88,6 +90,7 @@ public:
     const std::shared_ptr<Slider>& contrastSlider() const { return _contrastSlider; }
     const std::shared_ptr<Slider>& blurSlider() const { return _blurSlider; }
     const std::shared_ptr<Slider>& toleranceSlider() const { return _toleranceSlider; }
+    const std::shared_ptr<Toggle>& selectColourToggle() const { return _selectColourToggle; }
     // Top to bottom: size, hardness, colour, tint, contrast, blur.
     std::array<std::shared_ptr<Slider>, 6> sliders() const;
 
@@ -134,6 +137,7 @@ private:
     std::shared_ptr<Slider> _contrastSlider;
     std::shared_ptr<Slider> _blurSlider;
     std::shared_ptr<Slider> _toleranceSlider;
+    std::shared_ptr<Toggle> _selectColourToggle;
     std::shared_ptr<platform::TouchScrollPane> _scrollPane;
     std::shared_ptr<platform::Sprite> _sizeIndicator;
 

@@ -2,6 +2,7 @@
 
 #include "app/events/SettingsEvent.h"
 #include "app/lib/components/Slider.h"
+#include "app/lib/components/Toggle.h"
 #include "app/lib/events/ChangeEvent.h"
 #include "app/model/MainModel.h"
 #include "app/panels/BrushSelector.h"
@@ -62,6 +63,13 @@ void OptionsPanelMediator::onRegister() {
             _model->setCurrentTolerance(changed.newValue.toDouble());
         }));
     tolerance.setPosition(model.currentTolerance());
+    // Nor is the one-tap switch, which the canvas turns off again after its tap.
+    Toggle& selectColour = *panel.selectColourToggle();
+    _controlListeners.push_back(
+        selectColour.connect<ChangeEvent>(ChangeEvent::CHANGED, [this](ChangeEvent& changed) {
+            _model->setSelectColourNext(changed.newValue.toBool());
+        }));
+    selectColour.setOn(model.selectColourNext());
 
     // 4. A brush the selector does not hold makes it choose round, and that
     //    choice comes back into the model through the listener.

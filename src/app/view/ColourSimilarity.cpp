@@ -228,4 +228,24 @@ void ColourSimilarity::layOver(const platform::Bitmap& stamp, platform::Bitmap& 
     }
 }
 
+QRect ColourSimilarity::layOverWhole(std::uint32_t colour, platform::Bitmap& stroke) const {
+    if (!_reference || _lightness.empty()) return {};
+    const QRect covered = QRect(QPoint(0, 0), _maskSize) & stroke.rect();
+    if (covered.isEmpty()) return {};
+    std::vector<std::uint32_t> row;
+    try {
+        row.assign(static_cast<std::size_t>(covered.width()), 0xFF000000u | colour);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    const float inverseSoftness = 1.0f / (kSoftnessShare * _threshold);
+    for (int y = 0; y < covered.height(); ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(_maskSize.width());
+        layOverRow(row.data(), stroke.scanLine(y), covered.width(),
+                   {_lightness.data() + start, _a.data() + start, _b.data() + start}, *_reference, _threshold,
+                   inverseSoftness);
+    }
+    return covered;
+}
+
 } // namespace app

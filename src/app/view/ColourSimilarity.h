@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     // area.y() + y). Only `area` within the mask grid, the stroke and the
     // stamp is touched. Does nothing while no stroke is active.
     void layOver(const platform::Bitmap& stamp, platform::Bitmap& stroke, QRect area) const;
+    // The same for an opaque stamp of `colour` as large as the mask grid: the
+    // whole photo weighed at once. Gives the stroke's area it touched (empty
+    // while no stroke is active or without room for a row).
+    QRect layOverWhole(std::uint32_t colour, platform::Bitmap& stroke) const;
 
 private:
     [[nodiscard]] platform::Status sampleColours();

@@ -2,6 +2,7 @@
 
 #include "app/assets/Brushes.h"
 #include "app/data/ToolTypes.h"
+#include "app/events/EditViewEvent.h"
 #include "platform/events/MouseEvent.h"
 
 namespace app {
@@ -45,6 +46,12 @@ void EditView::setCurrentBrush(std::shared_ptr<Brush> brush) {
 void EditView::setCurrentBrushSize(double size) {
     _currentBrushSize = size;
     refreshAids();
+}
+
+void EditView::selectColourUsed() {
+    _selectsColourNext = false;
+    EditViewEvent used(EditViewEvent::SELECT_COLOUR_USED);
+    dispatchEvent(used);
 }
 
 bool EditView::paintsNow() const {

@@ -43,7 +43,11 @@ namespace app {
 // painting is refused until the fade has ended. A stroke stamps the brush into
 // the stroke layer while the finger moves and is merged into the mask when it
 // lifts; the canvas then raises EditViewEvent "maskChanged". A double tap
-// raises EditViewEvent "toggleMenu" on the canvas. Neither event bubbles.
+// raises EditViewEvent "toggleMenu" on the canvas. A Shift+click (or the tap
+// the options panel's switch arms) selects a colour across the whole photo
+// as one stroke (ColourSelection), and the keys of WholeMaskKeys change the
+// whole mask; both raise "maskChanged" as a stroke does. None of these events
+// bubbles.
 //
 // The canvas is the face of its parts, each with one job: EditViewLayers
 // (the pictures and the mask), EditViewPanZoom (the scroll pane and the zoom),
@@ -136,6 +140,14 @@ public:
     double currentTolerance() const { return _currentTolerance; }
     void setCurrentTolerance(double tolerance) { _currentTolerance = tolerance; }
 
+    // Whether the next press of a painting tool is a colour selection (the
+    // options panel's one-tap switch, for screens without a Shift key).
+    bool selectsColourNext() const { return _selectsColourNext; }
+    void setSelectsColourNext(bool on) { _selectsColourNext = on; }
+    // The press made its selection: the switch goes off, and the canvas
+    // raises EditViewEvent "selectColourUsed".
+    void selectColourUsed();
+
     // The tool the canvas acts with now: the chosen one, or "move" while the
     // hand is held.
     const QString& activeTool() const { return _tools.activeName(); }
@@ -187,6 +199,7 @@ private:
     std::shared_ptr<Brush> _currentBrush;
     double _currentBrushSize = kInitialStampSize;
     double _currentTolerance = 0;
+    bool _selectsColourNext = false;
 
     std::unique_ptr<BrushHover> _hover;
     OriginalPeek _peek;

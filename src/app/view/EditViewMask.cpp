@@ -154,6 +154,31 @@ platform::Status EditViewMask::stampWeighed(platform::DisplayObject& artwork, co
     return {};
 }
 
+void EditViewMask::stampWhole(const ColourSimilarity& similarity) {
+    if (_strokeData) _strokeArea |= similarity.layOverWhole(kColour, *_strokeData);
+}
+
+void EditViewMask::changeWhole(WholeChange change) {
+    if (_mask.isEmpty()) return;
+    switch (change) {
+    case WholeChange::RevealAll:
+        _mask.fill(_mask.rect(), 255);
+        break;
+    case WholeChange::CoverAll:
+        _mask.fill(_mask.rect(), 0);
+        break;
+    case WholeChange::Invert:
+        for (int y = 0; y < _mask.height(); ++y) {
+            std::uint8_t* row = _mask.row(y);
+            std::transform(row, row + _mask.width(), row,
+                           [](std::uint8_t level) { return static_cast<std::uint8_t>(255 - level); });
+        }
+        break;
+    }
+    _maskData.reset();
+    soften();
+}
+
 QRect EditViewMask::commitStroke(bool erase) {
     const QRect area = std::exchange(_strokeArea, QRect());
     if (!_strokeData || area.isEmpty()) return {};

@@ -79,6 +79,18 @@ public:
     [[nodiscard]] platform::Status stamp(platform::DisplayObject& artwork, const QTransform& transform,
                                          const ColourSimilarity* similarity = nullptr);
 
+    // Lays the brush colour over the whole stroke, weighed by `similarity` as
+    // a smart stamp is: the photo's colours like the reference become a
+    // stroke at once, merged by commitStroke(). Nothing while no smart stroke
+    // is active.
+    void stampWhole(const ColourSimilarity& similarity);
+
+    // The whole mask at once: every pixel revealed, every pixel covered, or
+    // each turned to its opposite; the softened copy follows. Nothing before
+    // the first reset.
+    enum class WholeChange { RevealAll, CoverAll, Invert };
+    void changeWhole(WholeChange change);
+
     // Merges the stroke into the mask, pixel for pixel: erasing multiplies
     // each mask alpha by 1 − the stroke's alpha, otherwise the stroke is laid
     // over the mask (source over). The stroke is cleared afterwards. Only the

@@ -57,15 +57,21 @@ void EditViewMediator::onRegister() {
             [&canvas, &model] { canvas.setCurrentBrushSize(model.currentBrushSize()); });
     onModel(ModelEvent::TOLERANCE_CHANGED,
             [&canvas, &model] { canvas.setCurrentTolerance(model.currentTolerance()); });
+    onModel(ModelEvent::SELECT_COLOUR_CHANGED,
+            [&canvas, &model] { canvas.setSelectsColourNext(model.selectColourNext()); });
 
     addViewListener<EditViewEvent>(EditViewEvent::MASK_CHANGED,
                                    [this](EditViewEvent&) { strokeCommitted(); });
+    addViewListener<EditViewEvent>(EditViewEvent::SELECT_COLOUR_USED,
+                                   [&model](EditViewEvent&) { model.setSelectColourNext(false); });
     addViewListener<EditViewEvent>(EditViewEvent::TOGGLE_MENU, [this](EditViewEvent&) {
         EditViewEvent toggle(EditViewEvent::TOGGLE_MENU);
         dispatch(toggle);
     });
-    if (KeyRouter* keys = KeyRouter::of(contextView()))
+    if (KeyRouter* keys = KeyRouter::of(contextView())) {
         _keys = std::make_unique<CanvasKeys>(*keys, canvas, model);
+        _wholeMaskKeys = std::make_unique<WholeMaskKeys>(*keys, canvas);
+    }
 }
 
 void EditViewMediator::bitmapChanged() {

@@ -24,12 +24,17 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     case platform::StandardKey::Redo:
         return Shortcut::Redo;
     case platform::StandardKey::SelectAll:
+        return Shortcut::RevealAll;
     case platform::StandardKey::None:
         break;
     }
     if (key.ctrlKey && key.shiftKey && !key.altKey && key.keyCode == 'S') return Shortcut::Export;
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
+    if (key.ctrlKey && !key.altKey) {
+        if (key.keyCode == 'A' && key.shiftKey) return Shortcut::CoverAll;
+        if (key.keyCode == 'I' && !key.shiftKey) return Shortcut::InvertMask;
+    }
     if (key.ctrlKey || key.altKey) return Shortcut::None;
     for (const ToolRow& row : ToolTable::rows())
         if (key.keyCode == row.key) return row.shortcut;

@@ -34,6 +34,18 @@ namespace app {
 // | \ held           | the original photo instead of the edit          |
 // | Space held       | the hand: a drag pans                           |
 // | [ and ]          | the brush one size smaller, larger              |
+//
+// Keys for the whole mask, which stand for no button either (WholeMaskKeys
+// acts on them), under the bars' rules:
+//
+// | keys             | the mask                                        |
+// |------------------|-------------------------------------------------|
+// | Ctrl+A           | the whole photo revealed                        |
+// | Ctrl+Shift+A     | the whole photo covered (grey)                  |
+// | Ctrl+I           | inverted                                        |
+//
+// Ctrl+A is the platform's select-all combination; a text entry that has the
+// keys keeps it for its own text, since the rules hold keys back then.
 class KeyboardShortcuts {
 public:
     enum class Shortcut {
@@ -51,7 +63,10 @@ public:
         PeekOriginal,
         Hand,
         SmallerBrush,
-        LargerBrush
+        LargerBrush,
+        RevealAll,
+        CoverAll,
+        InvertMask
     };
 
     // The shortcut a key press stands for, whatever the app's state.

@@ -2,6 +2,7 @@
 
 #include "app/events/EditViewEvent.h"
 #include "app/lib/utils/Devices.h"
+#include "app/view/ColourSelection.h"
 #include "app/view/EditView.h"
 #include "app/view/EditViewStroke.h"
 #include "platform/device/DeviceServices.h"
@@ -18,7 +19,8 @@ namespace app {
 
 PaintTool::PaintTool(EditView& canvas, Effect effect)
     : _canvas(canvas)
-    , _effect(effect) {}
+    , _effect(effect)
+    , _selection(canvas) {}
 
 void PaintTool::press(platform::MouseEvent& event) {
     // 1. The press is the canvas's alone.
@@ -26,13 +28,26 @@ void PaintTool::press(platform::MouseEvent& event) {
     _canvas.layers().cacheGreyLayer(true);
     // A second press soon after the first is a double tap.
     _canvas.timing().checkDoubleTap();
+    _paintTriggered = false;
+    // Shift, or the panel's one-tap switch, makes the press a colour
+    // selection instead of the start of a stroke.
+    if (event.shiftKey || _canvas.selectsColourNext()) {
+        _prevMouse.reset();
+        selectColour(event);
+        return;
+    }
     // Remember where the stroke may begin.
     _prevMouse = QPointF(event.stageX, event.stageY);
-    _paintTriggered = false;
     startSmartStroke(event);
     _touchStroke = event.source == platform::PointerSource::Touch;
     if (_touchStroke && !_canvas.isFading() && _canvas.greyImage()->bitmapData())
         _canvas.loupe()->show(_canvas, *_prevMouse);
+}
+
+void PaintTool::selectColour(const platform::MouseEvent& press) {
+    if (!_selection.select(QPointF(press.stageX, press.stageY), _effect == Effect::Cover)) return;
+    // The switch is for one tap; a Shift+click leaves it as it was.
+    if (_canvas.selectsColourNext()) _canvas.selectColourUsed();
 }
 
 void PaintTool::move(platform::MouseEvent& event) {
@@ -82,16 +97,10 @@ void PaintTool::startSmartStroke(const platform::MouseEvent& press) {
     similarity.end();
     const double chosen = _canvas.currentTolerance();
     const double tolerance = chosen > 0 ? chosen : press.altKey ? EditView::kAltTolerance : 0;
-    const auto& brush = _canvas.currentBrush();
-    if (!(tolerance > 0) || !brush || !brush->sprite()) return;
-    const platform::DisplayObject& artwork = *brush->sprite();
-    const QPointF at = _canvas.eraseBitmap()->globalToLocal(QPointF(press.stageX, press.stageY));
-    const QTransform transform = EditViewStroke::stampTransform(
-        artwork.scaleX(), artwork.scaleY(), EditViewStroke::stampScale(_canvas.currentBrushSize()),
-        _canvas.zoom(), at);
-    const QRectF footprint = transform.mapRect(artwork.getBounds(&artwork));
-    const double radius = std::min(footprint.width(), footprint.height()) / 2;
-    if (const platform::Status started = similarity.begin(at, radius, tolerance); !started)
+    if (!(tolerance > 0)) return;
+    if (const platform::Status started =
+            ColourSelection::takeReference(_canvas, QPointF(press.stageX, press.stageY), tolerance);
+        !started)
         qWarning().noquote() << "[EditView] The stroke paints without colour weighting:" << started.error();
 }
 

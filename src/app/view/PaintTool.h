@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/view/CanvasTool.h"
+#include "app/view/ColourSelection.h"
 
 #include <QPointF>
 #include <QRect>
@@ -15,7 +16,10 @@ class EditView;
 // The brush: a press that moves a tenth of an inch starts a stroke, which
 // stamps the brush along the pointer's way into the stroke layer and, on
 // release, merges into the mask, revealing the colour (the colour tool) or
-// covering it again (the erase tool). The wheel zooms only with Ctrl held.
+// covering it again (the erase tool). A press with Shift held, or the one
+// after the canvas was told to select a colour next, is a colour selection
+// (ColourSelection) instead, revealing or covering alike. The wheel zooms
+// only with Ctrl held.
 class PaintTool : public CanvasTool {
 public:
     enum class Effect { Reveal, Cover };
@@ -34,6 +38,7 @@ public:
 
 private:
     void stamp(const std::vector<QPointF>& screenPoints);
+    void selectColour(const platform::MouseEvent& press);
     // Takes the reference colour of a smart stroke, when this press starts one.
     void startSmartStroke(const platform::MouseEvent& press);
     // Merges the stroke, announces it, and gives the mask area it changed.
@@ -43,6 +48,7 @@ private:
 
     EditView& _canvas;
     Effect _effect;
+    ColourSelection _selection;
     bool _paintTriggered = false;
     std::optional<QPointF> _prevMouse; // screen coordinates, during a press
     bool _touchStroke = false;         // the press being followed came from a finger

@@ -1,5 +1,6 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/lib/components/Slider.h"
+#include "app/lib/components/Toggle.h"
 #include "app/panels/BrushSelector.h"
 #include "app/renderers/FilterStrip.h"
 #include "app/view/MainView.h"
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, OptionsPanelWidthTest,
 TEST_F(OptionsPanelTest, TheColumnScrolls25BeyondItsLastControlWhateverTheLayouts) {
     for (int i = 0; i < 3; ++i) {
         layOut(1.0, 800, 300);
-        const double last = panel->toleranceSlider()->getBounds(panel->content().get()).bottom();
+        const double last = panel->selectColourToggle()->getBounds(panel->content().get()).bottom();
         EXPECT_DOUBLE_EQ(panel->content()->getBounds(panel->content().get()).bottom(), last + 25);
         EXPECT_DOUBLE_EQ(panel->scrollPane().maxVerticalScrollPosition(), last + 25 - 300);
     }

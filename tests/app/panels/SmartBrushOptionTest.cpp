@@ -1,6 +1,7 @@
 #include "app/events/ModelEvent.h"
 #include "app/events/SettingsEvent.h"
 #include "app/lib/components/Slider.h"
+#include "app/lib/components/Toggle.h"
 #include "app/model/MainModel.h"
 #include "app/panels/OptionsPanel.h"
 #include "app/panels/OptionsPanelMediator.h"
@@ -117,6 +118,30 @@ TEST_F(SmartBrushOptionTest, TheSliderSetsTheModelAndTheCanvasAndAsksForNoSave) 
     stage.release(blur.left() + blur.width() / 2, blur.center().y());
     close();
     EXPECT_EQ(saves, 1);
+}
+
+TEST_F(SmartBrushOptionTest, TheSelectColourSwitchEndsTheSectionAndArmsTheCanvasWithoutASave) {
+    const app::Toggle& toggle = *panel->selectColourToggle();
+    EXPECT_EQ(toggle.titleText()->text(), "Select Colour");
+    EXPECT_EQ(toggle.parent(), panel->content().get());
+    EXPECT_DOUBLE_EQ(toggle.y(), panel->toleranceSlider()->y() + panel->toleranceSlider()->height() + 10);
+    EXPECT_DOUBLE_EQ(toggle.x(), 20);
+    EXPECT_DOUBLE_EQ(toggle.button()->width(), panel->toleranceSlider()->trackWidth());
+
+    open();
+    ASSERT_FALSE(toggle.isOn()) << "off by default";
+    const QPointF at = toggle.getBounds(nullptr).center();
+    stage.tap(at.x(), at.y());
+    EXPECT_TRUE(model->selectColourNext());
+    EXPECT_TRUE(canvas->selectsColourNext());
+    close();
+    EXPECT_EQ(saves, 0) << "the switch is not in the settings file";
+
+    // Turned off elsewhere (its tap used), the next opening shows it off.
+    model->setSelectColourNext(false);
+    EXPECT_FALSE(canvas->selectsColourNext());
+    open();
+    EXPECT_FALSE(toggle.isOn());
 }
 
 TEST_F(SmartBrushOptionTest, TheToleranceOutlivesANewPhoto) {

@@ -177,4 +177,19 @@ TEST_F(ColourSimilarityTest, OnlyTheMaskGridIsTouched) {
         << "beyond the grid: untouched";
 }
 
+TEST_F(ColourSimilarityTest, TheWholeGridIsWeighedAsOneOpaqueStampOverItWouldBe) {
+    ASSERT_TRUE(similarity.begin(QPointF(150, 112), 20, 0.5).ok());
+    const auto whole = clearStroke(QSize(kMask.width() + 20, kMask.height() + 20));
+    EXPECT_EQ(similarity.layOverWhole(0xFF1E1Eu, *whole), QRect(QPoint(0, 0), kMask));
+    const auto stamped = clearStroke(QSize(kMask.width() + 20, kMask.height() + 20));
+    similarity.layOver(*opaqueStamp(kMask), *stamped, QRect(QPoint(0, 0), kMask));
+    EXPECT_EQ(whole->image(), stamped->image());
+    EXPECT_EQ(whole->getPixel32(150, 112), 0xFFFF1E1Eu) << "the disc";
+    EXPECT_EQ(whole->getPixel32(10, 10) >> 24, 0u) << "the field";
+    EXPECT_EQ(whole->getPixel32(kMask.width() + 5, 10), 0u) << "beyond the grid: untouched";
+
+    similarity.end();
+    EXPECT_TRUE(similarity.layOverWhole(0xFF1E1Eu, *whole).isEmpty()) << "no stroke is active";
+}
+
 } // namespace

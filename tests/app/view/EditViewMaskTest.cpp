@@ -64,6 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Alphas, StrokeMergeTest,
                                          MergeCase{128, 64}, MergeCase{255, 191}, MergeCase{255, 255},
                                          MergeCase{90, 0}));
 
+TEST_P(StrokeMergeTest, TheWholeMaskChangesAtOnceAndItsSoftenedCopyFollows) {
+    const int level = GetParam().maskAlpha;
+    using Change = EditViewMask::WholeChange;
+    for (const auto& [change, expected] : {std::pair{Change::RevealAll, 255}, std::pair{Change::CoverAll, 0},
+                                           std::pair{Change::Invert, 255 - level}}) {
+        mask.setMaskData(makeBitmap(4, 3, static_cast<std::uint32_t>(level) << 24 | 0xFF1E1Eu));
+        mask.changeWhole(change);
+        for (const QPoint at : {QPoint(0, 0), QPoint(2, 1), QPoint(3, 2)}) {
+            EXPECT_EQ(alphaAt(*mask.maskData(), at.x(), at.y()), expected) << level;
+            EXPECT_EQ(alphaAt(*mask.softened(), at.x(), at.y()), expected) << "no hardness: the mask itself";
+        }
+    }
+}
+
 TEST(EditViewMaskTest, ResetMakesThreeTransparentBitmapsOfOneSize) {
     EditViewMask mask;
     ASSERT_TRUE(mask.reset(QSize(30, 20)).ok());

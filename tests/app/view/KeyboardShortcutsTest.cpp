@@ -53,6 +53,14 @@ TEST(KeyboardShortcutsOf, NamesTheButtonAKeyStandsFor) {
         {platform::Keyboard::RIGHT_BRACKET, {}, Shortcut::LargerBrush},
         {platform::Keyboard::RIGHT_BRACKET, {.ctrlKey = true}, Shortcut::None},
         {platform::Keyboard::SPACE, {.altKey = true}, Shortcut::None},
+        {'A', {.ctrlKey = true, .standardKey = StandardKey::SelectAll}, Shortcut::RevealAll},
+        {'A', {.ctrlKey = true, .shiftKey = true}, Shortcut::CoverAll},
+        {'I', {.ctrlKey = true}, Shortcut::InvertMask},
+        {'I', {.ctrlKey = true, .shiftKey = true}, Shortcut::None},
+        {'I', {.ctrlKey = true, .altKey = true}, Shortcut::None},
+        {'A', {.ctrlKey = true, .shiftKey = true, .altKey = true}, Shortcut::None},
+        {'A', {}, Shortcut::None},
+        {'I', {}, Shortcut::None},
     };
     for (const Case& c : cases) {
         platform::KeyboardEvent key(platform::KeyboardEvent::KEY_DOWN, c.keyCode);
