@@ -21,8 +21,6 @@
 
 namespace app {
 
-using platform::Keyboard;
-
 int SaveDialog::roundedQuotient(std::int64_t numerator, std::int64_t denominator) {
     // floor(n / d + 1/2) for d > 0, in integers.
     const std::int64_t twice = 2 * numerator + denominator;
