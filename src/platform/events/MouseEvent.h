@@ -17,6 +17,10 @@ public:
     // A press and a release on the same interactive object.
     static inline const QString CLICK = QStringLiteral("click");
     static inline const QString MOUSE_WHEEL = QStringLiteral("mouseWheel");
+    // The middle button, on the target under the pointer; the moves between
+    // them are plain "mouseMove" reports with `buttonDown` false.
+    static inline const QString MIDDLE_MOUSE_DOWN = QStringLiteral("middleMouseDown");
+    static inline const QString MIDDLE_MOUSE_UP = QStringLiteral("middleMouseUp");
     // On the target under the pointer when it changes; these two bubble.
     static inline const QString MOUSE_OVER = QStringLiteral("mouseOver");
     static inline const QString MOUSE_OUT = QStringLiteral("mouseOut");
