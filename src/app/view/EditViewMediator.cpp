@@ -64,8 +64,10 @@ void EditViewMediator::onRegister() {
         EditViewEvent toggle(EditViewEvent::TOGGLE_MENU);
         dispatch(toggle);
     });
-    if (KeyRouter* keys = KeyRouter::of(contextView()))
+    if (KeyRouter* keys = KeyRouter::of(contextView())) {
         _keys = std::make_unique<CanvasKeys>(*keys, canvas, model);
+        _zoomKeys = std::make_unique<ZoomKeys>(*keys, canvas);
+    }
 }
 
 void EditViewMediator::bitmapChanged() {

@@ -2,6 +2,7 @@
 
 #include "app/view/CanvasKeys.h"
 #include "app/view/EditView.h"
+#include "app/view/ZoomKeys.h"
 #include "platform/framework/Mediator.h"
 #include "platform/time/Scheduler.h"
 
@@ -41,6 +42,7 @@ private:
     // The saves still to come; cleared with the mediator.
     std::vector<platform::ScopedTimer> _pendingSaves;
     std::unique_ptr<CanvasKeys> _keys;
+    std::unique_ptr<ZoomKeys> _zoomKeys;
 };
 
 } // namespace app

@@ -29,7 +29,8 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     }
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
-    if (key.ctrlKey || key.altKey) return Shortcut::None;
+    if (key.ctrlKey && !key.altKey) return ctrlShortcutOf(key.keyCode);
+    if (key.altKey) return Shortcut::None;
     for (const ToolRow& row : ToolTable::rows())
         if (key.keyCode == row.key) return row.shortcut;
     switch (key.keyCode) {
@@ -43,6 +44,22 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
         return Shortcut::SmallerBrush;
     case platform::Keyboard::RIGHT_BRACKET:
         return Shortcut::LargerBrush;
+    default:
+        return Shortcut::None;
+    }
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::ctrlShortcutOf(std::uint32_t keyCode) {
+    switch (keyCode) {
+    case '0':
+        return Shortcut::FitZoom;
+    case '1':
+        return Shortcut::ActualPixels;
+    case '=':
+    case '+':
+        return Shortcut::ZoomIn;
+    case '-':
+        return Shortcut::ZoomOut;
     default:
         return Shortcut::None;
     }

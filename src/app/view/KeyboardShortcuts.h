@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 class DisplayObject;
 class KeyboardEvent;
@@ -34,6 +36,14 @@ namespace app {
 // | \ held           | the original photo instead of the edit          |
 // | Space held       | the hand: a drag pans                           |
 // | [ and ]          | the brush one size smaller, larger              |
+//
+// Keys for the view (ZoomKeys acts on them):
+//
+// | keys                     | the view                                    |
+// |--------------------------|---------------------------------------------|
+// | Ctrl+0                   | the photo fitted, as when it opened         |
+// | Ctrl+1                   | one photo pixel per screen pixel            |
+// | Ctrl+= (Ctrl++), Ctrl+-  | one wheel step in, out, about the centre    |
 class KeyboardShortcuts {
 public:
     enum class Shortcut {
@@ -50,7 +60,11 @@ public:
         PeekOriginal,
         Hand,
         SmallerBrush,
-        LargerBrush
+        LargerBrush,
+        FitZoom,
+        ActualPixels,
+        ZoomIn,
+        ZoomOut
     };
 
     // The shortcut a key press stands for, whatever the app's state.
@@ -62,6 +76,8 @@ public:
     // The same for a key whose effect lasts while it is held, which may go
     // down while the pointer is held too.
     static Shortcut heldShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // With Ctrl (and without Alt): the zoom keys.
+    static Shortcut ctrlShortcutOf(std::uint32_t keyCode);
     // Whether the bars under `root` (the main view) can be used now, by the
     // pointer or from outside (a dropped file): nothing covers them.
     static bool barsUncovered(const platform::DisplayObject& root);

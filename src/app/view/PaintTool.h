@@ -15,7 +15,7 @@ class EditView;
 // The brush: a press that moves a tenth of an inch starts a stroke, which
 // stamps the brush along the pointer's way into the stroke layer and, on
 // release, merges into the mask, revealing the colour (the colour tool) or
-// covering it again (the erase tool). The wheel zooms only with Ctrl held.
+// covering it again (the erase tool). The wheel pans the view.
 class PaintTool : public CanvasTool {
 public:
     enum class Effect { Reveal, Cover };
