@@ -29,6 +29,7 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     }
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
+    if (key.keyCode == platform::Keyboard::ESCAPE) return Shortcut::ClosePanel;
     if (key.ctrlKey && !key.altKey) return ctrlShortcutOf(key.keyCode);
     if (key.altKey) return Shortcut::None;
     for (const ToolRow& row : ToolTable::rows())
@@ -83,9 +84,23 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::heldShortcutFor(const platform::K
                                                                const platform::DisplayObject& root) {
     const platform::Stage* stage = root.stage();
     if (!stage || !barsUncovered(root)) return Shortcut::None;
-    const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());
-    if (field && field->type() == platform::TextFieldType::Input) return Shortcut::None;
+    if (entryHasTheKeys(*stage)) return Shortcut::None;
     return of(key);
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::panelShortcutFor(const platform::KeyboardEvent& key,
+                                                                const platform::DisplayObject& root) {
+    const platform::Stage* stage = root.stage();
+    const auto* main = dynamic_cast<const MainView*>(&root);
+    if (!stage || !main || stage->isPointerDown() || !main->isOptionsOpen() || DialogManager::isShowing())
+        return Shortcut::None;
+    if (entryHasTheKeys(*stage)) return Shortcut::None;
+    return of(key);
+}
+
+bool KeyboardShortcuts::entryHasTheKeys(const platform::Stage& stage) {
+    const auto* field = dynamic_cast<const platform::TextField*>(stage.focus());
+    return field && field->type() == platform::TextFieldType::Input;
 }
 
 bool KeyboardShortcuts::reachable(const platform::DisplayObject& control,

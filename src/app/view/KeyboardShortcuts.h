@@ -5,6 +5,7 @@
 namespace platform {
 class DisplayObject;
 class KeyboardEvent;
+class Stage;
 } // namespace platform
 
 namespace app {
@@ -24,6 +25,7 @@ namespace app {
 // | C, M, E                            | colour, move, erase |
 // | R                                  | red-mode toggle    |
 // | F1, the menu key                   | the bars shown or hidden |
+// | Escape, with the options panel open | a tap beside the panel (it closes) |
 //
 // The combinations of the first four are the platform's own (a Mac's use
 // Cmd); the letters are taken without Ctrl or Alt, in either case. The tool
@@ -64,7 +66,8 @@ public:
         FitZoom,
         ActualPixels,
         ZoomIn,
-        ZoomOut
+        ZoomOut,
+        ClosePanel
     };
 
     // The shortcut a key press stands for, whatever the app's state.
@@ -76,6 +79,9 @@ public:
     // The same for a key whose effect lasts while it is held, which may go
     // down while the pointer is held too.
     static Shortcut heldShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // The same for a key of the options panel: only while the panel is open,
+    // with no dialog over it, no entry with the keys and the pointer up.
+    static Shortcut panelShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
     // With Ctrl (and without Alt): the zoom keys.
     static Shortcut ctrlShortcutOf(std::uint32_t keyCode);
     // Whether the bars under `root` (the main view) can be used now, by the
@@ -85,6 +91,10 @@ public:
     // the pointer, and it and every container up to the bar are visible and
     // let the pointer through to their children.
     static bool reachable(const platform::DisplayObject& control, const platform::DisplayObject& bar);
+
+private:
+    // Whether a text entry has the keys.
+    static bool entryHasTheKeys(const platform::Stage& stage);
 };
 
 } // namespace app
