@@ -4,7 +4,7 @@
 #include "app/panels/OptionsPanel.h"
 #include "app/view/SaveMenu.h"
 #include "app/view/TopMenu.h"
-#include "support/SaveAppTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include <QPointF>
 
@@ -14,33 +14,7 @@ namespace {
 
 // The bars' buttons and the options panel's sliders saying what they do,
 // through the whole app: the hints, a slider's value and its reset.
-class ControlHintsTest : public save_test::SaveAppTest {
-protected:
-    ControlHintsTest()
-        : SaveAppTest(1024, 560) {}
-
-    void SetUp() override {
-        loadPhoto(save_test::makePhoto(400, 300));
-        stage.advance(1000);
-        ASSERT_TRUE(mainView().isMenuOpen());
-    }
-
-    QPointF centreOf(const platform::DisplayObject& object) {
-        return object.getBounds(&stage.stage()).center();
-    }
-    app::OptionsPanel& panel() { return *mainView().optionsMenu(); }
-    void openPanel() {
-        const QPointF options = centreOf(*mainView().topMenu()->optionsButton());
-        stage.tap(options.x(), options.y());
-        stage.advance(1000);
-        ASSERT_TRUE(mainView().isOptionsOpen());
-    }
-    // The point of a slider's track at `fraction` of its length.
-    QPointF onTrack(const app::Slider& slider, double fraction) {
-        const QRectF track = slider.track()->getBounds(&stage.stage());
-        return {track.left() + track.width() * fraction, track.center().y()};
-    }
-};
+using ControlHintsTest = controls_test::ControlsTest;
 
 TEST_F(ControlHintsTest, ButtonsShowTheirNameAndKeyAfterTheMouseRests600Ms) {
     // A stroke, so that undo can be used.

@@ -6,7 +6,7 @@
 #include "app/renderers/FilterStrip.h"
 #include "app/view/TopMenu.h"
 #include "platform/events/Keyboard.h"
-#include "support/SaveAppTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include <QPointF>
 
@@ -18,33 +18,11 @@ using platform::Keyboard;
 
 // The options panel as desktop panels behave, through the whole app: Escape
 // closes it, the wheel stays on the column it started over.
-class PanelKeysTest : public save_test::SaveAppTest {
+class PanelKeysTest : public controls_test::ControlsTest {
 protected:
-    // Short enough for the panel's column to scroll.
-    PanelKeysTest()
-        : SaveAppTest(1024, 560) {}
-
     void SetUp() override {
-        loadPhoto(save_test::makePhoto(400, 300));
-        stage.advance(1000);
-        ASSERT_TRUE(mainView().isMenuOpen());
+        ControlsTest::SetUp();
         saves = bus().connect(app::SettingsEvent::SAVE, [this](platform::Event&) { ++saveCount; });
-    }
-
-    QPointF centreOf(const platform::DisplayObject& object) {
-        return object.getBounds(&stage.stage()).center();
-    }
-    app::OptionsPanel& panel() { return *mainView().optionsMenu(); }
-    void openPanel() {
-        const QPointF options = centreOf(*mainView().topMenu()->optionsButton());
-        stage.tap(options.x(), options.y());
-        stage.advance(1000);
-        ASSERT_TRUE(mainView().isOptionsOpen());
-    }
-    // The point of a slider's track at `fraction` of its length.
-    QPointF onTrack(const app::Slider& slider, double fraction) {
-        const QRectF track = slider.track()->getBounds(&stage.stage());
-        return {track.left() + track.width() * fraction, track.center().y()};
     }
 
     platform::ListenerConnection saves;

@@ -15,16 +15,22 @@ using namespace platform;
 
 namespace {
 
-// The keys held with a mouse report reach the stage's mouse events: what a
-// stroke started with Alt held needs.
-TEST(HostMouseModifiersTest, TheKeysHeldWithAMouseReportReachItsMouseEvents) {
-    support::HeadlessStage headless;
-    HostWindow window{headless.runtime(), QStringLiteral("Huvela")};
+// A target under every point of the window.
+std::shared_ptr<Sprite> coverTheStage(support::HeadlessStage& headless) {
     auto target = std::make_shared<Sprite>();
     target->graphics().beginFill(0xFF0000);
     target->graphics().drawRect(0, 0, 4000, 4000);
     target->graphics().endFill();
     headless.stage().addChild(target);
+    return target;
+}
+
+// The keys held with a mouse report reach the stage's mouse events: what a
+// stroke started with Alt held needs.
+TEST(HostMouseModifiersTest, TheKeysHeldWithAMouseReportReachItsMouseEvents) {
+    support::HeadlessStage headless;
+    HostWindow window{headless.runtime(), QStringLiteral("Huvela")};
+    const auto target = coverTheStage(headless);
     std::vector<bool> alt;
     std::vector<bool> ctrl;
     for (const QString& type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP})
@@ -51,11 +57,7 @@ TEST(HostMouseModifiersTest, TheKeysHeldWithAMouseReportReachItsMouseEvents) {
 TEST(HostMouseModifiersTest, TheMiddleButtonArrivesAsItsOwnPressAndRelease) {
     support::HeadlessStage headless;
     HostWindow window{headless.runtime(), QStringLiteral("Huvela")};
-    auto target = std::make_shared<Sprite>();
-    target->graphics().beginFill(0xFF0000);
-    target->graphics().drawRect(0, 0, 4000, 4000);
-    target->graphics().endFill();
-    headless.stage().addChild(target);
+    const auto target = coverTheStage(headless);
     std::vector<QString> seen;
     bool heldDuring = true;
     for (const QString& type :
