@@ -79,8 +79,8 @@ void EditViewPanZoom::zoomAboutCentre(double zoom) {
     applyAbout(viewCentre(), std::clamp(zoom, EditViewZoom::kMinZoom, EditViewZoom::kMaxZoom));
 }
 
-void EditViewPanZoom::stepAboutCentre(int steps) {
-    zoomAbout(viewCentre(), EditViewZoom::wheelRequest(zoom(), steps));
+void EditViewPanZoom::stepAboutCentre(int direction) {
+    zoomAbout(viewCentre(), EditViewZoom::wheelRequest(zoom(), direction));
 }
 
 void EditViewPanZoom::panBy(QPointF distance) {

@@ -46,8 +46,8 @@ public:
     void zoomAbout(QPointF stagePoint, double requested);
     // Straight to `zoom` (held within the range) about the view's centre.
     void zoomAboutCentre(double zoom);
-    // One wheel step in (`steps` > 0) or out about the view's centre.
-    void stepAboutCentre(int steps);
+    // One wheel step in (`direction` > 0) or out about the view's centre.
+    void stepAboutCentre(int direction);
     // Moves the view over the content by `distance`, in the pane's units.
     void panBy(QPointF distance);
     // The pane and its margin for a view of that size, back at zoom 1.
