@@ -7,6 +7,7 @@
 #include "app/renderers/FilterStrip.h"
 #include "platform/assets/SvgAsset.h"
 #include "platform/display/BitmapFilter.h"
+#include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/scroll/WheelScroll.h"
@@ -105,6 +106,9 @@ OptionsPanel::OptionsPanel()
         ChangeEvent::CHANGED, [this](ChangeEvent& changed) { sizeChanged(changed.newValue.toDouble()); }));
     _listeners.push_back(connect<platform::MouseEvent>(
         platform::MouseEvent::MOUSE_WHEEL, [this](platform::MouseEvent& wheel) { wheeled(wheel); }));
+    _listeners.push_back(connect<platform::MouseEvent>(
+        platform::MouseEvent::MOUSE_WHEEL, [this](platform::MouseEvent& wheel) { wheelCaptured(wheel); },
+        true));
 
     buildColumn();
 }
@@ -244,6 +248,21 @@ void OptionsPanel::hideIndicator() {
     _sizeSlider->setAlpha(1);
     _sizeIndicator->setVisible(false);
     _sizeSlider->setLabelLeft(kSizeLabel);
+}
+
+void OptionsPanel::wheelCaptured(platform::MouseEvent& wheel) {
+    const auto* target = dynamic_cast<const platform::DisplayObject*>(wheel.target());
+    const bool overStrip = _filterSelector->contains(target);
+    const WheelArea over = overStrip ? WheelArea::Strip : WheelArea::Column;
+    const platform::Runtime* runtime = platform::Runtime::current();
+    const WheelArea latched =
+        _wheelLatch.claim(over, {wheel.stageX, wheel.stageY}, runtime ? runtime->now() : 0);
+    if (latched == over) return; // the report goes its own way
+    wheel.stopPropagation();
+    if (latched == WheelArea::Column)
+        _scrollPane->scrollBy(platform::wheelDistance(wheel));
+    else
+        _filterSelector->scrollByWheel(wheel);
 }
 
 void OptionsPanel::wheeled(platform::MouseEvent& wheel) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/events/WheelLatch.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/EventDispatcher.h"
@@ -113,6 +114,8 @@ private:
     void hideIndicator();
     void sliderPressed(platform::Event& press);
     void wheeled(platform::MouseEvent& wheel);
+    // Ahead of the strip and the column: keeps a wheel gesture on the one it started over.
+    void wheelCaptured(platform::MouseEvent& wheel);
 
     std::shared_ptr<platform::Sprite> _bg;
     std::shared_ptr<platform::Sprite> _content;
@@ -142,6 +145,8 @@ private:
     std::shared_ptr<platform::Sprite> _sizeIndicator;
 
     std::vector<platform::ListenerConnection> _listeners;
+    enum class WheelArea { Column, Strip };
+    WheelLatch<WheelArea> _wheelLatch;
     platform::ListenerConnection _releaseHidesIndicator;
 };
 

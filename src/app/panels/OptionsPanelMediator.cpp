@@ -18,13 +18,14 @@ void OptionsPanelMediator::inject(platform::Injector& injector) {
 }
 
 template <typename Write>
-void OptionsPanelMediator::bindSlider(Slider& slider, double position, Write write) {
+void OptionsPanelMediator::bindSlider(Slider& slider, double position, double defaultPosition, Write write) {
     _controlListeners.push_back(
         slider.connect<ChangeEvent>(ChangeEvent::CHANGED, [this, write](ChangeEvent& changed) {
             touched();
             (_model.get()->*write)(changed.newValue.toDouble());
         }));
     slider.setPosition(position);
+    slider.setDefaultPosition(defaultPosition);
 }
 
 void OptionsPanelMediator::onRegister() {
@@ -50,12 +51,17 @@ void OptionsPanelMediator::onRegister() {
     strip.updatePosition();
 
     // 3. Setting a position raises nothing.
-    bindSlider(*panel.hardnessSlider(), model.currentHardness(), &MainModel::setCurrentHardness);
-    bindSlider(*panel.sizeSlider(), model.currentBrushSize(), &MainModel::setCurrentBrushSize);
-    bindSlider(*panel.blurSlider(), model.currentBlur(), &MainModel::setCurrentBlur);
-    bindSlider(*panel.contrastSlider(), model.currentContrast(), &MainModel::setCurrentContrast);
-    bindSlider(*panel.colorSlider(), model.currentColor(), &MainModel::setCurrentColor);
-    bindSlider(*panel.tintSlider(), model.currentTint(), &MainModel::setCurrentTint);
+    //    A double click puts a slider back at the value a new photo starts with.
+    bindSlider(*panel.hardnessSlider(), model.currentHardness(), MainModel::DEFAULT_HARDNESS,
+               &MainModel::setCurrentHardness);
+    bindSlider(*panel.sizeSlider(), model.currentBrushSize(), MainModel::DEFAULT_BRUSH_SIZE,
+               &MainModel::setCurrentBrushSize);
+    bindSlider(*panel.blurSlider(), model.currentBlur(), MainModel::DEFAULT_BLUR, &MainModel::setCurrentBlur);
+    bindSlider(*panel.contrastSlider(), model.currentContrast(), MainModel::DEFAULT_CONTRAST,
+               &MainModel::setCurrentContrast);
+    bindSlider(*panel.colorSlider(), model.currentColor(), MainModel::DEFAULT_COLOR,
+               &MainModel::setCurrentColor);
+    bindSlider(*panel.tintSlider(), model.currentTint(), MainModel::DEFAULT_TINT, &MainModel::setCurrentTint);
     // The tolerance is not in the settings file: its change asks for no save.
     Slider& tolerance = *panel.toleranceSlider();
     _controlListeners.push_back(

@@ -31,7 +31,7 @@ protected:
 
 private:
     template <typename Write>
-    void bindSlider(Slider& slider, double position, Write write);
+    void bindSlider(Slider& slider, double position, double defaultPosition, Write write);
     void touched() { _dirty = _dirty || !_registering; }
 
     std::shared_ptr<MainModel> _model;

@@ -228,6 +228,10 @@ void FilterStrip::updateLayout() {
 void FilterStrip::wheeled(platform::MouseEvent& wheel) {
     // The column around the strip must not scroll as well.
     wheel.stopPropagation();
+    scrollByWheel(wheel);
+}
+
+void FilterStrip::scrollByWheel(const platform::MouseEvent& wheel) {
     const QPointF distance = platform::wheelDistance(wheel);
     _scroller.setScrollPosition(_scroller.scrollPosition() + distance.x() + distance.y());
 }

@@ -80,6 +80,9 @@ public:
     // The x of the marked thumbnail, kept when a name marks none.
     double selectedPosition() const { return _selectedPosition; }
 
+    // Scrolls the row as a wheel report over it does.
+    void scrollByWheel(const platform::MouseEvent& wheel);
+
 private:
     void clearThumbnails();
     void addThumbnail(const QString& name, platform::BitmapPtr pixels, double x);

@@ -28,7 +28,8 @@ public:
     virtual void press(platform::MouseEvent& event) = 0;
     virtual void move(platform::MouseEvent& event) = 0;
     virtual void release(platform::MouseEvent& event) = 0;
-    // The wheel turned, or a pinch reported, over the canvas.
+    // The wheel turned without Ctrl (which zooms with every tool), or a
+    // pinch reported, over the canvas.
     virtual void wheel(const platform::MouseEvent& event) = 0;
     virtual void pinch(const platform::TransformGestureEvent& event) = 0;
     // The pointer's shape while the tool is the one acting.

@@ -71,6 +71,7 @@ void EditViewMediator::onRegister() {
     if (KeyRouter* keys = KeyRouter::of(contextView())) {
         _keys = std::make_unique<CanvasKeys>(*keys, canvas, model);
         _wholeMaskKeys = std::make_unique<WholeMaskKeys>(*keys, canvas);
+        _zoomKeys = std::make_unique<ZoomKeys>(*keys, canvas);
     }
 }
 

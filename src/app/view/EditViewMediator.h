@@ -3,6 +3,7 @@
 #include "app/view/CanvasKeys.h"
 #include "app/view/EditView.h"
 #include "app/view/WholeMaskKeys.h"
+#include "app/view/ZoomKeys.h"
 #include "platform/framework/Mediator.h"
 #include "platform/time/Scheduler.h"
 
@@ -43,6 +44,7 @@ private:
     std::vector<platform::ScopedTimer> _pendingSaves;
     std::unique_ptr<CanvasKeys> _keys;
     std::unique_ptr<WholeMaskKeys> _wholeMaskKeys;
+    std::unique_ptr<ZoomKeys> _zoomKeys;
 };
 
 } // namespace app

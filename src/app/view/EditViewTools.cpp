@@ -22,12 +22,20 @@ EditViewTools::EditViewTools(EditView& canvas)
         _tools.push_back(row.make(canvas));
 
     using platform::MouseEvent;
-    const auto wheel = [this](MouseEvent& e) { active().wheel(e); };
+    // Ctrl + wheel zooms about the pointer whatever the tool.
+    const auto wheel = [this](MouseEvent& e) {
+        if (e.ctrlKey)
+            _canvas.panZoom().wheelZoomed(e);
+        else
+            active().wheel(e);
+    };
     const auto& zoomed = canvas.moveContainer();
     _listeners.push_back(
         _scratchLayer->connect<MouseEvent>(MouseEvent::MOUSE_DOWN, [this](MouseEvent& e) { pressed(e); }));
     _listeners.push_back(_scratchLayer->connect<MouseEvent>(MouseEvent::MOUSE_WHEEL, wheel));
     _listeners.push_back(zoomed->connect<MouseEvent>(MouseEvent::MOUSE_WHEEL, wheel));
+    _listeners.push_back(canvas.connect<MouseEvent>(MouseEvent::MIDDLE_MOUSE_DOWN,
+                                                    [this](MouseEvent& e) { middlePressed(e); }));
     _listeners.push_back(canvas.connect<platform::TransformGestureEvent>(
         platform::TransformGestureEvent::GESTURE_ZOOM,
         [this](platform::TransformGestureEvent& e) { active().pinch(e); }));
@@ -79,18 +87,35 @@ void EditViewTools::pressed(platform::MouseEvent& event) {
     _holder->press(event);
     // 4. The stroke follows the finger wherever it goes on the app surface.
     _stageListeners.clear();
-    listenOnStage(platform::MouseEvent::MOUSE_MOVE, [this](platform::MouseEvent& e) { _holder->move(e); });
-    listenOnStage(platform::MouseEvent::MOUSE_UP, [this](platform::MouseEvent& e) { released(e); });
+    listenOnStage(_stageListeners, platform::MouseEvent::MOUSE_MOVE,
+                  [this](platform::MouseEvent& e) { _holder->move(e); });
+    listenOnStage(_stageListeners, platform::MouseEvent::MOUSE_UP,
+                  [this](platform::MouseEvent& e) { released(e); });
 }
 
-void EditViewTools::listenOnStage(const QString& type,
+void EditViewTools::middlePressed(const platform::MouseEvent& event) {
+    // With any tool, the middle button drags the view, as in desktop editors.
+    _middleAt = QPointF(event.stageX, event.stageY);
+    _middleListeners.clear();
+    listenOnStage(_middleListeners, platform::MouseEvent::MOUSE_MOVE, [this](platform::MouseEvent& e) {
+        const QPointF at(e.stageX, e.stageY);
+        const auto& pane = _canvas.scrollPane();
+        // Content follows the pointer: the view moves the other way.
+        _canvas.panZoom().panBy(pane->globalToLocal(_middleAt) - pane->globalToLocal(at));
+        _middleAt = at;
+    });
+    listenOnStage(_middleListeners, platform::MouseEvent::MIDDLE_MOUSE_UP,
+                  [this](platform::MouseEvent&) { _middleListeners.clear(); });
+}
+
+void EditViewTools::listenOnStage(std::vector<platform::ListenerConnection>& into, const QString& type,
                                   const std::function<void(platform::MouseEvent&)>& follow) {
     platform::Stage* surface = _canvas.stage();
     if (!surface) return;
     // In the capture phase for reports aimed at anything on the stage, at the
     // target for reports aimed at the stage itself.
-    _stageListeners.push_back(surface->connect<platform::MouseEvent>(type, follow, true));
-    _stageListeners.push_back(surface->connect<platform::MouseEvent>(type, [follow](platform::MouseEvent& e) {
+    into.push_back(surface->connect<platform::MouseEvent>(type, follow, true));
+    into.push_back(surface->connect<platform::MouseEvent>(type, [follow](platform::MouseEvent& e) {
         if (e.eventPhase() == platform::EventPhase::AtTarget) follow(e);
     }));
 }

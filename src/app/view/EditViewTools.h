@@ -5,6 +5,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/events/EventDispatcher.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -18,9 +19,9 @@ struct ToolRow;
 
 // The canvas's tools (one object per row of ToolTable) and the dispatch of
 // the pointer to the one acting now: the chosen tool, or a move tool while
-// the hand is held. A painting tool gets the presses through the scratch
-// layer, which lies over the whole view while it acts; the press's moves and
-// its release follow it anywhere on the stage.
+// the hand is held; a middle-button drag pans with any tool. A painting tool gets the presses through the
+// scratch layer, which lies over the whole view while it acts; the press's moves and its release follow it
+// anywhere on the stage.
 class EditViewTools {
 public:
     explicit EditViewTools(EditView& canvas);
@@ -43,7 +44,9 @@ private:
     // Lays the canvas out for the tool acting now and shows its pointer.
     void arrange();
     void pressed(platform::MouseEvent& event);
-    void listenOnStage(const QString& type, const std::function<void(platform::MouseEvent&)>& follow);
+    void middlePressed(const platform::MouseEvent& event);
+    void listenOnStage(std::vector<platform::ListenerConnection>& into, const QString& type,
+                       const std::function<void(platform::MouseEvent&)>& follow);
     void released(platform::MouseEvent& event);
 
     EditView& _canvas;
@@ -55,7 +58,9 @@ private:
     CanvasTool* _holder = nullptr; // the tool that took the press being followed
     platform::CursorShape _shownPointer = platform::CursorShape::Arrow;
     std::vector<platform::ListenerConnection> _listeners;
-    std::vector<platform::ListenerConnection> _stageListeners; // from a press to its release
+    std::vector<platform::ListenerConnection> _stageListeners;  // from a press to its release
+    std::vector<platform::ListenerConnection> _middleListeners; // from a middle press to its release
+    QPointF _middleAt;                                          // where the middle drag's last report was
 };
 
 } // namespace app

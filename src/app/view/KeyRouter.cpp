@@ -64,9 +64,21 @@ void KeyRouter::keyDown(const platform::KeyboardEvent& key) {
     // What stands in the way is asked once, before any action changes it.
     const Shortcut whilePointerHeld = KeyboardShortcuts::heldShortcutFor(key, _root);
     const Shortcut clear = KeyboardShortcuts::shortcutFor(key, _root);
+    const Shortcut overPanel = KeyboardShortcuts::panelShortcutFor(key, _root);
+    const auto underRule = [&](Rule rule) {
+        switch (rule) {
+        case Rule::PointerMayBeHeld:
+            return whilePointerHeld;
+        case Rule::OverTheOptionsPanel:
+            return overPanel;
+        case Rule::NothingInTheWay:
+            break;
+        }
+        return clear;
+    };
     run([&](const Binding::Entry& entry) {
         return entry.kind == Kind::Shortcut && entry.shortcut != Shortcut::None &&
-               entry.shortcut == (entry.rule == Rule::PointerMayBeHeld ? whilePointerHeld : clear);
+               entry.shortcut == underRule(entry.rule);
     });
 }
 

@@ -36,6 +36,9 @@ public:
         // The same, but the pointer may be held: a key whose effect lasts
         // while it is held, and may wait for a stroke's end.
         PointerMayBeHeld,
+        // Only while the options panel is open, with nothing over it, no
+        // entry with the keys and the pointer up: a key for the panel itself.
+        OverTheOptionsPanel,
     };
 
     // One registration; the action is gone when this is destroyed. Safe to

@@ -31,11 +31,14 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
     if (key.ctrlKey && key.shiftKey && !key.altKey && key.keyCode == 'S') return Shortcut::Export;
     if (key.keyCode == platform::Keyboard::F1 || key.keyCode == platform::Keyboard::MENU)
         return Shortcut::ToggleBars;
+    if (key.keyCode == platform::Keyboard::ESCAPE) return Shortcut::ClosePanel;
     if (key.ctrlKey && !key.altKey) {
-        if (key.keyCode == 'A' && key.shiftKey) return Shortcut::CoverAll;
-        if (key.keyCode == 'I' && !key.shiftKey) return Shortcut::InvertMask;
+        // Plain Ctrl+A comes as the platform's select-all key, above.
+        if (key.keyCode == 'A') return key.shiftKey ? Shortcut::CoverAll : Shortcut::None;
+        if (key.keyCode == 'I') return key.shiftKey ? Shortcut::None : Shortcut::InvertMask;
+        return ctrlShortcutOf(key.keyCode);
     }
-    if (key.ctrlKey || key.altKey) return Shortcut::None;
+    if (key.altKey) return Shortcut::None;
     for (const ToolRow& row : ToolTable::rows())
         if (key.keyCode == row.key) return row.shortcut;
     switch (key.keyCode) {
@@ -49,6 +52,22 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::of(const platform::KeyboardEvent&
         return Shortcut::SmallerBrush;
     case platform::Keyboard::RIGHT_BRACKET:
         return Shortcut::LargerBrush;
+    default:
+        return Shortcut::None;
+    }
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::ctrlShortcutOf(std::uint32_t keyCode) {
+    switch (keyCode) {
+    case '0':
+        return Shortcut::FitZoom;
+    case '1':
+        return Shortcut::ActualPixels;
+    case '=':
+    case '+':
+        return Shortcut::ZoomIn;
+    case '-':
+        return Shortcut::ZoomOut;
     default:
         return Shortcut::None;
     }
@@ -72,9 +91,23 @@ KeyboardShortcuts::Shortcut KeyboardShortcuts::heldShortcutFor(const platform::K
                                                                const platform::DisplayObject& root) {
     const platform::Stage* stage = root.stage();
     if (!stage || !barsUncovered(root)) return Shortcut::None;
-    const auto* field = dynamic_cast<const platform::TextField*>(stage->focus());
-    if (field && field->type() == platform::TextFieldType::Input) return Shortcut::None;
+    if (entryHasTheKeys(*stage)) return Shortcut::None;
     return of(key);
+}
+
+KeyboardShortcuts::Shortcut KeyboardShortcuts::panelShortcutFor(const platform::KeyboardEvent& key,
+                                                                const platform::DisplayObject& root) {
+    const platform::Stage* stage = root.stage();
+    const auto* main = dynamic_cast<const MainView*>(&root);
+    if (!stage || !main || stage->isPointerDown() || !main->isOptionsOpen() || DialogManager::isShowing())
+        return Shortcut::None;
+    if (entryHasTheKeys(*stage)) return Shortcut::None;
+    return of(key);
+}
+
+bool KeyboardShortcuts::entryHasTheKeys(const platform::Stage& stage) {
+    const auto* field = dynamic_cast<const platform::TextField*>(stage.focus());
+    return field && field->type() == platform::TextFieldType::Input;
 }
 
 bool KeyboardShortcuts::reachable(const platform::DisplayObject& control,

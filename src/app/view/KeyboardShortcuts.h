@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 class DisplayObject;
 class KeyboardEvent;
+class Stage;
 } // namespace platform
 
 namespace app {
@@ -22,6 +25,7 @@ namespace app {
 // | C, M, E                            | colour, move, erase |
 // | R                                  | red-mode toggle    |
 // | F1, the menu key                   | the bars shown or hidden |
+// | Escape, with the options panel open | a tap beside the panel (it closes) |
 //
 // The combinations of the first four are the platform's own (a Mac's use
 // Cmd); the letters are taken without Ctrl or Alt, in either case. The tool
@@ -46,6 +50,14 @@ namespace app {
 //
 // Ctrl+A is the platform's select-all combination; a text entry that has the
 // keys keeps it for its own text, since the rules hold keys back then.
+//
+// Keys for the view (ZoomKeys acts on them):
+//
+// | keys                     | the view                                    |
+// |--------------------------|---------------------------------------------|
+// | Ctrl+0                   | the photo fitted, as when it opened         |
+// | Ctrl+1                   | one photo pixel per screen pixel            |
+// | Ctrl+= (Ctrl++), Ctrl+-  | one wheel step in, out, about the centre    |
 class KeyboardShortcuts {
 public:
     enum class Shortcut {
@@ -66,7 +78,12 @@ public:
         LargerBrush,
         RevealAll,
         CoverAll,
-        InvertMask
+        InvertMask,
+        FitZoom,
+        ActualPixels,
+        ZoomIn,
+        ZoomOut,
+        ClosePanel
     };
 
     // The shortcut a key press stands for, whatever the app's state.
@@ -78,6 +95,11 @@ public:
     // The same for a key whose effect lasts while it is held, which may go
     // down while the pointer is held too.
     static Shortcut heldShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // The same for a key of the options panel: only while the panel is open,
+    // with no dialog over it, no entry with the keys and the pointer up.
+    static Shortcut panelShortcutFor(const platform::KeyboardEvent& key, const platform::DisplayObject& root);
+    // With Ctrl (and without Alt): the zoom keys.
+    static Shortcut ctrlShortcutOf(std::uint32_t keyCode);
     // Whether the bars under `root` (the main view) can be used now, by the
     // pointer or from outside (a dropped file): nothing covers them.
     static bool barsUncovered(const platform::DisplayObject& root);
@@ -85,6 +107,10 @@ public:
     // the pointer, and it and every container up to the bar are visible and
     // let the pointer through to their children.
     static bool reachable(const platform::DisplayObject& control, const platform::DisplayObject& bar);
+
+private:
+    // Whether a text entry has the keys.
+    static bool entryHasTheKeys(const platform::Stage& stage);
 };
 
 } // namespace app

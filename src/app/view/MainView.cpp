@@ -60,7 +60,7 @@ MainView::MainView()
     _underlayPress = _underlay->connect(platform::MouseEvent::MOUSE_DOWN,
                                         [](platform::Event& press) { press.stopPropagation(); });
     _underlayClick =
-        _underlay->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { onUnderlayClick(); });
+        _underlay->connect(platform::MouseEvent::CLICK, [this](platform::Event&) { closeOptions(); });
 
     _editView = std::make_shared<EditView>();
     addChild(_editView);
@@ -195,7 +195,7 @@ void MainView::showOptions(bool value) {
     _isTweening = true;
 }
 
-void MainView::onUnderlayClick() {
+void MainView::closeOptions() {
     showOptions(false);
     // Finds the motion of the line above under way and does nothing; the
     // bars come back through showOptions.

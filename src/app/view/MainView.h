@@ -54,6 +54,9 @@ public:
 
     bool isMenuOpen() const { return _isMenuOpen; }
     bool isTweening() const { return _isTweening; }
+    // What a tap beside the open options panel does: the panel slides out
+    // (its settings are saved if changed) and the bars come back.
+    void closeOptions();
     bool isOptionsOpen() const { return _isOptionsOpen; }
 
     // Attaches the loading overlay on top with `text` (empty keeps the text
@@ -87,7 +90,6 @@ private:
     void calculateViewScale();
     // Draws a child at the view scale and gives it the view's size in layout units.
     void scaleAndSize(SizableView& child);
-    void onUnderlayClick();
 
     static inline std::weak_ptr<platform::Stage> _displayRoot;
     // Whether the latest input on the display root was a key rather than the pointer.

@@ -50,6 +50,9 @@ void MainViewMediator::onRegister() {
     copyWindowSize();
     _keys.push_back(
         view().keys().onShortcut(KeyboardShortcuts::Shortcut::ToggleBars, [this] { toggleMenus(); }));
+    _keys.push_back(view().keys().onShortcut(
+        KeyboardShortcuts::Shortcut::ClosePanel, [this] { view().closeOptions(); },
+        KeyRouter::Rule::OverTheOptionsPanel));
     _stageListeners.push_back(stage->connect<platform::StageOrientationEvent>(
         platform::StageOrientationEvent::ORIENTATION_CHANGING,
         [this](platform::StageOrientationEvent& rotation) { onOrientationChanging(rotation); }));

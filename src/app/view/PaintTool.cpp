@@ -128,8 +128,7 @@ QRect PaintTool::commitStroke() {
 }
 
 void PaintTool::wheel(const platform::MouseEvent& event) {
-    // Ctrl + wheel zooms with a painting tool too.
-    if (event.ctrlKey) _canvas.panZoom().wheelTurned(event);
+    _canvas.panZoom().wheelPanned(event);
 }
 
 double PaintTool::screenDpi() {

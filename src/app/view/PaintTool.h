@@ -18,8 +18,8 @@ class EditView;
 // release, merges into the mask, revealing the colour (the colour tool) or
 // covering it again (the erase tool). A press with Shift held, or the one
 // after the canvas was told to select a colour next, is a colour selection
-// (ColourSelection) instead, revealing or covering alike. The wheel zooms
-// only with Ctrl held.
+// (ColourSelection) instead, revealing or covering alike. The wheel pans the
+// view; with Ctrl held it zooms.
 class PaintTool : public CanvasTool {
 public:
     enum class Effect { Reveal, Cover };

@@ -8,9 +8,12 @@
 
 #include <QDebug>
 
+#include <tuple>
+
 namespace app {
 
-SaveMenu::SaveMenu() {
+SaveMenu::SaveMenu()
+    : _hints(*this, ButtonHints::Side::Above) {
     setOpaqueBackground(0x000000);
     const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
     _bg = parts.sprite(QStringLiteral("bg"));
@@ -35,16 +38,18 @@ SaveMenu::SaveMenu() {
     addChild(_undoButton);
     addChild(_redoButton);
 
-    const std::pair<const std::shared_ptr<platform::Clip>&, const QString&> buttons[] = {
-        {_photoButton, SaveMenuEvent::PHOTO_CLICKED},
-        {_openButton, SaveMenuEvent::OPEN_CLICKED},
-        {_saveButton, SaveMenuEvent::SAVE_CLICKED},
-        {_undoButton, SaveMenuEvent::UNDO_CLICKED},
-        {_redoButton, SaveMenuEvent::REDO_CLICKED}};
-    for (const auto& [clip, type] : buttons) {
+    // Each button: what a click raises and its hint, with the keys KeyboardShortcuts gives it.
+    const std::tuple<const std::shared_ptr<platform::Clip>&, const QString&, QString> buttons[] = {
+        {_photoButton, SaveMenuEvent::PHOTO_CLICKED, QStringLiteral("Camera")},
+        {_openButton, SaveMenuEvent::OPEN_CLICKED, QStringLiteral("Open (Ctrl+O)")},
+        {_saveButton, SaveMenuEvent::SAVE_CLICKED, QStringLiteral("Save (Ctrl+S)")},
+        {_undoButton, SaveMenuEvent::UNDO_CLICKED, QStringLiteral("Undo (Ctrl+Z)")},
+        {_redoButton, SaveMenuEvent::REDO_CLICKED, QStringLiteral("Redo (Ctrl+Shift+Z)")}};
+    for (const auto& [clip, type, hint] : buttons) {
         auto pushButton = prepareButton(*clip);
         if (!pushButton) qWarning().noquote() << "[SaveMenu] No push button in" << type << "of" << kAsset;
         _buttons.push_back({clip, std::move(pushButton), type});
+        _hints.add(clip, hint);
     }
 
     _press =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/components/ButtonHints.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/Clip.h"
 #include "platform/display/PushButton.h"
@@ -52,6 +53,7 @@ public:
     const std::shared_ptr<platform::Clip>& saveButton() const { return _saveButton; }
     const std::shared_ptr<platform::Clip>& undoButton() const { return _undoButton; }
     const std::shared_ptr<platform::Clip>& redoButton() const { return _redoButton; }
+    const ButtonHints& hints() const { return _hints; }
 
 private:
     struct Button {
@@ -74,6 +76,7 @@ private:
     std::shared_ptr<platform::Clip> _redoButton;
     std::vector<Button> _buttons;
     bool _enabled = false;
+    ButtonHints _hints;
     platform::ListenerConnection _press;
     platform::ListenerConnection _click;
 };

@@ -12,23 +12,28 @@ namespace app {
 std::span<const ToolRow> ToolTable::rows() {
     using Shortcut = KeyboardShortcuts::Shortcut;
     static const std::array<ToolRow, 3> table{{
-        {ToolTypes::COLOR, QStringLiteral("leftButton"), QStringLiteral("colorIcon"), 'C',
-         Shortcut::ColorTool,
+        {ToolTypes::COLOR, QStringLiteral("leftButton"), QStringLiteral("colorIcon"),
+         QStringLiteral("Colour"), 'C', Shortcut::ColorTool,
          [](EditView& canvas) -> std::unique_ptr<CanvasTool> {
              return std::make_unique<PaintTool>(canvas, PaintTool::Effect::Reveal);
          }},
-        {ToolTypes::MOVE, QStringLiteral("middleButton"), QStringLiteral("moveIcon"), 'M', Shortcut::MoveTool,
+        {ToolTypes::MOVE, QStringLiteral("middleButton"), QStringLiteral("moveIcon"), QStringLiteral("Move"),
+         'M', Shortcut::MoveTool,
          [](EditView& canvas) -> std::unique_ptr<CanvasTool> {
              return std::make_unique<MoveTool>(canvas, platform::CursorShape::Arrow);
          }},
         // The erase button's parts keep the names of the grey they paint back.
-        {ToolTypes::ERASE, QStringLiteral("rightButton"), QStringLiteral("greyIcon"), 'E',
-         Shortcut::EraseTool,
+        {ToolTypes::ERASE, QStringLiteral("rightButton"), QStringLiteral("greyIcon"), QStringLiteral("Erase"),
+         'E', Shortcut::EraseTool,
          [](EditView& canvas) -> std::unique_ptr<CanvasTool> {
              return std::make_unique<PaintTool>(canvas, PaintTool::Effect::Cover);
          }},
     }};
     return table;
+}
+
+QString ToolRow::hint() const {
+    return QStringLiteral("%1 (%2)").arg(title, QChar(static_cast<char16_t>(key)));
 }
 
 const ToolRow* ToolTable::find(const QString& name) {

@@ -22,11 +22,16 @@ struct ToolRow {
     // which lets presses through to the button.
     QString button;
     QString icon;
+    // What the button's hint calls the tool, before its key.
+    QString title;
     // The letter that chooses the tool (without Ctrl or Alt, in either case)
     // and the shortcut it stands for.
     std::uint32_t key;
     KeyboardShortcuts::Shortcut shortcut;
     std::unique_ptr<CanvasTool> (*make)(EditView& canvas);
+
+    // The button's hint: its title and its key, "Erase (E)".
+    QString hint() const;
 };
 
 // Every tool, in the tool bar's order from left to right. A new tool is a

@@ -25,7 +25,8 @@ void makeInsensitive(platform::DisplayObject& part) {
 } // namespace
 
 TopMenu::TopMenu()
-    : _controlsTween(platform::Runtime::current()->frameTicker(), kMotionSeconds, platform::Ease::quadOut) {
+    : _controlsTween(platform::Runtime::current()->frameTicker(), kMotionSeconds, platform::Ease::quadOut)
+    , _hints(*this, ButtonHints::Side::Below) {
     const auto settings = platform::SvgAsset::load(kSettingsAsset)->instantiate();
     _settingsBar = settings.root();
     _bg = settings.sprite(QStringLiteral("bg"));
@@ -42,6 +43,10 @@ TopMenu::TopMenu()
         makeInsensitive(*tools.sprite(row.icon));
     }
     _buttonList = {colorButton(), greyButton(), moveButton()};
+    for (const ToolRow& row : ToolTable::rows())
+        _hints.add(buttonFor(row.name), row.hint());
+    _hints.add(_optionsButton, kOptionsHint);
+    _hints.add(_redModeButton, kRedModeHint);
     for (const auto& [button, tool] : _typesByButton) {
         // A click on a tool button targets the button itself.
         button->setMouseChildren(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/ToolTypes.h"
+#include "app/lib/components/ButtonHints.h"
 #include "app/lib/view/SizableView.h"
 #include "platform/display/BitmapFilter.h"
 #include "platform/display/Clip.h"
@@ -34,6 +35,9 @@ public:
     static constexpr double kToolAlpha = 0.75;
     static constexpr double kDisabledAlpha = 0.25;
     static constexpr double kMotionSeconds = 0.5;
+    // The hints of the two buttons beside the tools (the tools' own come from ToolTable).
+    static inline const QString kOptionsHint = QStringLiteral("Options");
+    static inline const QString kRedModeHint = QStringLiteral("Red Mode (R)");
     // An inner glow: a shadow at distance 0.
     static inline const platform::Shadow kSelectedGlow{.distance = 0,
                                                        .color = 0x000000,
@@ -89,6 +93,8 @@ public:
     // The tool name of a tool button; empty for anything else.
     QString toolOf(const platform::DisplayObject& button) const;
 
+    const ButtonHints& hints() const { return _hints; }
+
 private:
     void onClick(platform::Event& click);
     // The effect of a click on one of the bar's buttons; false for anything else.
@@ -110,6 +116,7 @@ private:
     bool _enabled = true;
     bool _isExtended = false;
     platform::Tween _controlsTween;
+    ButtonHints _hints;
     platform::ListenerConnection _press;
     platform::ListenerConnection _click;
 };

@@ -161,6 +161,15 @@ void PointerInput::up(QPointF stagePoint, const KeyModifiers& modifiers, Pointer
     if (pressed && pressed == target) dispatchMouse(*target, MouseEvent::CLICK);
 }
 
+void PointerInput::middle(const QString& type, QPointF stagePoint, const KeyModifiers& modifiers) {
+    _position = stagePoint;
+    _modifiers = modifiers;
+    _source = PointerSource::Mouse;
+    const auto target = targetAt(stagePoint);
+    updateHover(target);
+    dispatchMouse(*target, type);
+}
+
 void PointerInput::wheel(QPointF stagePoint, int delta, int deltaX, const KeyModifiers& modifiers) {
     _position = stagePoint;
     _source = PointerSource::Mouse;

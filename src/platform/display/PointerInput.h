@@ -31,6 +31,8 @@ public:
               PointerSource source = PointerSource::Mouse);
     void up(QPointF stagePoint, const KeyModifiers& modifiers = {},
             PointerSource source = PointerSource::Mouse);
+    // A middle-button report of that type (MouseEvent's MIDDLE_MOUSE_DOWN or _UP).
+    void middle(const QString& type, QPointF stagePoint, const KeyModifiers& modifiers = {});
     void wheel(QPointF stagePoint, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});
     // The secondary button pressed: "rightClick" on the target there. It
     // neither presses nor releases the pointer.

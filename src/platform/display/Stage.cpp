@@ -135,6 +135,14 @@ void Stage::pointerUp(double stageX, double stageY, const KeyModifiers& modifier
     _pointer->up({stageX, stageY}, modifiers, source);
 }
 
+void Stage::middleDown(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->middle(MouseEvent::MIDDLE_MOUSE_DOWN, {stageX, stageY}, modifiers);
+}
+
+void Stage::middleUp(double stageX, double stageY, const KeyModifiers& modifiers) {
+    _pointer->middle(MouseEvent::MIDDLE_MOUSE_UP, {stageX, stageY}, modifiers);
+}
+
 void Stage::wheel(double stageX, double stageY, int delta, int deltaX, const KeyModifiers& modifiers) {
     _pointer->wheel({stageX, stageY}, delta, deltaX, modifiers);
 }

@@ -64,6 +64,10 @@ public:
                      PointerSource source = PointerSource::Mouse);
     void pointerUp(double stageX, double stageY, const KeyModifiers& modifiers = {},
                    PointerSource source = PointerSource::Mouse);
+    // The middle button pressed and released; it neither holds the pointer
+    // down nor clicks.
+    void middleDown(double stageX, double stageY, const KeyModifiers& modifiers = {});
+    void middleUp(double stageX, double stageY, const KeyModifiers& modifiers = {});
     // Lines turned: `delta` up and down, `deltaX` sideways (a touchpad).
     // `modifiers` are the keys held meanwhile (Ctrl + wheel, for example).
     void wheel(double stageX, double stageY, int delta, int deltaX = 0, const KeyModifiers& modifiers = {});

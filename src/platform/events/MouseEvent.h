@@ -19,6 +19,10 @@ public:
     static inline const QString MOUSE_WHEEL = QStringLiteral("mouseWheel");
     // A press of the secondary (right) mouse button, on the target under it.
     static inline const QString RIGHT_CLICK = QStringLiteral("rightClick");
+    // The middle button, on the target under the pointer; the moves between
+    // them are plain "mouseMove" reports with `buttonDown` false.
+    static inline const QString MIDDLE_MOUSE_DOWN = QStringLiteral("middleMouseDown");
+    static inline const QString MIDDLE_MOUSE_UP = QStringLiteral("middleMouseUp");
     // On the target under the pointer when it changes; these two bubble.
     static inline const QString MOUSE_OVER = QStringLiteral("mouseOver");
     static inline const QString MOUSE_OUT = QStringLiteral("mouseOut");

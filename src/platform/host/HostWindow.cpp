@@ -165,14 +165,19 @@ bool HostWindow::fromTouchScreen(const QMouseEvent& event) {
 }
 
 void HostWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && !fromTouchScreen(*event)) {
-        const QPointF at = toStage(event->position());
+    if (fromTouchScreen(*event)) return;
+    const QPointF at = toStage(event->position());
+    if (event->button() == Qt::RightButton) {
         _stage.rightClick(at.x(), at.y(), heldModifiers(*event));
         requestPaintIfChanged();
         return;
     }
-    if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
-    const QPointF at = toStage(event->position());
+    if (event->button() == Qt::MiddleButton) {
+        _stage.middleDown(at.x(), at.y(), heldModifiers(*event));
+        requestPaintIfChanged();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
     _stage.pointerDown(at.x(), at.y(), heldModifiers(*event));
     requestPaintIfChanged();
 }
@@ -185,8 +190,14 @@ void HostWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || fromTouchScreen(*event)) return;
+    if (fromTouchScreen(*event)) return;
     const QPointF at = toStage(event->position());
+    if (event->button() == Qt::MiddleButton) {
+        _stage.middleUp(at.x(), at.y(), heldModifiers(*event));
+        requestPaintIfChanged();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
     _stage.pointerUp(at.x(), at.y(), heldModifiers(*event));
     requestPaintIfChanged();
 }

@@ -1,6 +1,8 @@
 #include "app/view/KeyRouter.h"
 
 #include "MenuTestSupport.h"
+#include "app/dialogs/SimpleDialog.h"
+#include "app/lib/dialogs/DialogManager.h"
 #include "platform/events/Keyboard.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,32 @@ TEST_F(KeyRouterTest, EachRuleAsksWhatStandsInTheWayOfTheKey) {
     keyDown(Keyboard::LEFT_BRACKET);
     keyUp(Keyboard::LEFT_BRACKET);
     EXPECT_EQ(heard, (std::vector<std::string>{"up"})) << "with the panel over the bars: only the key's end";
+}
+
+TEST_F(KeyRouterTest, APanelKeyActsOnlyWhileThePanelIsOpenWithNothingOverIt) {
+    auto binding =
+        keys().onShortcut(Shortcut::ClosePanel, note("panel"), KeyRouter::Rule::OverTheOptionsPanel);
+    keyDown(Keyboard::ESCAPE);
+    EXPECT_TRUE(heard.empty()) << "no panel";
+
+    view->showOptions(true);
+    keyDown(Keyboard::ESCAPE);
+    EXPECT_EQ(heard, (std::vector<std::string>{"panel"}));
+
+    heard.clear();
+    app::DialogManager::showDialog(app::DialogType::ofClass<app::SimpleDialog>(), QStringLiteral("message"));
+    keyDown(Keyboard::ESCAPE);
+    app::DialogManager::removeDialogs();
+    EXPECT_TRUE(heard.empty()) << "under a dialog";
+
+    // Held on the panel itself, which a release does not close.
+    stage().press(50, 400);
+    keyDown(Keyboard::ESCAPE);
+    stage().release(50, 400);
+    EXPECT_TRUE(heard.empty()) << "with the pointer held";
+    ASSERT_TRUE(view->isOptionsOpen());
+    keyDown(Keyboard::ESCAPE);
+    EXPECT_EQ(heard, (std::vector<std::string>{"panel"})) << "the panel is still open";
 }
 
 TEST_F(KeyRouterTest, WhatStandsInTheWayIsAskedOnceBeforeAnyActionRuns) {

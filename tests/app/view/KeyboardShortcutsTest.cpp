@@ -61,6 +61,17 @@ TEST(KeyboardShortcutsOf, NamesTheButtonAKeyStandsFor) {
         {'A', {.ctrlKey = true, .shiftKey = true, .altKey = true}, Shortcut::None},
         {'A', {}, Shortcut::None},
         {'I', {}, Shortcut::None},
+        // The view's keys, with Ctrl only.
+        {'0', {.ctrlKey = true}, Shortcut::FitZoom},
+        {'1', {.ctrlKey = true}, Shortcut::ActualPixels},
+        {'=', {.ctrlKey = true}, Shortcut::ZoomIn},
+        {'+', {.ctrlKey = true, .shiftKey = true}, Shortcut::ZoomIn},
+        {'-', {.ctrlKey = true}, Shortcut::ZoomOut},
+        {'0', {}, Shortcut::None},
+        {'1', {.ctrlKey = true, .altKey = true}, Shortcut::None},
+        {'2', {.ctrlKey = true}, Shortcut::None},
+        // The options panel's key.
+        {platform::Keyboard::ESCAPE, {}, Shortcut::ClosePanel},
     };
     for (const Case& c : cases) {
         platform::KeyboardEvent key(platform::KeyboardEvent::KEY_DOWN, c.keyCode);

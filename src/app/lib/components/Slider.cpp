@@ -2,11 +2,13 @@
 
 #include "app/lib/events/ChangeEvent.h"
 #include "platform/assets/SvgAsset.h"
+#include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/events/EventTypes.h"
 #include "platform/events/MouseEvent.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -19,7 +21,8 @@ double assetWidth(const platform::DisplayObject& part) {
 
 } // namespace
 
-Slider::Slider(double position) {
+Slider::Slider(double position)
+    : _valueLabel(std::make_shared<InfoLabel>()) {
     const auto parts = platform::SvgAsset::load(kAsset)->instantiate();
     _track = parts.button(QStringLiteral("bg"));
     _bar = parts.sprite(QStringLiteral("bar"));
@@ -39,9 +42,10 @@ Slider::Slider(double position) {
     addChild(_bar);
     addChild(_titleText);
 
-    _press = _track->connect(platform::MouseEvent::MOUSE_DOWN, [this](platform::Event&) { startDrag(); });
+    _press = _track->connect(platform::MouseEvent::MOUSE_DOWN, [this](platform::Event&) { pressed(); });
 
     setPosition(position);
+    _defaultPosition = _position;
     setWidth(kDefaultWidth);
 }
 
@@ -70,6 +74,25 @@ void Slider::setLabelRight(const QString& text) {
     alignRightCaption();
 }
 
+void Slider::setDefaultPosition(double position) {
+    _defaultPosition = std::clamp(position, 0.0, 1.0);
+}
+
+void Slider::pressed() {
+    const platform::Runtime* runtime = platform::Runtime::current();
+    const double now = runtime ? runtime->now() : 0;
+    if (_lastPressMs && now - *_lastPressMs < kDoubleClickMs) {
+        _lastPressMs.reset();
+        setPosition(_defaultPosition);
+        alignRightCaption();
+        ChangeEvent changed(ChangeEvent::CHANGED, _position);
+        dispatchEvent(changed);
+        return;
+    }
+    _lastPressMs = now;
+    startDrag();
+}
+
 void Slider::setBarWidth(double width) {
     _bar->setScaleX(width / _barAssetWidth);
 }
@@ -92,6 +115,15 @@ void Slider::startDrag() {
 void Slider::stopDrag() {
     _frameListener.disconnect();
     _releaseListener.disconnect();
+    if (_valueLabel->parent() == this) removeChild(_valueLabel.get());
+}
+
+void Slider::showValue() {
+    _valueLabel->setText(QStringLiteral("%1%").arg(std::lround(_position * 100)));
+    const QRectF track = _track->getBounds(this);
+    _valueLabel->setX(track.left() + barWidth() - _valueLabel->width() / 2);
+    _valueLabel->setY(track.top() - _valueLabel->height() - kValueGap);
+    addChild(_valueLabel);
 }
 
 void Slider::followPointer() {
@@ -100,6 +132,7 @@ void Slider::followPointer() {
     setBarWidth(barWidth);
     alignRightCaption();
     _position = width > 0 ? barWidth / width : 0;
+    showValue();
     ChangeEvent changed(ChangeEvent::CHANGED, _position);
     dispatchEvent(changed);
 }

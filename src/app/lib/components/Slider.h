@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lib/components/InfoLabel.h"
 #include "platform/display/PushButton.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -15,10 +17,18 @@ namespace app {
 // track is pressed it follows the pointer once per displayed frame (never on
 // pointer moves) and raises a ChangeEvent "changed" every frame; the next
 // release anywhere ends the drag. Writing the position raises nothing.
+//
+// While dragged, the value shows over the knob as a percentage; a double
+// click on the track puts the slider back at its default position and
+// raises "changed" once.
 class Slider : public platform::Sprite {
 public:
     static inline const QString kAsset = QStringLiteral("ui/SliderAssets");
     static constexpr double kDefaultWidth = 200;
+    // Two presses on the track less than this apart make a double click.
+    static constexpr double kDoubleClickMs = 400;
+    // Between the value shown and the track's top.
+    static constexpr double kValueGap = 2;
 
     explicit Slider(double position = 0.5);
 
@@ -32,6 +42,11 @@ public:
     void setLabelLeft(const QString& text);
     // Also attaches the right caption.
     void setLabelRight(const QString& text);
+    // Where a double click puts the slider; the construction's position unless set.
+    double defaultPosition() const { return _defaultPosition; }
+    void setDefaultPosition(double position);
+    // The value shown while dragged; on the slider only then.
+    const std::shared_ptr<InfoLabel>& valueLabel() const { return _valueLabel; }
 
     double trackWidth() const { return _track->width(); }
     // The height in the slider at which the track's line runs, its middle.
@@ -47,7 +62,9 @@ public:
 private:
     void setBarWidth(double width);
     void alignRightCaption();
+    void pressed();
     void startDrag();
+    void showValue();
     void stopDrag();
     void followPointer();
 
@@ -60,6 +77,10 @@ private:
     double _trackAssetWidth = 1;
     double _barAssetWidth = 1;
     double _position = 0;
+    double _defaultPosition = 0;
+    std::shared_ptr<InfoLabel> _valueLabel;
+    // The time of the last press that started a drag; none after a double click.
+    std::optional<double> _lastPressMs;
 
     platform::ListenerConnection _press;
     platform::ListenerConnection _frameListener;
