@@ -392,6 +392,16 @@ TEST(ImageDecoder, EveryReaderChecksThePixelBoundAgainstItsHeader) {
     }
 }
 
+TEST(ImageDecoder, AHeifGridLargerThanItsStoredSizeIsRefusedByTheBound) {
+    // The grid says 8 x 6 in its size property and 3843 x 8192 in its own
+    // data, which is what the library decodes.
+    const DecodeResult result = ImageDecoder::decodeBytes(readAll(photo("heic_grid_beyond_its_size.heic")),
+                                                          QStringLiteral("grid"), 1'000'000);
+    EXPECT_EQ(result.error.errorId, ImageDecoder::kTooLarge) << result.error.description.toStdString();
+    EXPECT_TRUE(result.error.description.contains(QStringLiteral("3843 x 8192")))
+        << result.error.description.toStdString();
+}
+
 TEST(ImageDecoder, AStripLongerThanABitmapIsShrunkToFitInProportion) {
     struct Case {
         const char* what;
