@@ -56,6 +56,11 @@ library alone, so the files can be made again byte for byte:
                          heif-enc encodes the stored picture; the property is
                          put into the boxes afterwards.
 
+  ../profiles/chelsea.icc, ../profiles/rocket.icc
+                         the ICC profiles embedded in chelsea.png (its iCCP
+                         chunk) and rocket.jpg (its APP2 pieces), as seeds for
+                         the colour conversion's fuzzer.
+
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
 temporary folders.
@@ -65,7 +70,9 @@ import pathlib
 import struct
 import zlib
 
-PHOTOS = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "photos"
+FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures"
+PHOTOS = FIXTURES / "photos"
+PROFILES = FIXTURES / "profiles"
 
 
 def jpeg_segments(data):
@@ -79,6 +86,28 @@ def jpeg_segments(data):
         pos += 2 + length
         if marker == 0xDA:
             return segments, data[pos:]
+
+
+def png_profile(png):
+    """The profile of a PNG's iCCP chunk: a name, a zero, the method, the deflated profile."""
+    pos = 8
+    while pos < len(png):
+        length = struct.unpack(">I", png[pos:pos + 4])[0]
+        if png[pos + 4:pos + 8] == b"iCCP":
+            body = png[pos + 8:pos + 8 + length]
+            return zlib.decompress(body[body.index(b"\0") + 2:])
+        pos += 12 + length
+    raise ValueError("no iCCP chunk")
+
+
+def jpeg_profile(jpeg):
+    """The profile of a JPEG's ICC_PROFILE APP2 segments, its pieces in order."""
+    segments, _ = jpeg_segments(jpeg)
+    pieces = {}
+    for marker, segment in segments:
+        if marker == 0xE2 and segment[4:16] == b"ICC_PROFILE\0":
+            pieces[segment[16]] = segment[18:]
+    return b"".join(pieces[number] for number in sorted(pieces))
 
 
 def cut_and_closed(rocket):
@@ -456,9 +485,15 @@ def main():
     outputs["quadrants_imir1.heic"] = transformed_heic(2, b"imir", 1)
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
-    for name, data in outputs.items():
-        (PHOTOS / name).write_bytes(data)
-        print(f"{name}: {len(data)} bytes")
+    profiles = {
+        "chelsea.icc": png_profile((PHOTOS / "chelsea.png").read_bytes()),
+        "rocket.icc": jpeg_profile(rocket),
+    }
+    PROFILES.mkdir(exist_ok=True)
+    for folder, files in ((PHOTOS, outputs), (PROFILES, profiles)):
+        for name, data in files.items():
+            (folder / name).write_bytes(data)
+            print(f"{name}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

@@ -180,6 +180,10 @@ TEST(ImageDecoder, RefusesBrokenOrOversizedInputWithANumberAndText) {
          ImageDecoder::kCorrupt},
         {"JPEG header claiming 8000 x 8000", MediaPromise::fromFile(photo("header_8000x8000.jpg")),
          ImageDecoder::kCorrupt},
+        // The AV1 decoder refuses the empty frame: under the leak checker this
+        // also shows that the refusal leaves nothing of ours behind.
+        {"AVIF whose picture has no data", MediaPromise::fromFile(photo("avif_no_frame_data.avif")),
+         ImageDecoder::kCorrupt},
     };
     for (const Case& c : cases) {
         const DecodeResult result = ImageDecoder::decode(c.picture);
