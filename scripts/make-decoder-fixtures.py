@@ -45,6 +45,21 @@ library alone, so the files can be made again byte for byte:
                          libheif-examples) at quality 95, in HEVC and in AV1.
                          heif-enc writes no rotation of its own, so these
                          show the colours, not a transformation.
+  quadrants_irot90.heic, quadrants_imir0.heic, quadrants_imir1.heic
+                         the quadrants stored so that the transformation
+                         property added to the primary item shows them
+                         upright: turned a quarter clockwise with an irot of
+                         90 degrees (anticlockwise), upside down with an imir
+                         of mode 0 (top and bottom exchanged) and mirrored with
+                         one of mode 1 (left and right exchanged), the modes as
+                         the amended standard, libheif and phones read them.
+                         heif-enc encodes the stored picture; the property is
+                         put into the boxes afterwards.
+
+  ../profiles/chelsea.icc, ../profiles/rocket.icc
+                         the ICC profiles embedded in chelsea.png (its iCCP
+                         chunk) and rocket.jpg (its APP2 pieces), as seeds for
+                         the colour conversion's fuzzer.
 
 Large pictures (the long panorama, 16-bit PNGs near the pixel bound, the
 100-megapixel photo) are made by the tests and benchmarks themselves, in
@@ -55,7 +70,9 @@ import pathlib
 import struct
 import zlib
 
-PHOTOS = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "photos"
+FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures"
+PHOTOS = FIXTURES / "photos"
+PROFILES = FIXTURES / "profiles"
 
 
 def jpeg_segments(data):
@@ -69,6 +86,28 @@ def jpeg_segments(data):
         pos += 2 + length
         if marker == 0xDA:
             return segments, data[pos:]
+
+
+def png_profile(png):
+    """The profile of a PNG's iCCP chunk: a name, a zero, the method, the deflated profile."""
+    pos = 8
+    while pos < len(png):
+        length = struct.unpack(">I", png[pos:pos + 4])[0]
+        if png[pos + 4:pos + 8] == b"iCCP":
+            body = png[pos + 8:pos + 8 + length]
+            return zlib.decompress(body[body.index(b"\0") + 2:])
+        pos += 12 + length
+    raise ValueError("no iCCP chunk")
+
+
+def jpeg_profile(jpeg):
+    """The profile of a JPEG's ICC_PROFILE APP2 segments, its pieces in order."""
+    segments, _ = jpeg_segments(jpeg)
+    pieces = {}
+    for marker, segment in segments:
+        if marker == 0xE2 and segment[4:16] == b"ICC_PROFILE\0":
+            pieces[segment[16]] = segment[18:]
+    return b"".join(pieces[number] for number in sorted(pieces))
 
 
 def cut_and_closed(rocket):
@@ -307,17 +346,118 @@ def rle8_bmp():
     return bmp_file(info, palette, [bytes(data)])
 
 
-def heif_encoded(avif):
+def heif_encoded(avif, png=None):
     import subprocess
     import tempfile
 
     with tempfile.TemporaryDirectory() as folder:
         source = pathlib.Path(folder) / "quadrants.png"
         target = pathlib.Path(folder) / ("quadrants.avif" if avif else "quadrants.heic")
-        source.write_bytes(quadrants_png(1))
+        source.write_bytes(png or quadrants_png(1))
         subprocess.run(["heif-enc", "-q", "95"] + (["-A"] if avif else []) + [str(source), "-o", str(target)],
                        check=True, capture_output=True)
         return target.read_bytes()
+
+
+def plain_png(rows):
+    """An 8-bit RGB PNG of `rows`, with no chunk but the picture's."""
+    data = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(data, 9)) + png_chunk(b"IEND", b""))
+
+
+def boxes(data, start=0, end=None):
+    """(type, offset, size, header size) of each ISOBMFF box in data[start:end]."""
+    end = len(data) if end is None else end
+    found = []
+    while start < end:
+        size, kind = struct.unpack(">I4s", data[start:start + 8])
+        assert size >= 8, "no 64-bit or open-ended boxes here"
+        found.append((kind, start, size))
+        start += size
+    return found
+
+
+def child(data, parent_offset, header, kind):
+    size = struct.unpack(">I", data[parent_offset:parent_offset + 4])[0]
+    for found in boxes(data, parent_offset + header, parent_offset + size):
+        if found[0] == kind:
+            return found
+    raise ValueError(f"no {kind} box")
+
+
+def with_transformation(heif, prop):
+    """The HEIF file with the property box `prop` (irot, imir) added to its
+    item properties and associated, as essential, with the primary item. The
+    boxes that hold it grow, and the item locations of the data after the
+    meta box move by as much."""
+    data = bytearray(heif)
+    meta_at = next(offset for kind, offset, _ in boxes(data) if kind == b"meta")
+    primary = struct.unpack(">H", data[child(data, meta_at, 12, b"pitm")[1] + 12:][:2])[0]
+    iprp = child(data, meta_at, 12, b"iprp")
+    ipco = child(data, iprp[1], 8, b"ipco")
+    ipma = child(data, iprp[1], 8, b"ipma")
+    index = len(boxes(data, ipco[1] + 8, ipco[1] + ipco[2])) + 1
+    version, flags = data[ipma[1] + 8], int.from_bytes(data[ipma[1] + 9:ipma[1] + 12], "big")
+    assert version == 0 and not flags & 1, "item IDs of 16 bits, property indexes of 7"
+    # The primary item's entry in the associations: its count goes up by one,
+    # the new association (essential, this index) follows its others.
+    at = ipma[1] + 16
+    for _ in range(struct.unpack(">I", data[ipma[1] + 12:ipma[1] + 16])[0]):
+        item, count = struct.unpack(">HB", data[at:at + 3])
+        if item == primary:
+            data[at + 2] = count + 1
+            data[at + 3 + count:at + 3 + count] = bytes((0x80 | index,))
+            break
+        at += 3 + count
+    else:
+        raise ValueError("the primary item has no associations")
+    data[ipco[1] + ipco[2]:ipco[1] + ipco[2]] = prop
+    grown = len(prop) + 1
+    # The sizes of every box around the two that grew.
+    for offset, by in ((meta_at, grown), (iprp[1], grown), (ipco[1], len(prop)), (ipma[1] + len(prop), 1)):
+        struct.pack_into(">I", data, offset, struct.unpack(">I", data[offset:offset + 4])[0] + by)
+    # The iloc box comes before iprp, so it has not moved.
+    iloc = child(data, meta_at, 12, b"iloc")[1]
+    version = data[iloc + 8]
+    sizes = data[iloc + 12], data[iloc + 13]
+    offset_size, length_size, base_size = sizes[0] >> 4, sizes[0] & 15, sizes[1] >> 4
+    index_size = sizes[1] & 15 if version else 0
+    id_size = 4 if version == 2 else 2
+    at = iloc + 14
+    count = int.from_bytes(data[at:at + (4 if version == 2 else 2)], "big")
+    at += 4 if version == 2 else 2
+    for _ in range(count):
+        at += id_size
+        method = 0
+        if version:
+            method = int.from_bytes(data[at:at + 2], "big") & 15
+            at += 2
+        at += 2  # the data reference index
+        in_file = method == 0
+        if base_size:
+            if in_file:
+                value = int.from_bytes(data[at:at + base_size], "big") + grown
+                data[at:at + base_size] = value.to_bytes(base_size, "big")
+            at += base_size
+        extents = int.from_bytes(data[at:at + 2], "big")
+        at += 2
+        for _ in range(extents):
+            at += index_size
+            if in_file and not base_size and offset_size:
+                value = int.from_bytes(data[at:at + offset_size], "big") + grown
+                data[at:at + offset_size] = value.to_bytes(offset_size, "big")
+            at += offset_size + length_size
+    return bytes(data)
+
+
+def transformed_heic(orientation, prop_type, prop_value):
+    """The quadrants stored as the EXIF `orientation` would store them, with the
+    one-byte property that shows them upright."""
+    stored = plain_png(stored_for(orientation, upright_quadrants()))
+    prop = struct.pack(">I4sB", 9, prop_type, prop_value)
+    return with_transformation(heif_encoded(avif=False, png=stored), prop)
 
 
 def main():
@@ -339,11 +479,21 @@ def main():
     outputs["quadrants_rle8.bmp"] = rle8_bmp()
     outputs["quadrants.heic"] = heif_encoded(avif=False)
     outputs["quadrants.avif"] = heif_encoded(avif=True)
+    # Shown turned a quarter anticlockwise, as EXIF's 8 is; flipped as its 4; mirrored as its 2.
+    outputs["quadrants_irot90.heic"] = transformed_heic(8, b"irot", 1)
+    outputs["quadrants_imir0.heic"] = transformed_heic(4, b"imir", 0)
+    outputs["quadrants_imir1.heic"] = transformed_heic(2, b"imir", 1)
     for orientation in range(1, 9):
         outputs[f"quadrants_o{orientation}.png"] = quadrants_png(orientation)
-    for name, data in outputs.items():
-        (PHOTOS / name).write_bytes(data)
-        print(f"{name}: {len(data)} bytes")
+    profiles = {
+        "chelsea.icc": png_profile((PHOTOS / "chelsea.png").read_bytes()),
+        "rocket.icc": jpeg_profile(rocket),
+    }
+    PROFILES.mkdir(exist_ok=True)
+    for folder, files in ((PHOTOS, outputs), (PROFILES, profiles)):
+        for name, data in files.items():
+            (folder / name).write_bytes(data)
+            print(f"{name}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

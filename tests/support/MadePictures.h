@@ -32,6 +32,52 @@ inline QByteArray wideGamutProfile() {
     return bytes;
 }
 
+// A CMYK profile (inks to Lab through a table) whose inks are not what their
+// names say: the red that plain CMYK arithmetic makes of an ink shows as blue,
+// its green as red and its blue as green, so a picture through the profile
+// differs plainly from one without it. Inks as the profile takes them: 0 is
+// none.
+inline QByteArray channelTurningCmykProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        table,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
+            const auto plain = [&](int ink) {
+                return static_cast<cmsUInt16Number>((65535 - in[ink]) * (65535.0 - in[3]) / 65535.0 + 0.5);
+            };
+            const cmsUInt16Number turned[3] = {plain(1), plain(2), plain(0)};
+            cmsDoTransform(transform, turned, out, 1);
+            return 1;
+        },
+        toLab, 0);
+    // A version 4 table holds its curves around the grid, plain ones here.
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsCIEXYZ white = *cmsD50_XYZ();
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, &white);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return bytes;
+}
+
 // A HEIC of `rgb` (width × height, 3 bytes a pixel, rows packed), encoded by
 // libheif at `quality`, with `profile` as its ICC profile unless empty. Empty
 // when libheif cannot encode.

@@ -12,7 +12,8 @@ namespace platform {
 // primaries of an nclx colour description, turn the colours into sRGB.
 //
 // The stored size is checked against the pixel bound before the library
-// decodes anything.
+// decodes anything, and the decoded size again after it: a grid's own output
+// size, which libheif does not report before the decode, may be larger.
 class HeifReader {
 public:
     static bool looksLikeHeif(const QByteArray& bytes);

@@ -78,17 +78,6 @@ const unsigned char* data(const QByteArray& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.constData());
 }
 
-// Plain CMYK to RGB for files without a profile. Photoshop, which writes
-// nearly every CMYK JPEG, stores the inks inverted (0 is full ink), so each
-// channel is the product of its ink and the black, as stored.
-void cmykRowToRgb(const unsigned char* cmyk, std::uint32_t* to, int pixels) {
-    for (int i = 0; i < pixels; ++i, cmyk += 4) {
-        const unsigned k = cmyk[3];
-        const auto channel = [k](unsigned ink) { return (ink * k + 127) / 255; };
-        to[i] = 0xFF000000u | channel(cmyk[0]) << 16 | channel(cmyk[1]) << 8 | channel(cmyk[2]);
-    }
-}
-
 } // namespace
 
 JpegReader::JpegReader(const QByteArray& bytes)
@@ -151,6 +140,9 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
     QImage image = std::move(buffer).value();
     ColourDescription colour;
     colour.iccProfile = _iccProfile;
+    // Inks through their profile, if the file has one, or the plain formula.
+    const SrgbConverter converter(
+        colour, _fourChannel ? SrgbConverter::Layout::InvertedCmyk8 : SrgbConverter::Layout::Bgra8, options);
     std::vector<unsigned char> cmykRow(_fourChannel ? std::size_t(size.width()) * 4 : 0);
     std::vector<JSAMPROW> rows(_fourChannel ? 0 : std::size_t(size.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
@@ -171,7 +163,8 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
         if (_fourChannel) {
             JSAMPROW into = cmykRow.data();
             jpeg_read_scanlines(&info, &into, 1);
-            cmykRowToRgb(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)), size.width());
+            converter.convert(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)),
+                              size.width());
         } else {
             // All the rows at once, so the library writes straight into them.
             jpeg_read_scanlines(&info, rows.data() + y, info.output_height - info.output_scanline);
@@ -179,9 +172,7 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
     }
     // Reads on to the end marker: damage after the last row counts too.
     jpeg_finish_decompress(&info);
-    // FIXME: a CMYK file's own profile is not used yet: it would take the
-    // inks before the plain conversion above.
-    if (!_fourChannel) SrgbConverter(colour, SrgbConverter::Layout::Bgra8, options).convertInPlace(image);
+    if (!_fourChannel) converter.convertInPlace(image);
     return PictureRead::succeeded({std::move(image), false, 1});
 }
 

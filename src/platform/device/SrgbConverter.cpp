@@ -20,6 +20,8 @@ cmsUInt32Number lcmsFormat(SrgbConverter::Layout layout) {
         return TYPE_RGBA_16;
     case SrgbConverter::Layout::Bgra8:
         return TYPE_BGRA_8;
+    case SrgbConverter::Layout::InvertedCmyk8:
+        return TYPE_CMYK_8_REV;
     }
     return TYPE_BGRA_8;
 }
@@ -48,6 +50,21 @@ cmsHPROFILE profileFromChunks(const ColourDescription& colour) {
     return profile;
 }
 
+// The colour space of the pixels in `layout`.
+cmsColorSpaceSignature colourSpaceOf(SrgbConverter::Layout layout) {
+    return layout == SrgbConverter::Layout::InvertedCmyk8 ? cmsSigCmykData : cmsSigRgbData;
+}
+
+// Plain CMYK to RGB where no profile says what the inks look like: each
+// channel is the product of its ink and the black, as stored (inverted).
+void invertedCmykToRgb(const unsigned char* cmyk, std::uint32_t* to, int pixels) {
+    for (int i = 0; i < pixels; ++i, cmyk += 4) {
+        const unsigned k = cmyk[3];
+        const auto channel = [k](unsigned ink) { return (ink * k + 127) / 255; };
+        to[i] = 0xFF000000u | channel(cmyk[0]) << 16 | channel(cmyk[1]) << 8 | channel(cmyk[2]);
+    }
+}
+
 } // namespace
 
 SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, const ReadOptions& options)
@@ -65,9 +82,10 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
     } else {
         return;
     }
-    if (from && cmsGetColorSpace(from) == cmsSigRgbData && layout != Layout::Rgba16)
+    const bool fits = from && cmsGetColorSpace(from) == colourSpaceOf(layout);
+    if (fits && (layout == Layout::Rgba8 || layout == Layout::Bgra8))
         _matrixShaper = MatrixShaperRows::forProfile(from);
-    if (from && cmsGetColorSpace(from) == cmsSigRgbData && !_matrixShaper) {
+    if (fits && !_matrixShaper) {
         cmsHPROFILE to = cmsCreate_sRGBProfile();
         // The 8-bit layouts are converted in place, where alpha stays where it
         // is; only the 16-bit rows need theirs carried over.
@@ -90,6 +108,13 @@ void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) con
     if (_matrixShaper) {
         if (from != to) std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
         _matrixShaper->convert(reinterpret_cast<unsigned char*>(to), pixels, _layout == Layout::Bgra8);
+        return;
+    }
+    if (_transform && _layout == Layout::InvertedCmyk8) {
+        // Inks have no alpha to carry over: the rows are opaque.
+        cmsDoTransform(_transform, from, to, static_cast<cmsUInt32Number>(pixels));
+        for (int i = 0; i < pixels; ++i)
+            to[i] |= 0xFF000000u;
         return;
     }
     if (_transform) {
@@ -129,6 +154,9 @@ void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) con
     }
     case Layout::Bgra8:
         if (from != to) std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+        break;
+    case Layout::InvertedCmyk8:
+        invertedCmykToRgb(static_cast<const unsigned char*>(from), to, pixels);
         break;
     }
 }

@@ -13,7 +13,8 @@ namespace platform {
 // Turns a reader's rows into ARGB32 rows in sRGB, the only colours the app
 // works in: through a Little CMS transform built from the file's colour
 // description (or the faster MatrixShaperRows where the profile allows), or
-// by a plain copy when the file is sRGB already. A profile
+// by a plain copy when the file is sRGB already (or, for inks, by the plain
+// formula when no profile describes them). A profile
 // that cannot be used (broken, or of another colour space than the pixels) is
 // ignored with a log line: the picture still opens, in its numbers as stored.
 class SrgbConverter {
@@ -23,6 +24,10 @@ public:
         Rgba8,  // R, G, B, A bytes
         Rgba16, // R, G, B, A in 16-bit words of this machine's byte order
         Bgra8,  // B, G, R, A bytes: ARGB32 as a little-endian machine stores it
+        // C, M, Y, K bytes with the inks inverted (0 is full ink), as
+        // Photoshop, which writes nearly every CMYK JPEG, stores them; the
+        // rows come out opaque. Only a CMYK profile applies to them.
+        InvertedCmyk8,
     };
 
     // Converts nothing but the layout when the options ask for the stored numbers.
@@ -31,8 +36,8 @@ public:
     SrgbConverter(const SrgbConverter&) = delete;
     SrgbConverter& operator=(const SrgbConverter&) = delete;
 
-    // `pixels` pixels from `from` into `to`. `from` may be `to` for the layouts of
-    // four bytes a pixel.
+    // `pixels` pixels from `from` into `to`. `from` may be `to` for the RGB
+    // layouts of four bytes a pixel.
     void convert(const void* from, std::uint32_t* to, int pixels) const;
     // Every row of an ARGB32 or RGB32 picture, in place (its layout must be Bgra8).
     void convertInPlace(QImage& image) const;

@@ -180,6 +180,10 @@ TEST(ImageDecoder, RefusesBrokenOrOversizedInputWithANumberAndText) {
          ImageDecoder::kCorrupt},
         {"JPEG header claiming 8000 x 8000", MediaPromise::fromFile(photo("header_8000x8000.jpg")),
          ImageDecoder::kCorrupt},
+        // The AV1 decoder refuses the empty frame: under the leak checker this
+        // also shows that the refusal leaves nothing of ours behind.
+        {"AVIF whose picture has no data", MediaPromise::fromFile(photo("avif_no_frame_data.avif")),
+         ImageDecoder::kCorrupt},
     };
     for (const Case& c : cases) {
         const DecodeResult result = ImageDecoder::decode(c.picture);
@@ -390,6 +394,16 @@ TEST(ImageDecoder, EveryReaderChecksThePixelBoundAgainstItsHeader) {
             << c.format;
         EXPECT_TRUE(ImageDecoder::decodeBytes(c.bytes, QLatin1String(c.format), pixels).ok()) << c.format;
     }
+}
+
+TEST(ImageDecoder, AHeifGridLargerThanItsStoredSizeIsRefusedByTheBound) {
+    // The grid says 8 x 6 in its size property and 3843 x 8192 in its own
+    // data, which is what the library decodes.
+    const DecodeResult result = ImageDecoder::decodeBytes(readAll(photo("heic_grid_beyond_its_size.heic")),
+                                                          QStringLiteral("grid"), 1'000'000);
+    EXPECT_EQ(result.error.errorId, ImageDecoder::kTooLarge) << result.error.description.toStdString();
+    EXPECT_TRUE(result.error.description.contains(QStringLiteral("3843 x 8192")))
+        << result.error.description.toStdString();
 }
 
 TEST(ImageDecoder, AStripLongerThanABitmapIsShrunkToFitInProportion) {

@@ -367,6 +367,29 @@ TEST(PhotoFormats, ACmykJpegComesOutInRgb) {
     EXPECT_LE(largestChannelDifference(picture.getPixel32(6, 4), qRgb(255, 255, 255)), 12);
 }
 
+TEST(PhotoFormats, ACmykJpegsOwnProfileTurnsItsInksIntoSrgb) {
+    // The profile's inks show red as blue, green as red and blue as green.
+    const QByteArray cmyk = readAll(fixture(QStringLiteral("photos/cmyk_quadrants.jpg")));
+    const QByteArray withProfile =
+        cmyk.left(2) + iccSegments(made::channelTurningCmykProfile(), 2) + cmyk.mid(2);
+    const DecodeResult result =
+        ImageDecoder::decodeBytes(withProfile, QStringLiteral("cmyk with profile.jpg"));
+    ASSERT_TRUE(result.ok()) << result.error.description.toStdString();
+    const Bitmap& picture = *result.bitmap;
+    EXPECT_LE(largestChannelDifference(picture.getPixel32(1, 1), qRgb(0, 0, 255)), 12);
+    EXPECT_LE(largestChannelDifference(picture.getPixel32(6, 1), qRgb(255, 0, 0)), 12);
+    EXPECT_LE(largestChannelDifference(picture.getPixel32(1, 4), qRgb(0, 255, 0)), 12);
+    EXPECT_LE(largestChannelDifference(picture.getPixel32(6, 4), qRgb(255, 255, 255)), 12);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            EXPECT_EQ(picture.getPixel32(x, y) >> 24, 0xFFu) << x << "," << y;
+    // An RGB profile says nothing about inks: it is ignored, as a broken one is.
+    const QByteArray withRgbProfile = cmyk.left(2) + iccSegments(made::wideGamutProfile(), 1) + cmyk.mid(2);
+    const DecodeResult plain = ImageDecoder::decodeBytes(withRgbProfile, QStringLiteral("cmyk with rgb.jpg"));
+    ASSERT_TRUE(plain.ok()) << plain.error.description.toStdString();
+    EXPECT_LE(largestChannelDifference(plain.bitmap->getPixel32(1, 1), qRgb(255, 0, 0)), 12);
+}
+
 TEST(PhotoFormats, AWebpsProfileIsConvertedToSrgb) {
     QImage picture(4, 2, QImage::Format_RGB32);
     picture.fill(qRgb(40, 200, 60));
