@@ -1,9 +1,12 @@
 #include "platform/device/SrgbConverter.h"
 
+#include "platform/core/ParallelBands.h"
+
 #include <QDebug>
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,6 +103,15 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
                                     .arg(options.source, what);
 }
 
+namespace {
+
+// A band of at least 64 K pixels: less is not worth a hand-over to a worker.
+std::int64_t leastRowsPerBand(int width) {
+    return std::max<std::int64_t>(1, (std::int64_t{1} << 16) / std::max(width, 1));
+}
+
+} // namespace
+
 SrgbConverter::~SrgbConverter() {
     if (_transform) cmsDeleteTransform(_transform);
 }
@@ -163,10 +175,20 @@ void SrgbConverter::convert(const void* from, std::uint32_t* to, int pixels) con
 
 void SrgbConverter::convertInPlace(QImage& image) const {
     if (!_transform && !_matrixShaper) return;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        convert(row, row, image.width());
-    }
+    uchar* bits = image.bits(); // detached here, on the calling thread
+    const qsizetype stride = image.bytesPerLine();
+    const auto convertRows = [&](int, std::int64_t first, std::int64_t last) {
+        for (std::int64_t y = first; y < last; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + stride * y);
+            convert(row, row, image.width());
+        }
+    };
+    // The matrix and curves are read only, so rows spread over the cores;
+    // a Little CMS transform keeps a cache of its last pixel, so it stays on
+    // one thread.
+    const int bands =
+        _matrixShaper ? ParallelBands::bandCount(image.height(), leastRowsPerBand(image.width()), 0) : 1;
+    ParallelBands::run(bands, image.height(), convertRows);
 }
 
 } // namespace platform
