@@ -101,7 +101,7 @@ TEST_F(PanZoomTest, ASidewaysTouchpadScrollDoesNotZoom) {
     EXPECT_DOUBLE_EQ(canvas->zoom(), 2);
 }
 
-TEST_F(PanZoomTest, TheWheelDoesNothingWithAPaintingTool) {
+TEST_F(PanZoomTest, ThePlainWheelNeverZoomsWithAPaintingTool) {
     wheel(120);
     EXPECT_DOUBLE_EQ(canvas->zoom(), 1);
 }
