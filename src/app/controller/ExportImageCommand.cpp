@@ -65,7 +65,7 @@ void ExportImageCommand::execute() {
     }
     _mask = std::move(plane).value();
     platform::readAlpha(*softened, _mask);
-    _source = _model->sourcePromise;
+    _source = _model->currentPromise;
 
     platform::DeviceServices::FileToWrite request;
     request.title = DIALOG_TITLE;

@@ -164,13 +164,11 @@ void LoadImageCommand::replacePhoto(platform::BitmapPtr photo) {
     if (_picture) {
         if (!_picture->file.isEmpty()) rememberFolderOf(_picture->file);
         _model->currentImage = _picture->file;
-        _model->sourcePromise = _picture;
         _model->currentPromise = std::move(_picture);
     } else {
         // The sample has no file: nothing of a photo picked before stays.
         _model->currentImage = _sampleImage;
         _model->currentPromise.reset();
-        _model->sourcePromise.reset();
     }
     const QString resized =
         QStringLiteral("[LoadImageCommand] Image Resized @ %1x%2").arg(photo->width()).arg(photo->height());

@@ -124,13 +124,12 @@ public:
     std::int32_t stageHeight = 0;
     // The current photo's file (absolute path); empty for none.
     QString currentImage;
-    // The last photo picked from the camera or the library.
-    std::optional<platform::MediaPromise> currentPromise;
-    // Where the photo shown came from and its own size, upright, so that an
+    // Where the photo shown came from (the camera or the library), so that an
     // export can decode it again at full resolution: none for a photo with
-    // nothing behind it to decode (a sample, a bitmap handed over), whose
-    // size is then that of sourceData.
-    std::optional<platform::MediaPromise> sourcePromise;
+    // nothing behind it to decode (a sample, a bitmap handed over).
+    std::optional<platform::MediaPromise> currentPromise;
+    // The photo's own size, upright; for one with nothing behind it, that of
+    // sourceData.
     QSize sourceFullSize;
     // The index of the last sample file the load command used.
     std::int32_t imageCycle = -1;
