@@ -1,5 +1,7 @@
 #include "platform/device/EncodedImageCheck.h"
 
+#include "platform/codec/PhotoExif.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -82,28 +84,8 @@ int tiffOrientation(const TiffView& tiff) {
 } // namespace
 
 int EncodedImageCheck::jpegOrientation(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<std::size_t>(bytes.size());
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
-    // The segments before the first scan, each a marker and a length.
-    std::size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const unsigned char marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos; // a fill byte
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return 1;
-        const std::size_t length = bigEndian16(data + pos + 2);
-        if (length < 2 || pos + 2 + length > size) return 1;
-        const unsigned char* body = data + pos + 4;
-        const std::size_t bodySize = length - 2;
-        if (marker == 0xE1 && bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0) {
-            return tiffOrientation(TiffView{body + 6, bodySize - 6, bodySize > 6 && body[6] == 'M'});
-        }
-        pos += 2 + length;
-    }
-    return 1;
+    if (!bytes.startsWith("\xFF\xD8")) return 1;
+    return exifOrientation(PhotoExif::tiffIn(bytes).toByteArray());
 }
 
 int EncodedImageCheck::exifOrientation(const QByteArray& exif) {
