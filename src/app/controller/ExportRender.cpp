@@ -1,10 +1,8 @@
 #include "app/controller/ExportRender.h"
 
-#include "app/data/FilterTypes.h"
+#include "app/controller/BackgroundStyle.h"
 #include "app/lib/utils/ChannelMatrix.h"
-#include "app/lib/utils/ImageProcessing.h"
 #include "platform/core/ParallelBands.h"
-#include "platform/raster/BoxBlur.h"
 #include "platform/raster/ColorMatrix.h"
 #include "platform/raster/GuidedMask.h"
 #include "platform/raster/PixelCopy.h"
@@ -182,15 +180,9 @@ Rendered ExportRender::render(Inputs inputs, QSize size) {
         return Rendered::failure(QStringLiteral("no memory for the grey layer"));
     auto grey = std::make_shared<Bitmap>(std::move(greyMade).value());
     const Look& look = inputs.look;
-    FilterTypes::applyFilter(look.filter, *grey);
     const double blur = double(look.workingBlur) * size.width() / std::max(1, look.workingWidth);
-    if (blur != 0) {
-        const auto amount = static_cast<float>(blur);
-        if (const platform::Status blurred = platform::applyBoxBlur(*grey, amount, amount); !blurred)
-            return Rendered::failure(QStringLiteral("the background could not be blurred: ") +
-                                     blurred.error());
-    }
-    ImageProcessing::adjustContrast(*grey, *grey, -1 + 2 * look.contrast);
+    if (const platform::Status styled = styleBackground(*grey, look.filter, blur, look.contrast); !styled)
+        return Rendered::failure(styled.error());
 
     // The colour layer, a band at a time, through the mask onto the grey.
     const platform::ColorMatrixValues colour =

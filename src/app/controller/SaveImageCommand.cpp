@@ -1,6 +1,6 @@
 #include "app/controller/SaveImageCommand.h"
 
-#include "app/data/FilterTypes.h"
+#include "app/controller/BackgroundStyle.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/SettingsEvent.h"
@@ -10,7 +10,6 @@
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/ChannelMatrix.h"
 #include "app/lib/utils/Devices.h"
-#include "app/lib/utils/ImageProcessing.h"
 #include "app/lib/utils/ImageWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/device/DeviceServices.h"
@@ -21,7 +20,6 @@
 #include "platform/events/ErrorEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/framework/Injector.h"
-#include "platform/raster/BoxBlur.h"
 
 #include <QDebug>
 #include <QDir>
@@ -167,14 +165,10 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     // 5.–8. Styled as the canvas styles its working copy, with the blur grown
     // by the ratio of the two resolutions.
     const double blur = model.calculatedBlur * (double(source->width()) / model.workingData->width());
-    FilterTypes::applyFilter(model.currentFilter(), *grey);
-    if (blur != 0) {
-        const auto amount = static_cast<float>(blur);
-        if (const platform::Status blurred = platform::applyBoxBlur(*grey, amount, amount); !blurred)
-            return Rendered::failure(QStringLiteral("the background could not be blurred: ") +
-                                     blurred.error());
-    }
-    ImageProcessing::adjustContrast(*grey, *grey, -1 + 2 * model.currentContrast());
+    if (const platform::Status styled =
+            styleBackground(*grey, model.currentFilter(), blur, model.currentContrast());
+        !styled)
+        return Rendered::failure(styled.error());
 
     // 9.–10. The picture's rectangle in the drawing layer, which the image
     // view keeps for the larger copy, mapped onto the whole output.
