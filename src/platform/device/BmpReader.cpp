@@ -1,5 +1,7 @@
 #include "platform/device/BmpReader.h"
 
+#include "platform/device/PictureBuilder.h"
+
 #include <array>
 #include <bit>
 #include <limits>
@@ -159,16 +161,18 @@ std::array<std::uint32_t, 256> paletteOf(const Cursor& file, const Header& h) {
     return palette;
 }
 
-// Uncompressed rows: every one must be there.
-bool readRows(const Cursor& file, const Header& h, QImage& image) {
+// Uncompressed rows: every one must be there. They are taken top to bottom,
+// whichever way the file stores them, so that the picture can be shrunk as
+// they come.
+bool readRows(const Cursor& file, const Header& h, PictureBuilder& picture) {
     const std::size_t stride = (std::size_t(h.size.width()) * h.bitsPerPixel + 31) / 32 * 4;
     if (!file.has(h.pixelsAt, stride * std::size_t(h.size.height()))) return false;
     const auto palette = paletteOf(file, h);
     const bool alpha = h.channels[3].mask != 0;
-    for (int row = 0; row < h.size.height(); ++row) {
-        const unsigned char* in = file.data + h.pixelsAt + stride * std::size_t(row);
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(image.scanLine(h.topDown ? row : h.size.height() - 1 - row));
+    for (int y = 0; y < h.size.height(); ++y) {
+        const int stored = h.topDown ? y : h.size.height() - 1 - y;
+        const unsigned char* in = file.data + h.pixelsAt + stride * std::size_t(stored);
+        std::uint32_t* out = picture.row();
         for (int x = 0; x < h.size.width(); ++x) {
             switch (h.bitsPerPixel) {
             case 1:
@@ -193,6 +197,7 @@ bool readRows(const Cursor& file, const Header& h, QImage& image) {
             }
             }
         }
+        picture.rowWritten();
     }
     return true;
 }
@@ -259,14 +264,21 @@ PictureRead BmpReader::read(const QByteArray& bytes, const ReadOptions& options)
     const Header& h = *header;
     if (std::int64_t{h.size.width()} * h.size.height() > options.maxPixels)
         return PictureRead::tooManyPixels(h.size, options);
-    const bool runs = h.compression == kRle4 || h.compression == kRle8;
-    Result<QImage> buffer = newPictureBuffer(h.size, runs || h.channels[3].mask != 0, options);
+    const QString cutShort = QStringLiteral("the BMP's pixels are cut short or run past the picture");
+    if (h.compression != kRle4 && h.compression != kRle8) {
+        Result<PictureBuilder> picture = PictureBuilder::start(h.size, h.channels[3].mask != 0, options);
+        if (!picture) return PictureRead::noMemory(h.size);
+        if (!readRows(file, h, *picture)) return corrupt(cutShort);
+        return PictureRead::succeeded(std::move(picture).value().finished(1));
+    }
+    // Runs fill the picture bottom up and may skip pixels (left transparent),
+    // so they are read into the whole picture.
+    Result<QImage> buffer = newPictureBuffer(h.size, true, options);
     if (!buffer) return PictureRead::noMemory(h.size);
     QImage image = std::move(buffer).value();
-    bool alpha = h.channels[3].mask != 0;
-    if (runs ? !readRuns(file, h, image, alpha) : !readRows(file, h, image))
-        return corrupt(QStringLiteral("the BMP's pixels are cut short or run past the picture"));
-    return PictureRead::succeeded({std::move(image), alpha, 1});
+    bool alpha = false;
+    if (!readRuns(file, h, image, alpha)) return corrupt(cutShort);
+    return PictureRead::succeeded({std::move(image), alpha, 1, {}});
 }
 
 } // namespace platform

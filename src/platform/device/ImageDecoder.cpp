@@ -6,6 +6,7 @@
 #include "platform/device/GifReader.h"
 #include "platform/device/HeifReader.h"
 #include "platform/device/JpegReader.h"
+#include "platform/device/PictureBuilder.h"
 #include "platform/device/PngReader.h"
 #include "platform/device/WebpReader.h"
 #include "platform/raster/Resample.h"
@@ -80,14 +81,10 @@ Result<QImage> fittedToABitmap(QImage image, bool alpha) {
 // at or above `minShorterSide`, as a JPEG is in the DCT domain, so that the
 // turn and the caller's own scaling work on the smaller copy.
 Result<QImage> shrunkFor(QImage image, int minShorterSide, bool alpha) {
-    const int shorter = std::min(image.width(), image.height());
-    for (const int divisor : {8, 4, 2})
-        if (minShorterSide > 0 && (shorter + divisor - 1) / divisor >= minShorterSide) {
-            const QSize size((image.width() + divisor - 1) / divisor,
-                             (image.height() + divisor - 1) / divisor);
-            return resampled(std::move(image), size, alpha);
-        }
-    return image;
+    const int factor = PictureBuilder::shrinkFactor(image.size(), minShorterSide);
+    if (factor == 1) return image;
+    const QSize size((image.width() + factor - 1) / factor, (image.height() + factor - 1) / factor);
+    return resampled(std::move(image), size, alpha);
 }
 
 // `size`: the picture's own size, upright, which `image` may be scaled down from.
@@ -104,7 +101,7 @@ DecodeResult delivered(QImage image, QSize size, bool alpha, const QString& sour
 }
 
 ReadOptions readOptions(const QString& source, const ImageDecoder::Request& request) {
-    return {source, request.maxPixels, true, request.unwrittenFill};
+    return {source, request.maxPixels, true, request.unwrittenFill, request.minShorterSide};
 }
 
 // A reader's picture, shrunk for the caller and turned upright, or its failure
@@ -123,9 +120,12 @@ DecodeResult deliveredRead(PictureRead read, const QString& source, int minShort
         return fail(ImageDecoder::kCorrupt, kBroken, source, read.cause);
     }
     DecodedPicture& picture = *read.picture;
-    const bool turned = picture.orientation >= 5;
-    const QSize size = turned ? picture.image.size().transposed() : picture.image.size();
-    Result<QImage> shrunk = shrunkFor(std::move(picture.image), minShorterSide, picture.alpha);
+    const QSize stored = picture.shrunkFrom.isEmpty() ? picture.image.size() : picture.shrunkFrom;
+    const QSize size = picture.orientation >= 5 ? stored.transposed() : stored;
+    // A reader that shrank its picture already did so by the same rule.
+    Result<QImage> shrunk = picture.shrunkFrom.isEmpty()
+                                ? shrunkFor(std::move(picture.image), minShorterSide, picture.alpha)
+                                : Result<QImage>(std::move(picture.image));
     if (!shrunk)
         return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
                     shrunk.error());

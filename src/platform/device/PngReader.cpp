@@ -1,6 +1,7 @@
 #include "platform/device/PngReader.h"
 
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/PictureBuilder.h"
 #include "platform/device/SrgbConverter.h"
 
 #include <spng.h>
@@ -92,54 +93,69 @@ PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options)
             spng_decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return corrupt("the PNG data", error);
 
-    Result<QImage> buffer = newPictureBuffer(size, alpha, options);
-    if (!buffer) return PictureRead::noMemory(size);
-    QImage image = std::move(buffer).value();
     const int width = size.width();
-    const auto pictureRow = [&](std::uint32_t y) {
-        return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-    };
-    const auto nothing = [](std::uint32_t) {};
-
-    if (!sixteen) {
-        // Decoded straight into the picture, then turned into ARGB32 in place,
-        // since an interlaced file writes each row over several passes.
-        if (const int error = decodeRows(png, std::size_t(width) * 4, pictureRow, nothing))
-            return corrupt("the PNG data", error);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            converter.convert(pictureRow(y), pictureRow(y), width);
-    } else if (header.interlace_method == SPNG_INTERLACE_NONE) {
-        // 16-bit rows go through one row of their own, each converted as it comes.
-        const std::size_t rowWords = std::size_t(width) * 4;
-        std::vector<std::uint16_t> words(rowWords);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
+    const std::size_t rowWords = std::size_t(width) * 4;
+    std::optional<DecodedPicture> picture;
+    if (header.interlace_method == SPNG_INTERLACE_NONE) {
+        // Rows come top to bottom, each converted as it comes, so the picture
+        // can be shrunk on the way and never held at its full size.
+        Result<PictureBuilder> started = PictureBuilder::start(size, alpha, options);
+        if (!started) return PictureRead::noMemory(size);
+        PictureBuilder& builder = *started;
+        const SrgbConverter converter(colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16
+                                                             : SrgbConverter::Layout::Rgba8,
+                                      options);
+        // 8-bit rows land where they go and are converted in place; 16-bit
+        // ones go through a row of their own.
+        std::vector<std::uint16_t> words(sixteen ? rowWords : 0);
         const int error = decodeRows(
-            png, rowWords * 2, [&](std::uint32_t) { return words.data(); },
-            [&](std::uint32_t y) { converter.convert(words.data(), pictureRow(y), width); });
+            png, sixteen ? rowWords * 2 : rowWords,
+            [&](std::uint32_t) { return sixteen ? static_cast<void*>(words.data()) : builder.row(); },
+            [&](std::uint32_t) {
+                converter.convert(sixteen ? static_cast<const void*>(words.data()) : builder.row(),
+                                  builder.row(), width);
+                builder.rowWritten();
+            });
         if (error) return corrupt("the PNG data", error);
+        picture = std::move(builder).finished(1);
     } else {
-        // An interlaced 16-bit file needs the whole picture at 16 bits first.
-        const std::size_t rowWords = std::size_t(width) * 4;
-        std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * header.height]);
-        if (!words) return PictureRead::noMemory(size);
-        const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
-        if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
-            return corrupt("the PNG data", error);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            converter.convert(wordRow(y), pictureRow(y), width);
+        // An interlaced file writes each row over several passes: it is
+        // decoded whole, 8-bit rows straight into the picture, 16-bit ones
+        // into a whole picture of their own, then converted.
+        Result<QImage> buffer = newPictureBuffer(size, alpha, options);
+        if (!buffer) return PictureRead::noMemory(size);
+        QImage image = std::move(buffer).value();
+        const auto pictureRow = [&](std::uint32_t y) {
+            return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
+        };
+        const auto nothing = [](std::uint32_t) {};
+        if (!sixteen) {
+            if (const int error = decodeRows(png, rowWords, pictureRow, nothing))
+                return corrupt("the PNG data", error);
+            const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
+            for (std::uint32_t y = 0; y < header.height; ++y)
+                converter.convert(pictureRow(y), pictureRow(y), width);
+        } else {
+            std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * header.height]);
+            if (!words) return PictureRead::noMemory(size);
+            const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
+            if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
+                return corrupt("the PNG data", error);
+            const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
+            for (std::uint32_t y = 0; y < header.height; ++y)
+                converter.convert(wordRow(y), pictureRow(y), width);
+        }
+        picture = DecodedPicture{std::move(image), alpha, 1, {}};
     }
 
     // The rest of the file: the last image data chunk's checksum, and the
     // chunks after it (an eXIf may come there).
     if (const int error = spng_decode_chunks(png)) return corrupt("the end of the PNG data", error);
-    DecodedPicture picture{std::move(image), alpha, 1};
     spng_exif exif{};
     if (spng_get_exif(png, &exif) == 0)
-        picture.orientation = EncodedImageCheck::exifOrientation(
+        picture->orientation = EncodedImageCheck::exifOrientation(
             QByteArray::fromRawData(exif.data, static_cast<qsizetype>(exif.length)));
-    return PictureRead::succeeded(std::move(picture));
+    return PictureRead::succeeded(std::move(*picture));
 }
 
 } // namespace platform
