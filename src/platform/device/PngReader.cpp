@@ -102,9 +102,8 @@ PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options)
         Result<PictureBuilder> started = PictureBuilder::start(size, alpha, options);
         if (!started) return PictureRead::noMemory(size);
         PictureBuilder& builder = *started;
-        const SrgbConverter converter(colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16
-                                                             : SrgbConverter::Layout::Rgba8,
-                                      options);
+        const SrgbConverter converter(
+            colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16 : SrgbConverter::Layout::Rgba8, options);
         // 8-bit rows land where they go and are converted in place; 16-bit
         // ones go through a row of their own.
         std::vector<std::uint16_t> words(sixteen ? rowWords : 0);
@@ -136,7 +135,8 @@ PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options)
             for (std::uint32_t y = 0; y < header.height; ++y)
                 converter.convert(pictureRow(y), pictureRow(y), width);
         } else {
-            std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * header.height]);
+            std::unique_ptr<std::uint16_t[]> words(new (std::nothrow)
+                                                       std::uint16_t[rowWords * header.height]);
             if (!words) return PictureRead::noMemory(size);
             const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
             if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))

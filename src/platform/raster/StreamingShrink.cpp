@@ -26,7 +26,8 @@ void StreamingShrink::rowWritten() {
 
 void StreamingShrink::reduceBox() {
     const int index = _nextReduced++;
-    detail::reduceRows(_box.data(), _width, _rowsInBox, _width, _across, _sums.data(), _reduced[index % 2].data());
+    detail::reduceRows(_box.data(), _width, _rowsInBox, _width, _across, _sums.data(),
+                       _reduced[index % 2].data());
     _rowsInBox = 0;
     // Every target row that lies between this reduced row and the one before
     // it can be made now; the ones after need the next.

@@ -147,8 +147,9 @@ void reduceRows(const std::uint32_t* first, std::ptrdiff_t stride, int count, in
                        out + std::ptrdiff_t{whole} * 4);
 }
 
-void sampleRow(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t weight, const Axis& across,
-               int targetWidth, std::uint8_t* mixed, std::uint16_t* lanes, std::uint32_t* out) {
+void sampleRow(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t weight,
+               const Axis& across, int targetWidth, std::uint8_t* mixed, std::uint16_t* lanes,
+               std::uint32_t* out) {
     mixRows(top, bottom, weight, across.reduced * 4, mixed);
     sampleColumns(mixed, across, targetWidth, lanes, reinterpret_cast<std::uint8_t*>(out));
 }

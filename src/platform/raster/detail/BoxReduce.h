@@ -41,7 +41,8 @@ void reduceRows(const std::uint32_t* first, std::ptrdiff_t stride, int count, in
 // towards `bottom`), then sampled along `across` into `target.width` pixels.
 // `mixed` holds across.reduced × 4 bytes, `lanes` (target width + 1) × 4
 // values.
-void sampleRow(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t weight, const Axis& across,
-               int targetWidth, std::uint8_t* mixed, std::uint16_t* lanes, std::uint32_t* out);
+void sampleRow(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t weight,
+               const Axis& across, int targetWidth, std::uint8_t* mixed, std::uint16_t* lanes,
+               std::uint32_t* out);
 
 } // namespace platform::detail
