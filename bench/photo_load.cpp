@@ -298,16 +298,14 @@ bool writeBigJpeg(const QString& path) {
 }
 
 // In the child: open `path` one way, print the result's size and the peak.
+// Ours is handed the file's name, as the app hands it a picked photo.
 int measurePeak(const char* way, const char* path) {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly)) return 1;
     QSize size;
     {
-        const QByteArray bytes = file.readAll();
         if (std::strcmp(way, "ours") == 0) {
-            platform::DecodeResult decoded =
-                ImageDecoder::decodeBytes(bytes, QString(), platform::DeviceServices::kMaxDecodePixels,
-                                          LoadImageCommand::kMaxShorterSide);
+            platform::DecodeResult decoded = ImageDecoder::decode(
+                platform::MediaPromise::fromFile(QString::fromLocal8Bit(path)),
+                platform::DeviceServices::kMaxDecodePixels, LoadImageCommand::kMaxShorterSide);
             if (!decoded.ok()) return 2;
             auto scaled = LoadImageCommand::scaledCopy(*decoded.bitmap, decoded.size);
             if (!scaled.ok()) return 3;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/DecodedPicture.h"
+#include "platform/device/EncodedSource.h"
 
 #include <QByteArray>
 
@@ -19,6 +20,9 @@ class BmpReader {
 public:
     static bool looksLikeBmp(const QByteArray& bytes);
     static PictureRead read(const QByteArray& bytes, const ReadOptions& options);
+    // From a file, only the headers and one block of rows at a time are held
+    // (and the whole file for RLE, whose runs are read as they come).
+    static PictureRead read(const EncodedSource& source, const ReadOptions& options);
 };
 
 } // namespace platform

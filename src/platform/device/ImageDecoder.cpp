@@ -3,6 +3,7 @@
 #include "platform/core/RegularFile.h"
 #include "platform/device/BmpReader.h"
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/EncodedSource.h"
 #include "platform/device/GifReader.h"
 #include "platform/device/HeifReader.h"
 #include "platform/device/JpegReader.h"
@@ -14,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -132,13 +134,28 @@ DecodeResult deliveredRead(PictureRead read, const QString& source, int minShort
     return delivered(upright(std::move(shrunk).value(), picture.orientation), size, picture.alpha, source);
 }
 
-DecodeResult decodePng(const QByteArray& bytes, const QString& source, const ImageDecoder::Request& request) {
+DecodeResult decodePng(const EncodedSource& bytes, const QString& source,
+                       const ImageDecoder::Request& request) {
     // The cheap walk over the chunks first: a file that declares more than it
     // holds is refused before the library sees it.
     if (!EncodedImageCheck::isCompletePng(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the png data ends early"));
     return deliveredRead(PngReader::read(bytes, readOptions(source, request)), source,
                          request.minShorterSide);
+}
+
+// A PNG or a BMP straight from the opened file, which is read as the rows
+// are; empty for the other kinds, whose readers take the whole file.
+std::optional<DecodeResult> decodedInPieces(const RegularFile::OpenFile& file, const QString& source,
+                                            const ImageDecoder::Request& request) {
+    const EncodedSource encoded(file);
+    QByteArray start(8, '\0');
+    start.truncate(encoded.read(0, start.size(), start.data()) ? start.size() : 0);
+    if (PngReader::looksLikePng(start)) return decodePng(encoded, source, request);
+    if (BmpReader::looksLikeBmp(start))
+        return deliveredRead(BmpReader::read(encoded, readOptions(source, request)), source,
+                             request.minShorterSide);
+    return std::nullopt;
 }
 
 DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
@@ -168,6 +185,13 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
     const QString source = picture.file;
     // Only a regular file, and never more of it than the limit: a device or a
     // FIFO would otherwise be read forever, or block this worker for good.
+    const RegularFile::OpenOutcome opened = RegularFile::open(source, kMaxFileBytes);
+    if (opened.failure == RegularFile::Failure::TooLarge)
+        return fail(kTooLarge, kTooLargeText, source, opened.reason);
+    if (!opened.ok()) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, opened.reason);
+    if (std::optional<DecodeResult> decoded =
+            decodedInPieces(*opened.file, source, Request{maxPixels, minShorterSide}))
+        return std::move(*decoded);
     const RegularFile::Read read = RegularFile::read(source, kMaxFileBytes);
     if (read.failure == RegularFile::Failure::TooLarge)
         return fail(kTooLarge, kTooLargeText, source, read.reason);
@@ -182,7 +206,7 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source,
                                        const Request& request) {
-    if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
+    if (PngReader::looksLikePng(bytes)) return decodePng(EncodedSource(bytes), source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
     // The kinds whose readers need no checks of their own first.
     struct Reader {

@@ -6,6 +6,8 @@
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -62,6 +64,49 @@ int decodeRows(spng_ctx* context, std::size_t rowBytes, Destination destination,
     }
 }
 
+// A file handed to the library in order, a buffer at a time, since it asks
+// for a few bytes at a go (a chunk's header, part of its data).
+class FileStream {
+public:
+    explicit FileStream(const EncodedSource& source)
+        : _source(source) {}
+
+    static int read(spng_ctx*, void* user, void* into, std::size_t length) {
+        return static_cast<FileStream*>(user)->take(static_cast<unsigned char*>(into), length) ? 0
+                                                                                               : SPNG_IO_EOF;
+    }
+
+private:
+    bool take(unsigned char* into, std::size_t length) {
+        while (length > 0) {
+            if (_taken == _buffer.size() && !refill()) return false;
+            const std::size_t piece = std::min(length, _buffer.size() - _taken);
+            std::memcpy(into, _buffer.data() + _taken, piece);
+            _taken += piece;
+            into += piece;
+            length -= piece;
+        }
+        return true;
+    }
+
+    bool refill() {
+        const std::int64_t piece = std::min<std::int64_t>(kBufferBytes, _source.size() - _at);
+        if (piece <= 0) return false;
+        _buffer.resize(static_cast<std::size_t>(piece));
+        if (!_source.read(_at, piece, _buffer.data())) return false;
+        _at += piece;
+        _taken = 0;
+        return true;
+    }
+
+    static constexpr std::int64_t kBufferBytes = std::int64_t{1} << 18;
+
+    const EncodedSource& _source;
+    std::vector<unsigned char> _buffer;
+    std::size_t _taken = 0;
+    std::int64_t _at = 0;
+};
+
 } // namespace
 
 bool PngReader::looksLikePng(const QByteArray& bytes) {
@@ -69,13 +114,21 @@ bool PngReader::looksLikePng(const QByteArray& bytes) {
 }
 
 PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options) {
+    return read(EncodedSource(bytes), options);
+}
+
+PictureRead PngReader::read(const EncodedSource& source, const ReadOptions& options) {
     const Context context(spng_ctx_new(0));
     if (!context)
         return PictureRead::failed(ReadError::OutOfMemory, QStringLiteral("the PNG library could not start"));
     spng_ctx* png = context.get();
     spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     spng_set_chunk_limits(png, kChunkSizeLimit, kChunkCacheLimit);
-    spng_set_png_buffer(png, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    FileStream stream(source);
+    if (const QByteArray* bytes = source.bytes())
+        spng_set_png_buffer(png, bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    else
+        spng_set_png_stream(png, FileStream::read, &stream);
 
     spng_ihdr header{};
     if (const int error = spng_get_ihdr(png, &header)) return corrupt("the PNG header", error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/DecodedPicture.h"
+#include "platform/device/EncodedSource.h"
 
 #include <QByteArray>
 
@@ -19,6 +20,8 @@ class PngReader {
 public:
     static bool looksLikePng(const QByteArray& bytes);
     static PictureRead read(const QByteArray& bytes, const ReadOptions& options);
+    // From a file, read in order a buffer at a time, never whole.
+    static PictureRead read(const EncodedSource& source, const ReadOptions& options);
 };
 
 } // namespace platform
