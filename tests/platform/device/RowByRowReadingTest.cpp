@@ -1,8 +1,15 @@
-// PNG and BMP pictures shrunk while their rows are read, held to the picture
-// decoded whole and shrunk after: the same bytes, for every kind of row.
+// PNG and BMP pictures read row by row: shrunk while their rows are read,
+// held to the picture decoded whole and shrunk after (the same bytes, for
+// every kind of row); and read from their files in pieces, held to the same
+// bytes in memory.
+#include "platform/device/BmpReader.h"
 #include "platform/device/ImageDecoder.h"
+#include "platform/device/PngReader.h"
 #include "platform/raster/Resample.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -212,5 +219,108 @@ TEST(ShrinkWhileReading, APngsOrientationIsAppliedOnceToTheShrunkPicture) {
         EXPECT_EQ(shrunk.size, orientation == 6 ? QSize(23, 37) : QSize(37, 23));
         EXPECT_EQ(shrunk.bitmap->image(), decodedWholeThenShrunk(bytes, s.minShorterSide, orientation))
             << "orientation " << orientation;
+    }
+}
+
+namespace {
+
+QString fixture(const QString& path) {
+    return QStringLiteral(HUVELA_FIXTURES_DIR "/") + path;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+class ReadInPieces : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString written(const QString& name, const QByteArray& bytes) const {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+
+    QTemporaryDir folder;
+};
+
+// Pictures large enough to take several of the readers' pieces of the file.
+QList<QByteArray> largeMadePictures() {
+    return {pngOf(pngKinds()[3], QSize(700, 500), 3), pngOf(pngKinds()[12], QSize(300, 400), 4),
+            bmpOf(QSize(1000, 900), 24, false, 5), bmpOf(QSize(1000, 900), 24, true, 6),
+            bmpOf(QSize(700, 600), 32, false, 7)};
+}
+
+} // namespace
+
+TEST_F(ReadInPieces, AFileComesOutAsItsBytesInMemory) {
+    QStringList files;
+    const QDir suite(fixture(QStringLiteral("pngsuite")));
+    for (const QString& name : suite.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        files += suite.filePath(name);
+    const QDir photos(fixture(QStringLiteral("photos")));
+    for (const QString& name : photos.entryList(QDir::Files, QDir::Name))
+        files += photos.filePath(name);
+    int made = 0;
+    for (const QByteArray& bytes : largeMadePictures())
+        files += written(QStringLiteral("made%1").arg(++made), bytes);
+    ASSERT_GT(files.size(), 175 + 38);
+    for (const QString& file : files)
+        for (const int minShorterSide : {0, 4}) {
+            const DecodeResult inMemory = ImageDecoder::decodeBytes(
+                readAll(file), file, DeviceServices::kMaxDecodePixels, minShorterSide);
+            const DecodeResult fromFile = ImageDecoder::decode(
+                MediaPromise::fromFile(file), DeviceServices::kMaxDecodePixels, minShorterSide);
+            ASSERT_EQ(fromFile.ok(), inMemory.ok()) << file.toStdString();
+            if (!inMemory.ok()) {
+                EXPECT_EQ(fromFile.error.errorId, inMemory.error.errorId) << file.toStdString();
+                continue;
+            }
+            EXPECT_EQ(fromFile.size, inMemory.size) << file.toStdString();
+            EXPECT_EQ(fromFile.bitmap->image(), inMemory.bitmap->image()) << file.toStdString();
+        }
+}
+
+TEST_F(ReadInPieces, AFileCutShortIsRefusedWhereverItEnds) {
+    QList<QByteArray> pictures = largeMadePictures();
+    for (const char* name : {"quadrants_565.bmp", "quadrants_os2.bmp", "quadrants_rle8.bmp", "coffee.png"})
+        pictures += readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
+    for (const QByteArray& whole : pictures) {
+        ASSERT_TRUE(
+            ImageDecoder::decode(MediaPromise::fromFile(written(QStringLiteral("whole"), whole))).ok());
+        // From just past the headers' first bytes, so the kind is still known.
+        for (const double fraction : {0.0, 0.01, 0.3, 0.7, 0.9}) {
+            const auto length =
+                std::max<qsizetype>(24, static_cast<qsizetype>(static_cast<double>(whole.size()) * fraction));
+            for (const qsizetype cut : {length, whole.size() - 1}) {
+                const DecodeResult result = ImageDecoder::decode(
+                    MediaPromise::fromFile(written(QStringLiteral("cut"), whole.left(cut))));
+                EXPECT_EQ(result.error.errorId, ImageDecoder::kCorrupt)
+                    << "cut to " << cut << " of " << whole.size();
+            }
+        }
+    }
+}
+
+TEST_F(ReadInPieces, AFileThatShrinksOnceOpenIsRefused) {
+    // Another program cuts the file while it is read: the reads come back
+    // short of the size it had when it was opened.
+    const QList<QByteArray> pictures = largeMadePictures();
+    for (const QByteArray& bytes : {pictures[0], pictures[2], pictures[3]}) {
+        const QString path = written(QStringLiteral("shrinking"), bytes);
+        const RegularFile::OpenOutcome opened = RegularFile::open(path, bytes.size());
+        ASSERT_TRUE(opened.ok()) << opened.reason.toStdString();
+        ASSERT_TRUE(QFile::resize(path, bytes.size() / 2));
+        const EncodedSource source(*opened.file);
+        ReadOptions options;
+        options.maxPixels = DeviceServices::kMaxDecodePixels;
+        const PictureRead read =
+            bytes.startsWith("BM") ? BmpReader::read(source, options) : PngReader::read(source, options);
+        EXPECT_FALSE(read.picture.has_value()) << bytes.left(4).toStdString();
+        EXPECT_EQ(read.error, ReadError::Corrupt) << bytes.left(4).toStdString();
     }
 }
