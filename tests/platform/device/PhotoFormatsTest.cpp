@@ -3,6 +3,7 @@
 // the orientation of every container, and no pixel ever left unwritten.
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
+#include "support/FixtureFiles.h"
 #include "support/MadePictures.h"
 
 #include <QBuffer>
@@ -24,15 +25,8 @@ using namespace platform;
 
 namespace {
 
-QString fixture(const QString& path) {
-    return QStringLiteral(HUVELA_FIXTURES_DIR "/") + path;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
+using fixturefiles::fixture;
+using fixturefiles::readAll;
 
 // The CRC-32 of the picture's R, G, B, A bytes, row after row: how the
 // reference table stores each PngSuite file.

@@ -6,6 +6,7 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
 #include "platform/raster/Resample.h"
+#include "support/FixtureFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,15 +225,8 @@ TEST(ShrinkWhileReading, APngsOrientationIsAppliedOnceToTheShrunkPicture) {
 
 namespace {
 
-QString fixture(const QString& path) {
-    return QStringLiteral(HUVELA_FIXTURES_DIR "/") + path;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
+using fixturefiles::fixture;
+using fixturefiles::readAll;
 
 class ReadInPieces : public testing::Test {
 protected:
