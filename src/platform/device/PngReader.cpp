@@ -64,6 +64,64 @@ int decodeRows(spng_ctx* context, std::size_t rowBytes, Destination destination,
     }
 }
 
+// The rows as they come, top to bottom, each converted as it comes, so that
+// the picture can be shrunk on the way and never held at its full size.
+PictureRead readRowByRow(spng_ctx* png, QSize size, bool alpha, bool sixteen, const ReadOptions& options) {
+    Result<PictureBuilder> started = PictureBuilder::start(size, alpha, options);
+    if (!started) return PictureRead::noMemory(size);
+    PictureBuilder& builder = *started;
+    const int width = size.width();
+    const std::size_t rowWords = std::size_t(width) * 4;
+    const SrgbConverter converter(
+        colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16 : SrgbConverter::Layout::Rgba8, options);
+    // 8-bit rows land where they go and are converted in place; 16-bit
+    // ones go through a row of their own.
+    std::vector<std::uint16_t> words(sixteen ? rowWords : 0);
+    const int error = decodeRows(
+        png, sixteen ? rowWords * 2 : rowWords,
+        [&](std::uint32_t) { return sixteen ? static_cast<void*>(words.data()) : builder.row(); },
+        [&](std::uint32_t) {
+            converter.convert(sixteen ? static_cast<const void*>(words.data()) : builder.row(), builder.row(),
+                              width);
+            builder.rowWritten();
+        });
+    if (error) return corrupt("the PNG data", error);
+    return PictureRead::succeeded(std::move(builder).finished(1));
+}
+
+// An interlaced file writes each row over several passes, so it is decoded
+// whole: 8-bit rows straight into the picture, 16-bit ones into a whole
+// picture of their own; then converted.
+PictureRead readPasses(spng_ctx* png, QSize size, bool alpha, bool sixteen, const ReadOptions& options) {
+    Result<QImage> buffer = newPictureBuffer(size, alpha, options);
+    if (!buffer) return PictureRead::noMemory(size);
+    QImage image = std::move(buffer).value();
+    const int width = size.width();
+    const auto height = static_cast<std::uint32_t>(size.height());
+    const std::size_t rowWords = std::size_t(width) * 4;
+    const auto pictureRow = [&](std::uint32_t y) {
+        return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
+    };
+    const auto nothing = [](std::uint32_t) {};
+    if (!sixteen) {
+        if (const int error = decodeRows(png, rowWords, pictureRow, nothing))
+            return corrupt("the PNG data", error);
+        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
+        for (std::uint32_t y = 0; y < height; ++y)
+            converter.convert(pictureRow(y), pictureRow(y), width);
+    } else {
+        std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * height]);
+        if (!words) return PictureRead::noMemory(size);
+        const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
+        if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
+            return corrupt("the PNG data", error);
+        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
+        for (std::uint32_t y = 0; y < height; ++y)
+            converter.convert(wordRow(y), pictureRow(y), width);
+    }
+    return PictureRead::succeeded({std::move(image), alpha, 1, {}});
+}
+
 // A file handed to the library in order, a buffer at a time, since it asks
 // for a few bytes at a go (a chunk's header, part of its data).
 class FileStream {
@@ -146,69 +204,19 @@ PictureRead PngReader::read(const EncodedSource& source, const ReadOptions& opti
             spng_decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return corrupt("the PNG data", error);
 
-    const int width = size.width();
-    const std::size_t rowWords = std::size_t(width) * 4;
-    std::optional<DecodedPicture> picture;
-    if (header.interlace_method == SPNG_INTERLACE_NONE) {
-        // Rows come top to bottom, each converted as it comes, so the picture
-        // can be shrunk on the way and never held at its full size.
-        Result<PictureBuilder> started = PictureBuilder::start(size, alpha, options);
-        if (!started) return PictureRead::noMemory(size);
-        PictureBuilder& builder = *started;
-        const SrgbConverter converter(
-            colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16 : SrgbConverter::Layout::Rgba8, options);
-        // 8-bit rows land where they go and are converted in place; 16-bit
-        // ones go through a row of their own.
-        std::vector<std::uint16_t> words(sixteen ? rowWords : 0);
-        const int error = decodeRows(
-            png, sixteen ? rowWords * 2 : rowWords,
-            [&](std::uint32_t) { return sixteen ? static_cast<void*>(words.data()) : builder.row(); },
-            [&](std::uint32_t) {
-                converter.convert(sixteen ? static_cast<const void*>(words.data()) : builder.row(),
-                                  builder.row(), width);
-                builder.rowWritten();
-            });
-        if (error) return corrupt("the PNG data", error);
-        picture = std::move(builder).finished(1);
-    } else {
-        // An interlaced file writes each row over several passes: it is
-        // decoded whole, 8-bit rows straight into the picture, 16-bit ones
-        // into a whole picture of their own, then converted.
-        Result<QImage> buffer = newPictureBuffer(size, alpha, options);
-        if (!buffer) return PictureRead::noMemory(size);
-        QImage image = std::move(buffer).value();
-        const auto pictureRow = [&](std::uint32_t y) {
-            return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-        };
-        const auto nothing = [](std::uint32_t) {};
-        if (!sixteen) {
-            if (const int error = decodeRows(png, rowWords, pictureRow, nothing))
-                return corrupt("the PNG data", error);
-            const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
-            for (std::uint32_t y = 0; y < header.height; ++y)
-                converter.convert(pictureRow(y), pictureRow(y), width);
-        } else {
-            std::unique_ptr<std::uint16_t[]> words(new (std::nothrow)
-                                                       std::uint16_t[rowWords * header.height]);
-            if (!words) return PictureRead::noMemory(size);
-            const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
-            if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
-                return corrupt("the PNG data", error);
-            const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
-            for (std::uint32_t y = 0; y < header.height; ++y)
-                converter.convert(wordRow(y), pictureRow(y), width);
-        }
-        picture = DecodedPicture{std::move(image), alpha, 1, {}};
-    }
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    PictureRead read = interlaced ? readPasses(png, size, alpha, sixteen, options)
+                                  : readRowByRow(png, size, alpha, sixteen, options);
+    if (!read.picture) return read;
 
     // The rest of the file: the last image data chunk's checksum, and the
     // chunks after it (an eXIf may come there).
     if (const int error = spng_decode_chunks(png)) return corrupt("the end of the PNG data", error);
     spng_exif exif{};
     if (spng_get_exif(png, &exif) == 0)
-        picture->orientation = EncodedImageCheck::exifOrientation(
+        read.picture->orientation = EncodedImageCheck::exifOrientation(
             QByteArray::fromRawData(exif.data, static_cast<qsizetype>(exif.length)));
-    return PictureRead::succeeded(std::move(*picture));
+    return read;
 }
 
 } // namespace platform
