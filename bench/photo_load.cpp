@@ -7,7 +7,8 @@
 //
 // The same JPEG carrying a wide-gamut ICC profile, which the load turns into
 // sRGB. A 12-megapixel PNG and HEIC, made here, decoded by ours against the
-// library alone (libspng, libheif).
+// library alone (libspng, libheif); the PNG also as the load takes it, shrunk
+// as its rows are decoded.
 //
 // Then the peak memory of opening a 100-megapixel JPEG with an orientation tag,
 // and a PNG and a BMP of the same size, made here in a temporary folder: each way runs in a child process of
@@ -228,6 +229,20 @@ void oursDecode(benchmark::State& state) {
     }
 }
 
+// The 12-megapixel PNG as the load asks for it: shrunk to the load's shorter
+// side (by 2 here) on the way.
+void oursPngLoad(benchmark::State& state) {
+    const QByteArray& bytes = twelveMegapixel("png");
+    for (auto _ : state) {
+        const platform::DecodeResult decoded = ImageDecoder::decodeBytes(
+            bytes, QStringLiteral("png"), platform::DeviceServices::kMaxDecodePixels,
+            LoadImageCommand::kMaxShorterSide);
+        if (!decoded.ok() || decoded.bitmap->width() != kTwelveWidth / 2)
+            state.SkipWithError("unexpected picture");
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+
 void spngAlone(benchmark::State& state) {
     const QByteArray& bytes = twelveMegapixel("png");
     for (auto _ : state) {
@@ -417,13 +432,16 @@ int main(int argc, char** argv) {
     add("peer/loadWithProfile/3264x2448", turboFullDecode);
     add("ours/pngDecode/4000x3000", oursDecode<kPng>);
     add("peer/pngDecode/4000x3000", spngAlone);
+    add("ours/pngLoad/4000x3000", oursPngLoad);
+    add("peer/pngLoad/4000x3000", spngAlone);
     add("ours/heicDecode/4000x3000", oursDecode<kHeic>);
     add("peer/heicDecode/4000x3000", libheifAlone);
     PeerTable reporter(
         "peer/", "turbo",
         "ours/load: decode at 1/2 + average to 1600 x 1200; turbo: libjpeg-turbo's full-size decode "
         "alone; loadWithProfile: the same JPEG with an Adobe RGB profile, turned into sRGB; pngDecode and "
-        "heicDecode: our full decode against libspng's and libheif's alone (the 'turbo' column); qt/load "
+        "heicDecode: our full decode against libspng's and libheif's alone (the 'turbo' column); pngLoad: "
+        "ours shrunk by 2 for the load against libspng's full decode alone; qt/load "
         "above: "
         "Qt's full decode + smooth scale.");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -43,6 +43,7 @@ private:
     std::vector<std::uint16_t> _reduced[2]; // reduced rows by their index's parity
     std::vector<std::uint8_t> _mixed;
     std::vector<std::uint16_t> _lanes;
+    bool _wholeAcross;
     int _rowsInBox = 0;
     int _nextReduced = 0;
     int _nextTarget = 0;

@@ -31,11 +31,12 @@ Pixels streamed(const Pixels& source, const Shrink& s) {
 TEST(StreamingShrink, MakesTheResamplersOwnBytes) {
     // Whole factors, edges that cut the last box short, factors that differ
     // along the two sides, one-pixel sides, targets that are no whole
-    // fraction of the source (a bilinear step after the box), the same size.
+    // fraction of the source (a bilinear step after the box) along one side
+    // or both, the same size.
     const Shrink cases[] = {
         {64, 48, 8, 6},  {37, 23, 5, 3},    {30, 17, 8, 5},     {9, 13, 5, 7},   {1, 40, 1, 5},
         {40, 1, 5, 1},   {1, 1, 1, 1},      {10, 10, 3, 3},     {101, 7, 13, 4}, {12, 9, 12, 9},
-        {1000, 3, 4, 3}, {17, 300, 2, 299}, {2000, 1500, 8, 6},
+        {1000, 3, 4, 3}, {17, 300, 2, 299}, {2000, 1500, 8, 6}, {40, 30, 10, 7}, {48, 20, 12, 20},
     };
     std::uint32_t seed = 7;
     for (const Shrink& s : cases) {

@@ -88,7 +88,27 @@ HUVELA_VECTOR_CLONES void sampleColumns(const std::uint8_t* __restrict mixed, co
         out[i] = static_cast<std::uint8_t>(lanes[i]);
 }
 
+HUVELA_VECTOR_CLONES void narrowValues(const std::uint16_t* __restrict row, int count,
+                                       std::uint8_t* __restrict out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>((row[i] + 128) >> 8);
+}
+
 } // namespace
+
+bool Axis::isWhole() const {
+    const auto target = static_cast<int>(weight.size()) - 1;
+    if (target != reduced) return false;
+    for (int i = 0; i < target; ++i)
+        if (first[static_cast<std::size_t>(i)] != i || weight[static_cast<std::size_t>(i)] != 0) return false;
+    return true;
+}
+
+void narrowRow(const std::uint16_t* row, int count, std::uint8_t* out) {
+    // (v × 256 + 32768) >> 16 across the rows, then (m × 256 + 128) >> 8 along
+    // them, is (v + 128) >> 8.
+    narrowValues(row, count, out);
+}
 
 Axis Axis::between(int source, int target) {
     Axis axis;

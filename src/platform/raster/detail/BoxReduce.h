@@ -28,6 +28,9 @@ struct Axis {
     std::vector<std::uint16_t> weightLanes;
 
     static Axis between(int source, int target);
+    // Whether the target is the box reduction itself: the source a whole
+    // multiple of the target, so every target pixel is one reduced pixel.
+    bool isWhole() const;
 };
 
 // Reduced row `index` of the box reduction, in 8.8 fixed point: the mean of
@@ -44,5 +47,10 @@ void reduceRows(const std::uint32_t* first, std::ptrdiff_t stride, int count, in
 void sampleRow(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t weight,
                const Axis& across, int targetWidth, std::uint8_t* mixed, std::uint16_t* lanes,
                std::uint32_t* out);
+
+// What sampleRow() makes of reduced row `row` when the rows' weight is 0 and
+// `across` takes every reduced pixel as it is (isWhole()): the row rounded
+// to bytes, `count` values.
+void narrowRow(const std::uint16_t* row, int count, std::uint8_t* out);
 
 } // namespace platform::detail
