@@ -162,18 +162,6 @@ std::vector<unsigned char> cameraLikePixels(int width, int height) {
     return pixels;
 }
 
-void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
-    const auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.append(static_cast<char>((v >> shift) & 0xFF));
-    };
-    put32(static_cast<std::uint32_t>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    png += typed;
-    put32(static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
-}
-
 // An 8-bit RGB PNG, deflated fast, rows unfiltered.
 QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
     QByteArray header;
@@ -203,10 +191,10 @@ QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
     feed(nullptr, 0, Z_FINISH);
     deflateEnd(&z);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
+    png += made::pngChunk("IHDR", header);
     for (qsizetype at = 0; at < idat.size(); at += 1 << 24)
-        appendChunk(png, "IDAT", idat.mid(at, 1 << 24));
-    appendChunk(png, "IEND", {});
+        png += made::pngChunk("IDAT", idat.mid(at, 1 << 24));
+    png += made::pngChunk("IEND", {});
     return png;
 }
 

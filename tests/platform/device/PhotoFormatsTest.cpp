@@ -74,29 +74,8 @@ QStringList filesIn(const QString& folder, const QStringList& patterns) {
     return files;
 }
 
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    const auto appendBigEndian32 = [&](std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            chunk.append(static_cast<char>((value >> shift) & 0xFF));
-    };
-    appendBigEndian32(static_cast<std::uint32_t>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    chunk += typed;
-    appendBigEndian32(static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
-    return chunk;
-}
-
-QByteArray deflated(const QByteArray& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(size), '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size())),
-              Z_OK);
-    out.resize(static_cast<qsizetype>(size));
-    return out;
-}
+using made::deflated;
+using made::pngChunk;
 
 // A 2 x 1 8-bit RGB PNG of the two colours, with an iCCP chunk of `profile`.
 QByteArray pngWithProfile(QRgb left, QRgb right, const QByteArray& profile) {

@@ -7,6 +7,7 @@
 #include "platform/device/PngReader.h"
 #include "platform/raster/Resample.h"
 #include "support/FixtureFiles.h"
+#include "support/MadePictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <QTransform>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
@@ -34,16 +33,7 @@ void appendLittleEndian(QByteArray& out, std::uint32_t value, int bytes) {
         out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    appendBigEndian32(chunk, static_cast<std::uint32_t>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    chunk += typed;
-    appendBigEndian32(chunk,
-                      static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()),
-                                                         static_cast<uInt>(typed.size()))));
-    return chunk;
-}
+using made::pngChunk;
 
 // Bytes drawn from a few values, so that transparent colours and keys of
 // tRNS turn up often and alpha runs from clear to opaque.
@@ -80,14 +70,8 @@ QByteArray pngOf(const PngKind& kind, QSize size, std::uint32_t seed, const QByt
     QByteArray rows;
     for (int y = 0; y < size.height(); ++y)
         rows += QByteArray(1, '\0') + someBytes(rowBytes, seed + static_cast<std::uint32_t>(y) * 7919u);
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    QByteArray packed(static_cast<qsizetype>(packedSize), '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                       reinterpret_cast<const Bytef*>(rows.constData()), static_cast<uLong>(rows.size())),
-              Z_OK);
-    packed.resize(static_cast<qsizetype>(packedSize));
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + kind.chunks +
-           pngChunk("IDAT", packed) + after + pngChunk("IEND", {});
+           pngChunk("IDAT", made::deflated(rows)) + after + pngChunk("IEND", {});
 }
 
 const std::vector<PngKind>& pngKinds() {
