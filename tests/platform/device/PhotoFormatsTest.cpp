@@ -516,15 +516,19 @@ TEST(PhotoFormats, NoReaderLeavesAPixelUnwritten) {
     QStringList files = filesIn(QStringLiteral("pngsuite"), {QStringLiteral("*.png")});
     files += filesIn(QStringLiteral("photos"), {});
     ASSERT_GT(files.size(), 175);
-    for (const QString& file : files) {
-        const QByteArray bytes = readAll(file);
-        ImageDecoder::Request request;
-        request.unwrittenFill = 0x00000000u;
-        const DecodeResult zeros = ImageDecoder::decodeBytes(bytes, file, request);
-        request.unwrittenFill = 0xFFA5C3E1u;
-        const DecodeResult pattern = ImageDecoder::decodeBytes(bytes, file, request);
-        ASSERT_EQ(zeros.ok(), pattern.ok()) << file.toStdString();
-        if (!zeros.ok()) continue;
-        EXPECT_EQ(zeros.bitmap->image(), pattern.bitmap->image()) << file.toStdString();
-    }
+    // Whole, and shrunk by 8 as the rows are read.
+    for (const QString& file : files)
+        for (const int minShorterSide : {0, 1}) {
+            const QByteArray bytes = readAll(file);
+            ImageDecoder::Request request;
+            request.minShorterSide = minShorterSide;
+            request.unwrittenFill = 0x00000000u;
+            const DecodeResult zeros = ImageDecoder::decodeBytes(bytes, file, request);
+            request.unwrittenFill = 0xFFA5C3E1u;
+            const DecodeResult pattern = ImageDecoder::decodeBytes(bytes, file, request);
+            ASSERT_EQ(zeros.ok(), pattern.ok()) << file.toStdString();
+            if (!zeros.ok()) continue;
+            EXPECT_EQ(zeros.bitmap->image(), pattern.bitmap->image())
+                << file.toStdString() << " for a shorter side of " << minShorterSide;
+        }
 }
