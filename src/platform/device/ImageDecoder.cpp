@@ -144,6 +144,13 @@ DecodeResult decodePng(const EncodedSource& bytes, const QString& source,
                          request.minShorterSide);
 }
 
+// Why the file could not be had, as the decoder reports it.
+DecodeResult fileFailure(RegularFile::Failure failure, const QString& source, const QString& reason) {
+    if (failure == RegularFile::Failure::TooLarge)
+        return fail(ImageDecoder::kTooLarge, kTooLargeText, source, reason);
+    return fail(ImageDecoder::kUnreadable, QStringLiteral("File cannot be read"), source, reason);
+}
+
 // A PNG or a BMP straight from the opened file, which is read as the rows
 // are; empty for the other kinds, whose readers take the whole file.
 std::optional<DecodeResult> decodedInPieces(const RegularFile::OpenFile& file, const QString& source,
@@ -186,16 +193,12 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
     // Only a regular file, and never more of it than the limit: a device or a
     // FIFO would otherwise be read forever, or block this worker for good.
     const RegularFile::OpenOutcome opened = RegularFile::open(source, kMaxFileBytes);
-    if (opened.failure == RegularFile::Failure::TooLarge)
-        return fail(kTooLarge, kTooLargeText, source, opened.reason);
-    if (!opened.ok()) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, opened.reason);
+    if (!opened.ok()) return fileFailure(opened.failure, source, opened.reason);
     if (std::optional<DecodeResult> decoded =
             decodedInPieces(*opened.file, source, Request{maxPixels, minShorterSide}))
         return std::move(*decoded);
     const RegularFile::Read read = RegularFile::read(source, kMaxFileBytes);
-    if (read.failure == RegularFile::Failure::TooLarge)
-        return fail(kTooLarge, kTooLargeText, source, read.reason);
-    if (!read.ok()) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, read.reason);
+    if (!read.ok()) return fileFailure(read.failure, source, read.reason);
     return decodeBytes(read.bytes, source, maxPixels, minShorterSide);
 }
 
