@@ -7,7 +7,8 @@
 //
 // The same JPEG carrying a wide-gamut ICC profile, which the load turns into
 // sRGB. A 12-megapixel PNG and HEIC, made here, decoded by ours against the
-// library alone (libspng, libheif).
+// library alone (libspng, libheif); the PNG also as the load takes it, shrunk
+// as its rows are decoded.
 //
 // Then the peak memory of opening a 100-megapixel JPEG with an orientation tag,
 // and a PNG and a BMP of the same size, made here in a temporary folder: each way runs in a child process of
@@ -161,18 +162,6 @@ std::vector<unsigned char> cameraLikePixels(int width, int height) {
     return pixels;
 }
 
-void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
-    const auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.append(static_cast<char>((v >> shift) & 0xFF));
-    };
-    put32(static_cast<std::uint32_t>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    png += typed;
-    put32(static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
-}
-
 // An 8-bit RGB PNG, deflated fast, rows unfiltered.
 QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
     QByteArray header;
@@ -202,10 +191,10 @@ QByteArray pngOf(const std::vector<unsigned char>& rgb, int width, int height) {
     feed(nullptr, 0, Z_FINISH);
     deflateEnd(&z);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
+    png += made::pngChunk("IHDR", header);
     for (qsizetype at = 0; at < idat.size(); at += 1 << 24)
-        appendChunk(png, "IDAT", idat.mid(at, 1 << 24));
-    appendChunk(png, "IEND", {});
+        png += made::pngChunk("IDAT", idat.mid(at, 1 << 24));
+    png += made::pngChunk("IEND", {});
     return png;
 }
 
@@ -224,6 +213,20 @@ void oursDecode(benchmark::State& state) {
     for (auto _ : state) {
         const platform::DecodeResult decoded = ImageDecoder::decodeBytes(bytes, QString::fromLatin1(kind));
         if (!decoded.ok()) state.SkipWithError(decoded.error.description.toStdString().c_str());
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+
+// The 12-megapixel PNG as the load asks for it: shrunk to the load's shorter
+// side (by 2 here) on the way.
+void oursPngLoad(benchmark::State& state) {
+    const QByteArray& bytes = twelveMegapixel("png");
+    for (auto _ : state) {
+        const platform::DecodeResult decoded = ImageDecoder::decodeBytes(
+            bytes, QStringLiteral("png"), platform::DeviceServices::kMaxDecodePixels,
+            LoadImageCommand::kMaxShorterSide);
+        if (!decoded.ok() || decoded.bitmap->width() != kTwelveWidth / 2)
+            state.SkipWithError("unexpected picture");
         benchmark::DoNotOptimize(decoded);
     }
 }
@@ -298,16 +301,14 @@ bool writeBigJpeg(const QString& path) {
 }
 
 // In the child: open `path` one way, print the result's size and the peak.
+// Ours is handed the file's name, as the app hands it a picked photo.
 int measurePeak(const char* way, const char* path) {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly)) return 1;
     QSize size;
     {
-        const QByteArray bytes = file.readAll();
         if (std::strcmp(way, "ours") == 0) {
-            platform::DecodeResult decoded =
-                ImageDecoder::decodeBytes(bytes, QString(), platform::DeviceServices::kMaxDecodePixels,
-                                          LoadImageCommand::kMaxShorterSide);
+            platform::DecodeResult decoded = ImageDecoder::decode(
+                platform::MediaPromise::fromFile(QString::fromLocal8Bit(path)),
+                platform::DeviceServices::kMaxDecodePixels, LoadImageCommand::kMaxShorterSide);
             if (!decoded.ok()) return 2;
             auto scaled = LoadImageCommand::scaledCopy(*decoded.bitmap, decoded.size);
             if (!scaled.ok()) return 3;
@@ -419,13 +420,16 @@ int main(int argc, char** argv) {
     add("peer/loadWithProfile/3264x2448", turboFullDecode);
     add("ours/pngDecode/4000x3000", oursDecode<kPng>);
     add("peer/pngDecode/4000x3000", spngAlone);
+    add("ours/pngLoad/4000x3000", oursPngLoad);
+    add("peer/pngLoad/4000x3000", spngAlone);
     add("ours/heicDecode/4000x3000", oursDecode<kHeic>);
     add("peer/heicDecode/4000x3000", libheifAlone);
     PeerTable reporter(
         "peer/", "turbo",
         "ours/load: decode at 1/2 + average to 1600 x 1200; turbo: libjpeg-turbo's full-size decode "
         "alone; loadWithProfile: the same JPEG with an Adobe RGB profile, turned into sRGB; pngDecode and "
-        "heicDecode: our full decode against libspng's and libheif's alone (the 'turbo' column); qt/load "
+        "heicDecode: our full decode against libspng's and libheif's alone (the 'turbo' column); pngLoad: "
+        "ours shrunk by 2 for the load against libspng's full decode alone; qt/load "
         "above: "
         "Qt's full decode + smooth scale.");
     benchmark::RunSpecifiedBenchmarks(&reporter);

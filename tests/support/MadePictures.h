@@ -1,19 +1,46 @@
 #pragma once
 
 // Pictures the decoder's tests and benchmarks make for themselves with the
-// libraries the decoder stands on: a wide-gamut colour profile, and HEIC
-// files (which no fixture script can write with a profile).
+// libraries the decoder stands on: a wide-gamut colour profile, HEIC files
+// (which no fixture script can write with a profile), and the pieces of a PNG.
 
 #include <QByteArray>
 
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace made {
+
+// A PNG chunk: its length, type, data and checksum.
+inline QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    const auto appendBigEndian32 = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(static_cast<char>((value >> shift) & 0xFF));
+    };
+    appendBigEndian32(static_cast<std::uint32_t>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk += typed;
+    appendBigEndian32(static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
+    return chunk;
+}
+
+// `data` deflated in one go, as a PNG's image data; empty when zlib fails.
+inline QByteArray deflated(const QByteArray& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &size,
+                 reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size())) != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
 
 // An RGB profile with Adobe RGB (1998)'s primaries and its 2.2 curve, as a
 // camera or a raw developer embeds it.

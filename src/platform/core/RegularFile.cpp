@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +86,10 @@ Opened openRegular(const QString& path) {
     return {fd, static_cast<std::int64_t>(status.st_size), RegularFile::Failure::None, {}};
 }
 
+QString tooLargeReason(const QString& path, std::int64_t bytes, std::int64_t maxBytes) {
+    return QStringLiteral("%1 holds %2 bytes, more than the %3 it may").arg(path).arg(bytes).arg(maxBytes);
+}
+
 } // namespace
 
 RegularFile::Read RegularFile::read(const QString& path, std::int64_t maxBytes) {
@@ -92,10 +97,7 @@ RegularFile::Read RegularFile::read(const QString& path, std::int64_t maxBytes) 
     if (opened.failure != Failure::None) return {{}, opened.failure, opened.reason};
     const Descriptor file(opened.fd);
     const auto tooLarge = [&](std::int64_t bytes) {
-        return Read{
-            {},
-            Failure::TooLarge,
-            QStringLiteral("%1 holds %2 bytes, more than the %3 it may").arg(path).arg(bytes).arg(maxBytes)};
+        return Read{{}, Failure::TooLarge, tooLargeReason(path, bytes, maxBytes)};
     };
     if (opened.size > maxBytes) return tooLarge(opened.size);
 
@@ -123,6 +125,40 @@ RegularFile::Read RegularFile::read(const QString& path, std::int64_t maxBytes) 
     if (filled > maxBytes) return tooLarge(filled);
     bytes.truncate(static_cast<qsizetype>(filled));
     return {std::move(bytes), Failure::None, {}};
+}
+
+RegularFile::OpenOutcome RegularFile::open(const QString& path, std::int64_t maxBytes) {
+    const Opened opened = openRegular(path);
+    if (opened.failure != Failure::None) return {std::nullopt, opened.failure, opened.reason};
+    if (opened.size > maxBytes) {
+        ::close(opened.fd);
+        return {std::nullopt, Failure::TooLarge, tooLargeReason(path, opened.size, maxBytes)};
+    }
+    return {OpenFile(opened.fd, opened.size), Failure::None, {}};
+}
+
+RegularFile::OpenFile::OpenFile(OpenFile&& other) noexcept
+    : _fd(std::exchange(other._fd, -1))
+    , _size(other._size) {}
+
+RegularFile::OpenFile::~OpenFile() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+std::int64_t RegularFile::OpenFile::readAt(std::int64_t offset, void* into, std::int64_t length) const {
+    std::int64_t filled = 0;
+    while (filled < length) {
+        const ssize_t got =
+            ::pread(_fd, static_cast<char*>(into) + filled, static_cast<size_t>(length - filled),
+                    static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    return filled;
 }
 
 QString RegularFile::whyNotReadable(const QString& path) {

@@ -1,5 +1,8 @@
 #include "platform/device/BmpReader.h"
 
+#include "platform/device/PictureBuilder.h"
+
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
@@ -19,6 +22,11 @@ struct Cursor {
     std::uint32_t u16(std::size_t at) const { return data[at] | std::uint32_t{data[at + 1]} << 8; }
     std::uint32_t u32(std::size_t at) const { return u16(at) | u16(at + 2) << 16; }
 };
+
+Cursor cursorOver(const QByteArray& bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
 
 PictureRead corrupt(const QString& what) {
     return PictureRead::failed(ReadError::Corrupt, what);
@@ -159,16 +167,89 @@ std::array<std::uint32_t, 256> paletteOf(const Cursor& file, const Header& h) {
     return palette;
 }
 
-// Uncompressed rows: every one must be there.
-bool readRows(const Cursor& file, const Header& h, QImage& image) {
+// The file's bytes up to where its pixels start: the headers, the masks and
+// the palette. From a file, only those are read; the bytes in memory are
+// taken as they are.
+Result<QByteArray> headersOf(const EncodedSource& source) {
+    if (source.bytes()) return *source.bytes();
+    // The headers' sizes and where the pixels start, then everything up to
+    // there, or past the largest headers and palette when the pixels start
+    // sooner (which the checks then refuse).
+    QByteArray front(18, '\0');
+    if (!source.read(0, std::min<std::int64_t>(source.size(), front.size()), front.data()))
+        return Result<QByteArray>::failure(QStringLiteral("the BMP file could not be read"));
+    const Cursor start{reinterpret_cast<const unsigned char*>(front.constData()), 18};
+    constexpr std::int64_t kMasksAndPalette = 16 + 256 * 4;
+    const std::int64_t length =
+        std::min(source.size(),
+                 std::max<std::int64_t>(start.u32(10), 14 + std::int64_t{start.u32(14)} + kMasksAndPalette));
+    front.resize(static_cast<qsizetype>(length));
+    if (!source.read(0, length, front.data()))
+        return Result<QByteArray>::failure(QStringLiteral("the BMP file could not be read"));
+    return front;
+}
+
+// The stored rows of an uncompressed bitmap, in whichever order they are
+// asked for: straight from the bytes in memory, or read from the file a block
+// at a time, so that even a bitmap stored bottom up is read from its top row
+// down without the file in memory whole.
+class StoredRows {
+public:
+    StoredRows(const EncodedSource& source, std::int64_t at, std::size_t stride, int height, bool upwards)
+        : _source(source)
+        , _at(at)
+        , _stride(stride)
+        , _height(height)
+        , _upwards(upwards)
+        , _blockRows(
+              static_cast<int>(std::clamp<std::size_t>(kBlockBytes / stride, 1, std::size_t(height)))) {}
+
+    // Row `stored` as the file numbers them; null when the file cannot give it.
+    const unsigned char* row(int stored) {
+        if (const QByteArray* bytes = _source.bytes())
+            return reinterpret_cast<const unsigned char*>(bytes->constData()) + _at +
+                   static_cast<std::int64_t>(_stride) * stored;
+        if (stored < _first || stored >= _first + _count) {
+            // The block goes on in the order the rows are asked for.
+            _first = _upwards ? std::max(0, stored - _blockRows + 1) : stored;
+            _count = std::min(_blockRows, _height - _first);
+            _block.resize(_stride * std::size_t(_count));
+            if (!_source.read(_at + static_cast<std::int64_t>(_stride) * _first,
+                              static_cast<std::int64_t>(_block.size()), _block.data())) {
+                _count = 0;
+                return nullptr;
+            }
+        }
+        return _block.data() + _stride * std::size_t(stored - _first);
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+    const EncodedSource& _source;
+    std::int64_t _at;
+    std::size_t _stride;
+    int _height;
+    bool _upwards;
+    int _blockRows;
+    std::vector<unsigned char> _block;
+    int _first = 0, _count = 0;
+};
+
+// Uncompressed rows: every one must be there. They are taken top to bottom,
+// whichever way the file stores them, so that the picture can be shrunk as
+// they come.
+bool readRows(const Cursor& headers, const EncodedSource& source, const Header& h, PictureBuilder& picture) {
     const std::size_t stride = (std::size_t(h.size.width()) * h.bitsPerPixel + 31) / 32 * 4;
-    if (!file.has(h.pixelsAt, stride * std::size_t(h.size.height()))) return false;
-    const auto palette = paletteOf(file, h);
+    const std::int64_t pixelBytes = static_cast<std::int64_t>(stride) * h.size.height();
+    if (h.pixelsAt > source.size() || pixelBytes > source.size() - h.pixelsAt) return false;
+    const auto palette = paletteOf(headers, h);
     const bool alpha = h.channels[3].mask != 0;
-    for (int row = 0; row < h.size.height(); ++row) {
-        const unsigned char* in = file.data + h.pixelsAt + stride * std::size_t(row);
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(image.scanLine(h.topDown ? row : h.size.height() - 1 - row));
+    StoredRows rows(source, h.pixelsAt, stride, h.size.height(), !h.topDown);
+    for (int y = 0; y < h.size.height(); ++y) {
+        const unsigned char* in = rows.row(h.topDown ? y : h.size.height() - 1 - y);
+        if (!in) return false;
+        std::uint32_t* out = picture.row();
         for (int x = 0; x < h.size.width(); ++x) {
             switch (h.bitsPerPixel) {
             case 1:
@@ -193,6 +274,7 @@ bool readRows(const Cursor& file, const Header& h, QImage& image) {
             }
             }
         }
+        picture.rowWritten();
     }
     return true;
 }
@@ -251,22 +333,36 @@ bool BmpReader::looksLikeBmp(const QByteArray& bytes) {
 }
 
 PictureRead BmpReader::read(const QByteArray& bytes, const ReadOptions& options) {
-    const Cursor file{reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<std::size_t>(bytes.size())};
+    return read(EncodedSource(bytes), options);
+}
+
+PictureRead BmpReader::read(const EncodedSource& source, const ReadOptions& options) {
+    const Result<QByteArray> headers = headersOf(source);
+    if (!headers) return corrupt(headers.error());
+    const Cursor file = cursorOver(*headers);
     QString why;
     const std::optional<Header> header = readHeader(file, why);
     if (!header) return corrupt(why);
     const Header& h = *header;
     if (std::int64_t{h.size.width()} * h.size.height() > options.maxPixels)
         return PictureRead::tooManyPixels(h.size, options);
-    const bool runs = h.compression == kRle4 || h.compression == kRle8;
-    Result<QImage> buffer = newPictureBuffer(h.size, runs || h.channels[3].mask != 0, options);
+    const QString cutShort = QStringLiteral("the BMP's pixels are cut short or run past the picture");
+    if (h.compression != kRle4 && h.compression != kRle8) {
+        Result<PictureBuilder> picture = PictureBuilder::start(h.size, h.channels[3].mask != 0, options);
+        if (!picture) return PictureRead::noMemory(h.size);
+        if (!readRows(file, source, h, *picture)) return corrupt(cutShort);
+        return PictureRead::succeeded(std::move(picture).value().finished(1));
+    }
+    // Runs fill the picture bottom up and may skip pixels (left transparent),
+    // so they are read whole, into the whole picture.
+    const Result<QByteArray> all = source.whole();
+    if (!all) return corrupt(all.error());
+    Result<QImage> buffer = newPictureBuffer(h.size, true, options);
     if (!buffer) return PictureRead::noMemory(h.size);
     QImage image = std::move(buffer).value();
-    bool alpha = h.channels[3].mask != 0;
-    if (runs ? !readRuns(file, h, image, alpha) : !readRows(file, h, image))
-        return corrupt(QStringLiteral("the BMP's pixels are cut short or run past the picture"));
-    return PictureRead::succeeded({std::move(image), alpha, 1});
+    bool alpha = false;
+    if (!readRuns(cursorOver(*all), h, image, alpha)) return corrupt(cutShort);
+    return PictureRead::succeeded({std::move(image), alpha, 1, {}});
 }
 
 } // namespace platform

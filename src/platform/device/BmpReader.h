@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/DecodedPicture.h"
+#include "platform/device/EncodedSource.h"
 
 #include <QByteArray>
 
@@ -15,10 +16,17 @@ namespace platform {
 // Every row must be in the file: a short file is refused, never filled in.
 // The pixels that RLE runs skip are transparent; every other pixel is written
 // from the file. Compressions that hold another format (JPEG, PNG) are refused.
+//
+// Uncompressed rows go top to bottom, whichever way the file stores them,
+// into a PictureBuilder (shrunk as they come when the options ask for less
+// than the full size); from a file only the headers and a block of rows at a
+// time are held. RLE runs, which fill the picture from the bottom and may
+// skip pixels, are read whole into the whole picture.
 class BmpReader {
 public:
     static bool looksLikeBmp(const QByteArray& bytes);
     static PictureRead read(const QByteArray& bytes, const ReadOptions& options);
+    static PictureRead read(const EncodedSource& source, const ReadOptions& options);
 };
 
 } // namespace platform

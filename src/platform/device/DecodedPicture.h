@@ -38,6 +38,10 @@ struct ReadOptions {
     // writes into it. A reader must write every pixel, so the fill never shows;
     // the tests decode with two different fills to prove it.
     std::uint32_t unwrittenFill = 0;
+    // The smallest shorter side the caller needs, 0 for the full size. A
+    // reader that builds its picture row by row (PictureBuilder) shrinks it
+    // while it reads; the decoder shrinks the others' whole pictures alike.
+    int minShorterSide = 0;
 };
 
 // One picture as a reader delivers it: ARGB32 (or RGB32 when opaque) rows in
@@ -46,6 +50,10 @@ struct DecodedPicture {
     QImage image;
     bool alpha = false;
     int orientation = 1; // as the EXIF tag numbers it, 1 to 8
+    // The picture's size in the file when the reader has shrunk `image`
+    // already (then premultiplied when it has alpha); empty when `image` is
+    // that size.
+    QSize shrunkFrom;
 };
 
 // Why a reader gave up.

@@ -123,18 +123,24 @@ bool EncodedImageCheck::isCompleteJpeg(const QByteArray& bytes) {
 }
 
 bool EncodedImageCheck::isCompletePng(const QByteArray& bytes) {
+    return isCompletePng(EncodedSource(bytes));
+}
+
+bool EncodedImageCheck::isCompletePng(const EncodedSource& source) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<std::size_t>(bytes.size());
-    if (size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0) return false;
-    std::size_t pos = sizeof signature;
+    const std::int64_t size = source.size();
+    unsigned char head[8];
+    if (!source.read(0, sizeof head, head) || std::memcmp(head, signature, sizeof signature) != 0)
+        return false;
+    std::int64_t pos = sizeof signature;
     // Each chunk: a 4-byte length, a 4-byte type, the data and a 4-byte CRC.
     while (pos + 12 <= size) {
-        const std::uint64_t length = bigEndian32(data + pos);
-        const bool isEnd = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        if (!source.read(pos, sizeof head, head)) return false;
+        const std::int64_t length = bigEndian32(head);
+        const bool isEnd = std::memcmp(head + 4, "IEND", 4) == 0;
         if (pos + 12 + length > size) return false;
         if (isEnd) return true;
-        pos += static_cast<std::size_t>(12 + length);
+        pos += 12 + length;
     }
     return false;
 }

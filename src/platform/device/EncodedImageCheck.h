@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/device/EncodedSource.h"
+
 #include <QByteArray>
 
 namespace platform {
@@ -17,6 +19,8 @@ public:
     static bool isCompleteJpeg(const QByteArray& bytes);
     // The chunks from the signature run, each whole, to the IEND chunk.
     static bool isCompletePng(const QByteArray& bytes);
+    // The same of a file read in pieces: only the chunks' headers are read.
+    static bool isCompletePng(const EncodedSource& source);
     // The EXIF orientation of a JPEG file (1 to 8, as the tag numbers them):
     // the tag of the first EXIF segment's first directory, or 1 (upright) when
     // there is none or it cannot be read.

@@ -3,9 +3,11 @@
 #include "platform/core/RegularFile.h"
 #include "platform/device/BmpReader.h"
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/EncodedSource.h"
 #include "platform/device/GifReader.h"
 #include "platform/device/HeifReader.h"
 #include "platform/device/JpegReader.h"
+#include "platform/device/PictureBuilder.h"
 #include "platform/device/PngReader.h"
 #include "platform/device/WebpReader.h"
 #include "platform/raster/Resample.h"
@@ -13,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -80,14 +83,10 @@ Result<QImage> fittedToABitmap(QImage image, bool alpha) {
 // at or above `minShorterSide`, as a JPEG is in the DCT domain, so that the
 // turn and the caller's own scaling work on the smaller copy.
 Result<QImage> shrunkFor(QImage image, int minShorterSide, bool alpha) {
-    const int shorter = std::min(image.width(), image.height());
-    for (const int divisor : {8, 4, 2})
-        if (minShorterSide > 0 && (shorter + divisor - 1) / divisor >= minShorterSide) {
-            const QSize size((image.width() + divisor - 1) / divisor,
-                             (image.height() + divisor - 1) / divisor);
-            return resampled(std::move(image), size, alpha);
-        }
-    return image;
+    const int factor = PictureBuilder::shrinkFactor(image.size(), minShorterSide);
+    if (factor == 1) return image;
+    const QSize size((image.width() + factor - 1) / factor, (image.height() + factor - 1) / factor);
+    return resampled(std::move(image), size, alpha);
 }
 
 // `size`: the picture's own size, upright, which `image` may be scaled down from.
@@ -104,7 +103,7 @@ DecodeResult delivered(QImage image, QSize size, bool alpha, const QString& sour
 }
 
 ReadOptions readOptions(const QString& source, const ImageDecoder::Request& request) {
-    return {source, request.maxPixels, true, request.unwrittenFill};
+    return {source, request.maxPixels, true, request.unwrittenFill, request.minShorterSide};
 }
 
 // A reader's picture, shrunk for the caller and turned upright, or its failure
@@ -123,22 +122,47 @@ DecodeResult deliveredRead(PictureRead read, const QString& source, int minShort
         return fail(ImageDecoder::kCorrupt, kBroken, source, read.cause);
     }
     DecodedPicture& picture = *read.picture;
-    const bool turned = picture.orientation >= 5;
-    const QSize size = turned ? picture.image.size().transposed() : picture.image.size();
-    Result<QImage> shrunk = shrunkFor(std::move(picture.image), minShorterSide, picture.alpha);
+    const QSize stored = picture.shrunkFrom.isEmpty() ? picture.image.size() : picture.shrunkFrom;
+    const QSize size = picture.orientation >= 5 ? stored.transposed() : stored;
+    // A reader that shrank its picture already did so by the same rule.
+    Result<QImage> shrunk = picture.shrunkFrom.isEmpty()
+                                ? shrunkFor(std::move(picture.image), minShorterSide, picture.alpha)
+                                : Result<QImage>(std::move(picture.image));
     if (!shrunk)
         return fail(ImageDecoder::kOutOfMemory, QStringLiteral("Not enough memory for the image"), source,
                     shrunk.error());
     return delivered(upright(std::move(shrunk).value(), picture.orientation), size, picture.alpha, source);
 }
 
-DecodeResult decodePng(const QByteArray& bytes, const QString& source, const ImageDecoder::Request& request) {
+DecodeResult decodePng(const EncodedSource& bytes, const QString& source,
+                       const ImageDecoder::Request& request) {
     // The cheap walk over the chunks first: a file that declares more than it
     // holds is refused before the library sees it.
     if (!EncodedImageCheck::isCompletePng(bytes))
         return fail(ImageDecoder::kCorrupt, kBroken, source, QStringLiteral("the png data ends early"));
     return deliveredRead(PngReader::read(bytes, readOptions(source, request)), source,
                          request.minShorterSide);
+}
+
+// Why the file could not be had, as the decoder reports it.
+DecodeResult fileFailure(RegularFile::Failure failure, const QString& source, const QString& reason) {
+    if (failure == RegularFile::Failure::TooLarge)
+        return fail(ImageDecoder::kTooLarge, kTooLargeText, source, reason);
+    return fail(ImageDecoder::kUnreadable, QStringLiteral("File cannot be read"), source, reason);
+}
+
+// A PNG or a BMP straight from the opened file, which is read as the rows
+// are; empty for the other kinds, whose readers take the whole file.
+std::optional<DecodeResult> decodedInPieces(const RegularFile::OpenFile& file, const QString& source,
+                                            const ImageDecoder::Request& request) {
+    const EncodedSource encoded(file);
+    QByteArray start(8, '\0');
+    start.truncate(encoded.read(0, start.size(), start.data()) ? start.size() : 0);
+    if (PngReader::looksLikePng(start)) return decodePng(encoded, source, request);
+    if (BmpReader::looksLikeBmp(start))
+        return deliveredRead(BmpReader::read(encoded, readOptions(source, request)), source,
+                             request.minShorterSide);
+    return std::nullopt;
 }
 
 DecodeResult decodeJpeg(const QByteArray& bytes, const QString& source,
@@ -168,10 +192,13 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
     const QString source = picture.file;
     // Only a regular file, and never more of it than the limit: a device or a
     // FIFO would otherwise be read forever, or block this worker for good.
+    const RegularFile::OpenOutcome opened = RegularFile::open(source, kMaxFileBytes);
+    if (!opened.ok()) return fileFailure(opened.failure, source, opened.reason);
+    if (std::optional<DecodeResult> decoded =
+            decodedInPieces(*opened.file, source, Request{maxPixels, minShorterSide}))
+        return std::move(*decoded);
     const RegularFile::Read read = RegularFile::read(source, kMaxFileBytes);
-    if (read.failure == RegularFile::Failure::TooLarge)
-        return fail(kTooLarge, kTooLargeText, source, read.reason);
-    if (!read.ok()) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, read.reason);
+    if (!read.ok()) return fileFailure(read.failure, source, read.reason);
     return decodeBytes(read.bytes, source, maxPixels, minShorterSide);
 }
 
@@ -182,7 +209,7 @@ DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& s
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source,
                                        const Request& request) {
-    if (PngReader::looksLikePng(bytes)) return decodePng(bytes, source, request);
+    if (PngReader::looksLikePng(bytes)) return decodePng(EncodedSource(bytes), source, request);
     if (JpegReader::looksLikeJpeg(bytes)) return decodeJpeg(bytes, source, request);
     // The kinds whose readers need no checks of their own first.
     struct Reader {

@@ -19,9 +19,13 @@ namespace platform {
 // `minShorterSide` is the smallest shorter side the caller needs: a JPEG is
 // decoded at the smallest DCT scale (1/2, 1/4, 1/8) that keeps its shorter side
 // at or above it, and turned after that, so a large photo never exists at full
-// size; the other kinds are decoded whole, then averaged down by the same
-// factors before they are turned. 0 delivers the full size. A picture whose longer side a Bitmap cannot
-// hold (a long panorama) is shrunk in proportion until it fits.
+// size. A PNG (unless interlaced) and an uncompressed BMP are averaged down by
+// the same factors as their rows are decoded, so they never exist at full size
+// either, and their files are read in pieces as the rows need them, never
+// whole; the other kinds are decoded whole, then averaged down alike. Every
+// kind is turned after the shrink. 0 delivers the full size. A picture whose
+// longer side a Bitmap cannot hold (a long panorama) is shrunk in proportion
+// until it fits.
 //
 // Refused, as failures with a number and a text: a file that cannot be read
 // or is not a regular file (a folder, a device, a FIFO: see RegularFile),

@@ -1,10 +1,13 @@
 #include "platform/device/PngReader.h"
 
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/PictureBuilder.h"
 #include "platform/device/SrgbConverter.h"
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -61,6 +64,107 @@ int decodeRows(spng_ctx* context, std::size_t rowBytes, Destination destination,
     }
 }
 
+// The rows as they come, top to bottom, each converted as it comes, so that
+// the picture can be shrunk on the way and never held at its full size.
+PictureRead readRowByRow(spng_ctx* png, QSize size, bool alpha, bool sixteen, const ReadOptions& options) {
+    Result<PictureBuilder> started = PictureBuilder::start(size, alpha, options);
+    if (!started) return PictureRead::noMemory(size);
+    PictureBuilder& builder = *started;
+    const int width = size.width();
+    const std::size_t rowWords = std::size_t(width) * 4;
+    const SrgbConverter converter(
+        colourOf(png), sixteen ? SrgbConverter::Layout::Rgba16 : SrgbConverter::Layout::Rgba8, options);
+    // 8-bit rows land where they go and are converted in place; 16-bit
+    // ones go through a row of their own.
+    std::vector<std::uint16_t> words(sixteen ? rowWords : 0);
+    const int error = decodeRows(
+        png, sixteen ? rowWords * 2 : rowWords,
+        [&](std::uint32_t) { return sixteen ? static_cast<void*>(words.data()) : builder.row(); },
+        [&](std::uint32_t) {
+            converter.convert(sixteen ? static_cast<const void*>(words.data()) : builder.row(), builder.row(),
+                              width);
+            builder.rowWritten();
+        });
+    if (error) return corrupt("the PNG data", error);
+    return PictureRead::succeeded(std::move(builder).finished(1));
+}
+
+// An interlaced file writes each row over several passes, so it is decoded
+// whole: 8-bit rows straight into the picture, 16-bit ones into a whole
+// picture of their own; then converted.
+PictureRead readPasses(spng_ctx* png, QSize size, bool alpha, bool sixteen, const ReadOptions& options) {
+    Result<QImage> buffer = newPictureBuffer(size, alpha, options);
+    if (!buffer) return PictureRead::noMemory(size);
+    QImage image = std::move(buffer).value();
+    const int width = size.width();
+    const auto height = static_cast<std::uint32_t>(size.height());
+    const std::size_t rowWords = std::size_t(width) * 4;
+    const auto pictureRow = [&](std::uint32_t y) {
+        return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
+    };
+    const auto nothing = [](std::uint32_t) {};
+    if (!sixteen) {
+        if (const int error = decodeRows(png, rowWords, pictureRow, nothing))
+            return corrupt("the PNG data", error);
+        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
+        for (std::uint32_t y = 0; y < height; ++y)
+            converter.convert(pictureRow(y), pictureRow(y), width);
+    } else {
+        std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * height]);
+        if (!words) return PictureRead::noMemory(size);
+        const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
+        if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
+            return corrupt("the PNG data", error);
+        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
+        for (std::uint32_t y = 0; y < height; ++y)
+            converter.convert(wordRow(y), pictureRow(y), width);
+    }
+    return PictureRead::succeeded({std::move(image), alpha, 1, {}});
+}
+
+// A file handed to the library in order, a buffer at a time, since it asks
+// for a few bytes at a go (a chunk's header, part of its data).
+class FileStream {
+public:
+    explicit FileStream(const EncodedSource& source)
+        : _source(source) {}
+
+    static int read(spng_ctx*, void* user, void* into, std::size_t length) {
+        return static_cast<FileStream*>(user)->take(static_cast<unsigned char*>(into), length) ? 0
+                                                                                               : SPNG_IO_EOF;
+    }
+
+private:
+    bool take(unsigned char* into, std::size_t length) {
+        while (length > 0) {
+            if (_taken == _buffer.size() && !refill()) return false;
+            const std::size_t piece = std::min(length, _buffer.size() - _taken);
+            std::memcpy(into, _buffer.data() + _taken, piece);
+            _taken += piece;
+            into += piece;
+            length -= piece;
+        }
+        return true;
+    }
+
+    bool refill() {
+        const std::int64_t piece = std::min<std::int64_t>(kBufferBytes, _source.size() - _at);
+        if (piece <= 0) return false;
+        _buffer.resize(static_cast<std::size_t>(piece));
+        if (!_source.read(_at, piece, _buffer.data())) return false;
+        _at += piece;
+        _taken = 0;
+        return true;
+    }
+
+    static constexpr std::int64_t kBufferBytes = std::int64_t{1} << 18;
+
+    const EncodedSource& _source;
+    std::vector<unsigned char> _buffer;
+    std::size_t _taken = 0;
+    std::int64_t _at = 0;
+};
+
 } // namespace
 
 bool PngReader::looksLikePng(const QByteArray& bytes) {
@@ -68,13 +172,21 @@ bool PngReader::looksLikePng(const QByteArray& bytes) {
 }
 
 PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options) {
+    return read(EncodedSource(bytes), options);
+}
+
+PictureRead PngReader::read(const EncodedSource& source, const ReadOptions& options) {
     const Context context(spng_ctx_new(0));
     if (!context)
         return PictureRead::failed(ReadError::OutOfMemory, QStringLiteral("the PNG library could not start"));
     spng_ctx* png = context.get();
     spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     spng_set_chunk_limits(png, kChunkSizeLimit, kChunkCacheLimit);
-    spng_set_png_buffer(png, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    FileStream stream(source);
+    if (const QByteArray* bytes = source.bytes())
+        spng_set_png_buffer(png, bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    else
+        spng_set_png_stream(png, FileStream::read, &stream);
 
     spng_ihdr header{};
     if (const int error = spng_get_ihdr(png, &header)) return corrupt("the PNG header", error);
@@ -92,54 +204,19 @@ PictureRead PngReader::read(const QByteArray& bytes, const ReadOptions& options)
             spng_decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return corrupt("the PNG data", error);
 
-    Result<QImage> buffer = newPictureBuffer(size, alpha, options);
-    if (!buffer) return PictureRead::noMemory(size);
-    QImage image = std::move(buffer).value();
-    const int width = size.width();
-    const auto pictureRow = [&](std::uint32_t y) {
-        return reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-    };
-    const auto nothing = [](std::uint32_t) {};
-
-    if (!sixteen) {
-        // Decoded straight into the picture, then turned into ARGB32 in place,
-        // since an interlaced file writes each row over several passes.
-        if (const int error = decodeRows(png, std::size_t(width) * 4, pictureRow, nothing))
-            return corrupt("the PNG data", error);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba8, options);
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            converter.convert(pictureRow(y), pictureRow(y), width);
-    } else if (header.interlace_method == SPNG_INTERLACE_NONE) {
-        // 16-bit rows go through one row of their own, each converted as it comes.
-        const std::size_t rowWords = std::size_t(width) * 4;
-        std::vector<std::uint16_t> words(rowWords);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
-        const int error = decodeRows(
-            png, rowWords * 2, [&](std::uint32_t) { return words.data(); },
-            [&](std::uint32_t y) { converter.convert(words.data(), pictureRow(y), width); });
-        if (error) return corrupt("the PNG data", error);
-    } else {
-        // An interlaced 16-bit file needs the whole picture at 16 bits first.
-        const std::size_t rowWords = std::size_t(width) * 4;
-        std::unique_ptr<std::uint16_t[]> words(new (std::nothrow) std::uint16_t[rowWords * header.height]);
-        if (!words) return PictureRead::noMemory(size);
-        const auto wordRow = [&](std::uint32_t y) { return words.get() + rowWords * y; };
-        if (const int error = decodeRows(png, rowWords * 2, wordRow, nothing))
-            return corrupt("the PNG data", error);
-        const SrgbConverter converter(colourOf(png), SrgbConverter::Layout::Rgba16, options);
-        for (std::uint32_t y = 0; y < header.height; ++y)
-            converter.convert(wordRow(y), pictureRow(y), width);
-    }
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    PictureRead read = interlaced ? readPasses(png, size, alpha, sixteen, options)
+                                  : readRowByRow(png, size, alpha, sixteen, options);
+    if (!read.picture) return read;
 
     // The rest of the file: the last image data chunk's checksum, and the
     // chunks after it (an eXIf may come there).
     if (const int error = spng_decode_chunks(png)) return corrupt("the end of the PNG data", error);
-    DecodedPicture picture{std::move(image), alpha, 1};
     spng_exif exif{};
     if (spng_get_exif(png, &exif) == 0)
-        picture.orientation = EncodedImageCheck::exifOrientation(
+        read.picture->orientation = EncodedImageCheck::exifOrientation(
             QByteArray::fromRawData(exif.data, static_cast<qsizetype>(exif.length)));
-    return PictureRead::succeeded(std::move(picture));
+    return read;
 }
 
 } // namespace platform

@@ -108,3 +108,20 @@ TEST_F(RegularFileTest, AMissingFileIsToldApartFromOneThatCannotBeRead) {
 }
 
 } // namespace
+
+TEST_F(RegularFileTest, AnOpenedFileIsReadInPiecesAndRefusedByTheSameRules) {
+    const QByteArray bytes("0123456789");
+    const RegularFile::OpenOutcome opened = RegularFile::open(written(QStringLiteral("f"), bytes), 10);
+    ASSERT_TRUE(opened.ok()) << opened.reason.toStdString();
+    EXPECT_EQ(opened.file->size(), 10);
+    char piece[8] = {};
+    EXPECT_EQ(opened.file->readAt(3, piece, 4), 4);
+    EXPECT_EQ(QByteArray(piece, 4), "3456");
+    EXPECT_EQ(opened.file->readAt(7, piece, 8), 3); // the file ends first
+    EXPECT_EQ(QByteArray(piece, 3), "789");
+
+    EXPECT_EQ(RegularFile::open(written(QStringLiteral("g"), bytes), 9).failure, Failure::TooLarge);
+    EXPECT_EQ(RegularFile::open(fifo(), 10).failure, Failure::NotRegular);
+    EXPECT_EQ(RegularFile::open(root.path(), 10).failure, Failure::NotRegular);
+    EXPECT_EQ(RegularFile::open(path(QStringLiteral("missing")), 10).failure, Failure::Missing);
+}

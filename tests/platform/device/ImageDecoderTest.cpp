@@ -1,5 +1,6 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/EncodedImageCheck.h"
+#include "support/FixtureFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,11 +23,7 @@ QString photo(const char* name) {
     return QStringLiteral(HUVELA_FIXTURES_DIR "/photos/") + QString::fromLatin1(name);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
+using fixturefiles::readAll;
 
 std::uint32_t crc32(const QByteArray& bytes) {
     std::uint32_t crc = 0xFFFFFFFFu;

@@ -3,6 +3,7 @@
 // the orientation of every container, and no pixel ever left unwritten.
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
+#include "support/FixtureFiles.h"
 #include "support/MadePictures.h"
 
 #include <QBuffer>
@@ -24,15 +25,8 @@ using namespace platform;
 
 namespace {
 
-QString fixture(const QString& path) {
-    return QStringLiteral(HUVELA_FIXTURES_DIR "/") + path;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
+using fixturefiles::fixture;
+using fixturefiles::readAll;
 
 // The CRC-32 of the picture's R, G, B, A bytes, row after row: how the
 // reference table stores each PngSuite file.
@@ -80,29 +74,8 @@ QStringList filesIn(const QString& folder, const QStringList& patterns) {
     return files;
 }
 
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    const auto appendBigEndian32 = [&](std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            chunk.append(static_cast<char>((value >> shift) & 0xFF));
-    };
-    appendBigEndian32(static_cast<std::uint32_t>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    chunk += typed;
-    appendBigEndian32(static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()))));
-    return chunk;
-}
-
-QByteArray deflated(const QByteArray& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(size), '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size())),
-              Z_OK);
-    out.resize(static_cast<qsizetype>(size));
-    return out;
-}
+using made::deflated;
+using made::pngChunk;
 
 // A 2 x 1 8-bit RGB PNG of the two colours, with an iCCP chunk of `profile`.
 QByteArray pngWithProfile(QRgb left, QRgb right, const QByteArray& profile) {
@@ -543,15 +516,19 @@ TEST(PhotoFormats, NoReaderLeavesAPixelUnwritten) {
     QStringList files = filesIn(QStringLiteral("pngsuite"), {QStringLiteral("*.png")});
     files += filesIn(QStringLiteral("photos"), {});
     ASSERT_GT(files.size(), 175);
-    for (const QString& file : files) {
-        const QByteArray bytes = readAll(file);
-        ImageDecoder::Request request;
-        request.unwrittenFill = 0x00000000u;
-        const DecodeResult zeros = ImageDecoder::decodeBytes(bytes, file, request);
-        request.unwrittenFill = 0xFFA5C3E1u;
-        const DecodeResult pattern = ImageDecoder::decodeBytes(bytes, file, request);
-        ASSERT_EQ(zeros.ok(), pattern.ok()) << file.toStdString();
-        if (!zeros.ok()) continue;
-        EXPECT_EQ(zeros.bitmap->image(), pattern.bitmap->image()) << file.toStdString();
-    }
+    // Whole, and shrunk by 8 as the rows are read.
+    for (const QString& file : files)
+        for (const int minShorterSide : {0, 1}) {
+            const QByteArray bytes = readAll(file);
+            ImageDecoder::Request request;
+            request.minShorterSide = minShorterSide;
+            request.unwrittenFill = 0x00000000u;
+            const DecodeResult zeros = ImageDecoder::decodeBytes(bytes, file, request);
+            request.unwrittenFill = 0xFFA5C3E1u;
+            const DecodeResult pattern = ImageDecoder::decodeBytes(bytes, file, request);
+            ASSERT_EQ(zeros.ok(), pattern.ok()) << file.toStdString();
+            if (!zeros.ok()) continue;
+            EXPECT_EQ(zeros.bitmap->image(), pattern.bitmap->image())
+                << file.toStdString() << " for a shorter side of " << minShorterSide;
+        }
 }

@@ -1,0 +1,304 @@
+// PNG and BMP pictures read row by row: shrunk while their rows are read,
+// held to the picture decoded whole and shrunk after (the same bytes, for
+// every kind of row); and read from their files in pieces, held to the same
+// bytes in memory.
+#include "platform/device/BmpReader.h"
+#include "platform/device/ImageDecoder.h"
+#include "platform/device/PngReader.h"
+#include "platform/raster/Resample.h"
+#include "support/FixtureFiles.h"
+#include "support/MadePictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+void appendBigEndian32(QByteArray& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendLittleEndian(QByteArray& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+using made::pngChunk;
+
+// Bytes drawn from a few values, so that transparent colours and keys of
+// tRNS turn up often and alpha runs from clear to opaque.
+QByteArray someBytes(qsizetype count, std::uint32_t seed) {
+    static constexpr unsigned char kValues[] = {0, 1, 37, 128, 200, 254, 255, 90};
+    QByteArray bytes(count, '\0');
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(kValues[seed >> 29]);
+    }
+    return bytes;
+}
+
+struct PngKind {
+    const char* name;
+    int colourType, bitDepth, channels;
+    QByteArray chunks; // before the image data: PLTE, tRNS
+};
+
+QByteArray palette(int entries) {
+    QByteArray rgb = someBytes(entries * 3, 5);
+    return pngChunk("PLTE", rgb);
+}
+
+// A PNG of `kind`, unfiltered rows of someBytes; `after` goes after the image data.
+QByteArray pngOf(const PngKind& kind, QSize size, std::uint32_t seed, const QByteArray& after = {}) {
+    QByteArray header;
+    appendBigEndian32(header, static_cast<std::uint32_t>(size.width()));
+    appendBigEndian32(header, static_cast<std::uint32_t>(size.height()));
+    header += static_cast<char>(kind.bitDepth);
+    header += static_cast<char>(kind.colourType);
+    header += QByteArray(3, '\0');
+    const qsizetype rowBytes = (qsizetype{size.width()} * kind.channels * kind.bitDepth + 7) / 8;
+    QByteArray rows;
+    for (int y = 0; y < size.height(); ++y)
+        rows += QByteArray(1, '\0') + someBytes(rowBytes, seed + static_cast<std::uint32_t>(y) * 7919u);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + kind.chunks +
+           pngChunk("IDAT", made::deflated(rows)) + after + pngChunk("IEND", {});
+}
+
+const std::vector<PngKind>& pngKinds() {
+    static const std::vector<PngKind> kinds = {
+        {"grey 8", 0, 8, 1, {}},
+        {"grey 1", 0, 1, 1, {}},
+        {"grey 16 with tRNS", 0, 16, 1, pngChunk("tRNS", QByteArray("\0\x25", 2))},
+        {"RGB 8", 2, 8, 3, {}},
+        {"RGB 8 with tRNS", 2, 8, 3, pngChunk("tRNS", QByteArray("\0\0\0\x25\0\xc8", 6))},
+        {"RGB 16", 2, 16, 3, {}},
+        {"RGB 16 with tRNS", 2, 16, 3, pngChunk("tRNS", QByteArray("\0\0\x25\x25\xc8\xc8", 6))},
+        {"palette 8", 3, 8, 1, palette(256)},
+        {"palette 8 with tRNS", 3, 8, 1, palette(256) + pngChunk("tRNS", someBytes(40, 3))},
+        {"palette 2", 3, 2, 1, palette(4)},
+        {"grey and alpha 8", 4, 8, 2, {}},
+        {"RGBA 8", 6, 8, 4, {}},
+        {"RGBA 16", 6, 16, 4, {}},
+    };
+    return kinds;
+}
+
+// A BMP of width × height; bottom up unless `topDown`. `bits` 1, 8 (a palette
+// of 256), 16 (5-5-5), 24, or 32 with an alpha mask.
+QByteArray bmpOf(QSize size, int bits, bool topDown, std::uint32_t seed) {
+    const int paletteEntries = bits <= 8 ? 1 << bits : 0;
+    const int masks = bits == 32 ? 4 : 0;
+    const std::uint32_t stride = (static_cast<std::uint32_t>(size.width()) * bits + 31) / 32 * 4;
+    const std::uint32_t pixelsAt = 54 + static_cast<std::uint32_t>(masks + paletteEntries) * 4;
+    QByteArray bmp("BM", 2);
+    appendLittleEndian(bmp, pixelsAt + stride * static_cast<std::uint32_t>(size.height()), 4);
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, pixelsAt, 4);
+    appendLittleEndian(bmp, 40, 4);
+    appendLittleEndian(bmp, static_cast<std::uint32_t>(size.width()), 4);
+    appendLittleEndian(bmp, static_cast<std::uint32_t>(topDown ? -size.height() : size.height()), 4);
+    appendLittleEndian(bmp, 1, 2);
+    appendLittleEndian(bmp, static_cast<std::uint32_t>(bits), 2);
+    appendLittleEndian(bmp, bits == 32 ? 6 : 0, 4); // alpha bit fields, or none
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, static_cast<std::uint32_t>(paletteEntries), 4);
+    appendLittleEndian(bmp, 0, 4);
+    if (bits == 32)
+        for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            appendLittleEndian(bmp, mask, 4);
+    bmp += someBytes(paletteEntries * 4, 11);
+    return bmp + someBytes(qsizetype{stride} * size.height(), seed);
+}
+
+// What the decoder made before it shrank as it read: the whole picture,
+// averaged down premultiplied by the factor that keeps the shorter side at
+// `minShorterSide`, turned after.
+QImage decodedWholeThenShrunk(const QByteArray& bytes, int minShorterSide, int orientation = 1) {
+    const DecodeResult whole = ImageDecoder::decodeBytes(bytes, QStringLiteral("whole"));
+    EXPECT_TRUE(whole.ok()) << whole.error.description.toStdString();
+    if (!whole.ok()) return {};
+    // The whole picture comes out upright; the shrink works on it as stored.
+    QImage stored = whole.bitmap->image();
+    if (orientation == 6) stored = stored.transformed(QTransform().rotate(270));
+    if (orientation == 3) stored = stored.transformed(QTransform().rotate(180));
+    const int shorter = std::min(stored.width(), stored.height());
+    int factor = 1;
+    for (const int f : {8, 4, 2})
+        if (factor == 1 && (shorter + f - 1) / f >= minShorterSide) factor = f;
+    EXPECT_GT(factor, 1) << "the case shrinks nothing";
+    const bool alpha = whole.bitmap->transparent();
+    const QImage from =
+        stored.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage to(QSize((from.width() + factor - 1) / factor, (from.height() + factor - 1) / factor),
+              from.format());
+    resample(ConstPixelRows{reinterpret_cast<const std::uint32_t*>(from.constBits()), from.width(),
+                            from.height(), static_cast<int>(from.bytesPerLine() / 4)},
+             PixelRows{reinterpret_cast<std::uint32_t*>(to.bits()), to.width(), to.height(),
+                       static_cast<int>(to.bytesPerLine() / 4)});
+    if (orientation == 6) to = to.transformed(QTransform().rotate(90));
+    if (orientation == 3) to = to.transformed(QTransform().rotate(180));
+    return Bitmap::fromImage(to, alpha)->image();
+}
+
+struct Size {
+    int width, height, minShorterSide;
+};
+
+// Shrunk by 8, 4 and 2; sides that no factor divides; a one-pixel-wide one.
+constexpr Size kSizes[] = {{64, 48, 6}, {37, 23, 3}, {30, 17, 5}, {13, 9, 5}, {1, 40, 1}, {41, 2, 1}};
+
+void expectShrunkAsWhole(const QByteArray& bytes, const Size& s, const std::string& what) {
+    const DecodeResult shrunk = ImageDecoder::decodeBytes(bytes, QStringLiteral("shrunk"),
+                                                          DeviceServices::kMaxDecodePixels, s.minShorterSide);
+    ASSERT_TRUE(shrunk.ok()) << what << ": " << shrunk.error.description.toStdString();
+    EXPECT_EQ(shrunk.size, QSize(s.width, s.height)) << what;
+    EXPECT_EQ(shrunk.bitmap->image(), decodedWholeThenShrunk(bytes, s.minShorterSide)) << what;
+}
+
+std::string named(const char* kind, const Size& s) {
+    return std::string(kind) + " " + std::to_string(s.width) + " x " + std::to_string(s.height);
+}
+
+} // namespace
+
+TEST(ShrinkWhileReading, EveryKindOfPngRowComesOutAsTheWholePictureShrunk) {
+    std::uint32_t seed = 1;
+    for (const PngKind& kind : pngKinds())
+        for (const Size& s : kSizes)
+            expectShrunkAsWhole(pngOf(kind, QSize(s.width, s.height), ++seed), s, named(kind.name, s));
+}
+
+TEST(ShrinkWhileReading, EveryKindOfBmpRowComesOutAsTheWholePictureShrunk) {
+    std::uint32_t seed = 1;
+    for (const int bits : {1, 8, 16, 24, 32})
+        for (const bool topDown : {false, true})
+            for (const Size& s : kSizes)
+                expectShrunkAsWhole(bmpOf(QSize(s.width, s.height), bits, topDown, ++seed), s,
+                                    named(topDown ? "top-down BMP" : "BMP", s) + " at " +
+                                        std::to_string(bits) + " bits");
+}
+
+TEST(ShrinkWhileReading, APngsOrientationIsAppliedOnceToTheShrunkPicture) {
+    for (const int orientation : {3, 6}) {
+        // An eXIf after the image data, as a writer may put it: the rows are
+        // shrunk before the orientation is known.
+        const QByteArray exif = QByteArray("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 19) +
+                                static_cast<char>(orientation) + QByteArray(6, '\0');
+        const Size s{37, 23, 3};
+        const QByteArray bytes = pngOf(pngKinds()[3], QSize(s.width, s.height), 77, pngChunk("eXIf", exif));
+        const DecodeResult shrunk = ImageDecoder::decodeBytes(
+            bytes, QStringLiteral("shrunk"), DeviceServices::kMaxDecodePixels, s.minShorterSide);
+        ASSERT_TRUE(shrunk.ok()) << shrunk.error.description.toStdString();
+        EXPECT_EQ(shrunk.size, orientation == 6 ? QSize(23, 37) : QSize(37, 23));
+        EXPECT_EQ(shrunk.bitmap->image(), decodedWholeThenShrunk(bytes, s.minShorterSide, orientation))
+            << "orientation " << orientation;
+    }
+}
+
+namespace {
+
+using fixturefiles::fixture;
+using fixturefiles::readAll;
+
+class ReadInPieces : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString written(const QString& name, const QByteArray& bytes) const {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+
+    QTemporaryDir folder;
+};
+
+// Pictures large enough to take several of the readers' pieces of the file.
+QList<QByteArray> largeMadePictures() {
+    return {pngOf(pngKinds()[3], QSize(700, 500), 3), pngOf(pngKinds()[12], QSize(300, 400), 4),
+            bmpOf(QSize(1000, 900), 24, false, 5), bmpOf(QSize(1000, 900), 24, true, 6),
+            bmpOf(QSize(700, 600), 32, false, 7)};
+}
+
+} // namespace
+
+TEST_F(ReadInPieces, AFileComesOutAsItsBytesInMemory) {
+    QStringList files;
+    const QDir suite(fixture(QStringLiteral("pngsuite")));
+    for (const QString& name : suite.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        files += suite.filePath(name);
+    const QDir photos(fixture(QStringLiteral("photos")));
+    for (const QString& name : photos.entryList(QDir::Files, QDir::Name))
+        files += photos.filePath(name);
+    int made = 0;
+    for (const QByteArray& bytes : largeMadePictures())
+        files += written(QStringLiteral("made%1").arg(++made), bytes);
+    ASSERT_GT(files.size(), 175 + 38);
+    for (const QString& file : files)
+        for (const int minShorterSide : {0, 4}) {
+            const DecodeResult inMemory = ImageDecoder::decodeBytes(
+                readAll(file), file, DeviceServices::kMaxDecodePixels, minShorterSide);
+            const DecodeResult fromFile = ImageDecoder::decode(
+                MediaPromise::fromFile(file), DeviceServices::kMaxDecodePixels, minShorterSide);
+            ASSERT_EQ(fromFile.ok(), inMemory.ok()) << file.toStdString();
+            if (!inMemory.ok()) {
+                EXPECT_EQ(fromFile.error.errorId, inMemory.error.errorId) << file.toStdString();
+                continue;
+            }
+            EXPECT_EQ(fromFile.size, inMemory.size) << file.toStdString();
+            EXPECT_EQ(fromFile.bitmap->image(), inMemory.bitmap->image()) << file.toStdString();
+        }
+}
+
+TEST_F(ReadInPieces, AFileCutShortIsRefusedWhereverItEnds) {
+    QList<QByteArray> pictures = largeMadePictures();
+    for (const char* name : {"quadrants_565.bmp", "quadrants_os2.bmp", "quadrants_rle8.bmp", "coffee.png"})
+        pictures += readAll(fixture(QStringLiteral("photos/") + QLatin1String(name)));
+    for (const QByteArray& whole : pictures) {
+        ASSERT_TRUE(
+            ImageDecoder::decode(MediaPromise::fromFile(written(QStringLiteral("whole"), whole))).ok());
+        // From just past the headers' first bytes, so the kind is still known.
+        for (const double fraction : {0.0, 0.01, 0.3, 0.7, 0.9}) {
+            const auto length =
+                std::max<qsizetype>(24, static_cast<qsizetype>(static_cast<double>(whole.size()) * fraction));
+            for (const qsizetype cut : {length, whole.size() - 1}) {
+                const DecodeResult result = ImageDecoder::decode(
+                    MediaPromise::fromFile(written(QStringLiteral("cut"), whole.left(cut))));
+                EXPECT_EQ(result.error.errorId, ImageDecoder::kCorrupt)
+                    << "cut to " << cut << " of " << whole.size();
+            }
+        }
+    }
+}
+
+TEST_F(ReadInPieces, AFileThatShrinksOnceOpenIsRefused) {
+    // Another program cuts the file while it is read: the reads come back
+    // short of the size it had when it was opened.
+    const QList<QByteArray> pictures = largeMadePictures();
+    for (const QByteArray& bytes : {pictures[0], pictures[2], pictures[3]}) {
+        const QString path = written(QStringLiteral("shrinking"), bytes);
+        const RegularFile::OpenOutcome opened = RegularFile::open(path, bytes.size());
+        ASSERT_TRUE(opened.ok()) << opened.reason.toStdString();
+        ASSERT_TRUE(QFile::resize(path, bytes.size() / 2));
+        const EncodedSource source(*opened.file);
+        ReadOptions options;
+        options.maxPixels = DeviceServices::kMaxDecodePixels;
+        const PictureRead read =
+            bytes.startsWith("BM") ? BmpReader::read(source, options) : PngReader::read(source, options);
+        EXPECT_FALSE(read.picture.has_value()) << bytes.left(4).toStdString();
+        EXPECT_EQ(read.error, ReadError::Corrupt) << bytes.left(4).toStdString();
+    }
+}
