@@ -197,9 +197,11 @@ DecodeResult ImageDecoder::decode(const MediaPromise& picture, std::int64_t maxP
     if (std::optional<DecodeResult> decoded =
             decodedInPieces(*opened.file, source, Request{maxPixels, minShorterSide}))
         return std::move(*decoded);
-    const RegularFile::Read read = RegularFile::read(source, kMaxFileBytes);
-    if (!read.ok()) return fileFailure(read.failure, source, read.reason);
-    return decodeBytes(read.bytes, source, maxPixels, minShorterSide);
+    // The other kinds' readers take the whole file, read from the one opened
+    // and checked above rather than from its name again.
+    const Result<QByteArray> whole = EncodedSource(*opened.file).whole();
+    if (!whole) return fail(kUnreadable, QStringLiteral("File cannot be read"), source, whole.error());
+    return decodeBytes(*whole, source, maxPixels, minShorterSide);
 }
 
 DecodeResult ImageDecoder::decodeBytes(const QByteArray& bytes, const QString& source, std::int64_t maxPixels,
