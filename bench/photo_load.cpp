@@ -30,9 +30,11 @@
 #include "support/MadePictures.h"
 
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <libheif/heif.h>
 #include <spng.h>
 #include <turbojpeg.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -358,6 +360,55 @@ bool writeBigBmp(const QString& path, const std::vector<unsigned char>& rgb) {
     return true;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A lossy WebP at the fastest method: its decode, not its encode, is measured.
+QByteArray webpOf(const std::vector<unsigned char>& rgb) {
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+    config.method = 0;
+    picture.width = kBigWidth;
+    picture.height = kBigHeight;
+    QByteArray bytes;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    if (WebPPictureImportRGB(&picture, rgb.data(), kBigWidth * 3) && WebPEncode(&config, &picture))
+        bytes = QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size));
+    WebPPictureFree(&picture);
+    WebPMemoryWriterClear(&writer);
+    return bytes;
+}
+
+// A GIF of the picture in a 6 × 6 × 6 colour cube.
+bool writeBigGif(const QString& path, const std::vector<unsigned char>& rgb) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(qPrintable(path), false, &error);
+    if (!gif) return false;
+    GifColorType colours[256] = {};
+    for (int i = 0; i < 216; ++i)
+        colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
+                      static_cast<GifByteType>(i % 6 * 51)};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    bool made = map && EGifPutScreenDesc(gif, kBigWidth, kBigHeight, 8, 0, map) == GIF_OK &&
+                EGifPutImageDesc(gif, 0, 0, kBigWidth, kBigHeight, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(kBigWidth);
+    for (int y = 0; made && y < kBigHeight; ++y) {
+        const unsigned char* in = &rgb[std::size_t(y) * kBigWidth * 3];
+        for (int x = 0; x < kBigWidth; ++x)
+            row[x] = static_cast<GifPixelType>(in[x * 3] * 6 / 256 * 36 + in[x * 3 + 1] * 6 / 256 * 6 +
+                                               in[x * 3 + 2] * 6 / 256);
+        made = EGifPutLine(gif, row.data(), kBigWidth) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && made;
+}
+
 void reportPeak(const QByteArray& self, const QString& big) {
     std::printf("\nPeak memory opening %s, %d x %d (%lld bytes), child processes:\n",
                 qPrintable(QFileInfo(big).fileName()), kBigWidth, kBigHeight,
@@ -386,18 +437,21 @@ void reportPeaks(const QByteArray& self) {
     const QString jpeg = folder.filePath(QStringLiteral("oriented_100mp.jpg"));
     const QString png = folder.filePath(QStringLiteral("100mp.png"));
     const QString bmp = folder.filePath(QStringLiteral("100mp.bmp"));
+    const QString webp = folder.filePath(QStringLiteral("100mp.webp"));
+    const QString gif = folder.filePath(QStringLiteral("100mp.gif"));
+    const QString heic = folder.filePath(QStringLiteral("100mp.heic"));
     bool made = folder.isValid() && writeBigJpeg(jpeg);
     if (made) {
         const std::vector<unsigned char> rgb = cameraLikePixels(kBigWidth, kBigHeight);
-        QFile file(png);
-        made = file.open(QIODevice::WriteOnly) && file.write(pngOf(rgb, kBigWidth, kBigHeight)) > 0 &&
-               writeBigBmp(bmp, rgb);
+        made = writeBytes(png, pngOf(rgb, kBigWidth, kBigHeight)) && writeBigBmp(bmp, rgb) &&
+               writeBytes(webp, webpOf(rgb)) && writeBigGif(gif, rgb) &&
+               writeBytes(heic, made::heicOf(rgb.data(), kBigWidth, kBigHeight, 50));
     }
     if (!made) {
         std::printf("\nPeak memory: could not make the 100-megapixel pictures\n");
         return;
     }
-    for (const QString& big : {jpeg, png, bmp})
+    for (const QString& big : {jpeg, png, bmp, webp, gif, heic})
         reportPeak(self, big);
 }
 
