@@ -13,8 +13,10 @@
 // Run it on all cores and pinned to two (taskset -c 0,1). Before the timed
 // runs it prints the peak memory one save adds: the resident set sampled
 // every 0.2 ms from a second thread while the save runs, minus the resident
-// set before it, beside the budget (the output, two copies of the photo and
-// the encoded file).
+// set before it, beside the budget (the output, one copy of the photo and
+// the encoded file). The heap is set up as the app sets it up
+// (LargeAllocations), so the whole-picture buffers of each run are fresh
+// mappings, as they are for a save in the app.
 #include "BenchPhoto.h"
 #include "app/controller/SaveImageCommand.h"
 #include "app/lib/net/AnalyticsTracker.h"
@@ -26,6 +28,7 @@
 #include "platform/codec/PngEncoder.h"
 #include "platform/core/AssetFolder.h"
 #include "platform/device/FakeDeviceServices.h"
+#include "platform/device/LargeAllocations.h"
 #include "platform/device/ProcessMemory.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Sprite.h"
@@ -233,15 +236,16 @@ void reportPeakMemory() {
     const double photoMiB = photo.width() * double(photo.height()) * 4 / kMiB;
     std::printf("Peak memory added by one save (resident set, sampled every 0.2 ms): %.1f MiB\n",
                 (peak - before) / kMiB);
-    std::printf("  budget: output %.1f + two photo copies %.1f + encoded file %.1f = %.1f MiB\n", outputMiB,
-                2 * photoMiB, pngBytes / kMiB, outputMiB + 2 * photoMiB + pngBytes / kMiB);
-    std::printf("  the render alone: %.1f MiB (budget: output + two photo copies = %.1f MiB)\n",
-                (renderPeak - beforeRender) / kMiB, outputMiB + 2 * photoMiB);
+    std::printf("  budget: output %.1f + one photo copy %.1f + encoded file %.1f = %.1f MiB\n", outputMiB,
+                photoMiB, pngBytes / kMiB, outputMiB + photoMiB + pngBytes / kMiB);
+    std::printf("  the render alone: %.1f MiB (output + one photo copy = %.1f MiB)\n",
+                (renderPeak - beforeRender) / kMiB, outputMiB + photoMiB);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::LargeAllocations::returnToSystemWhenFreed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
