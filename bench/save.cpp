@@ -22,9 +22,7 @@
 // (the collection half a second on, the write a second on), the saved notice
 // tapped away, then two seconds more on the clock and in real time. For
 // each: the resident set before, the highest sampled while it runs, and two
-// seconds after, which should be within a few MB of where it started. The heap is set up as the app sets it
-// up (LargeAllocations), so the whole-picture buffers of each run are fresh mappings, as they are for a save
-// in the app.
+// seconds after, which should be within a few MB of where it started.
 #include "AppRig.h"
 #include "BenchPhoto.h"
 #include "app/controller/SaveImageCommand.h"
@@ -38,8 +36,8 @@
 #include "platform/codec/PngEncoder.h"
 #include "platform/core/AssetFolder.h"
 #include "platform/device/FakeDeviceServices.h"
-#include "platform/device/LargeAllocations.h"
 #include "platform/device/ProcessMemory.h"
+#include "platform/device/SharedHeap.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -302,7 +300,8 @@ void reportResidentAroundSaves() {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::LargeAllocations::returnToSystemWhenFreed();
+    // As the app starts.
+    platform::SharedHeap::useForEveryThread();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));

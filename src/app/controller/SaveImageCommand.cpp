@@ -13,6 +13,7 @@
 #include "app/lib/utils/ImageWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/device/DeviceServices.h"
+#include "platform/device/ProcessMemory.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
@@ -202,7 +203,9 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     model.setRedMode(false);
 
     // 12. The drawing layer in its own coordinates, so pan and zoom do not
-    // enter. The grey layer needs no picture of its own: it is drawn whole.
+    // enter. The mask is smoothed with the layers: enlarged, its edges become
+    // soft ramps instead of blocks of its pixels. The grey layer needs no
+    // picture of its own, so it is drawn whole at once.
     {
         ShownChildren layers(drawTarget);
         layers.showOnly(0, greyIndex + 1);
@@ -273,7 +276,7 @@ void SaveImageCommand::write() {
 void SaveImageCommand::onComplete() {
     if (_answered) return;
     _answered = true;
-    _sizedColorData.reset();
+    letGoOfPicture();
     _tracker->pageView(PAGE_VIEW);
 
     auto dialog = std::make_shared<SimpleDialog>();
@@ -326,7 +329,7 @@ void SaveImageCommand::onTap() {
 }
 
 void SaveImageCommand::fail(const QString& report) {
-    _sizedColorData.reset();
+    letGoOfPicture();
     if (_paintingWasUnsaved) _model->keepPaintingUnsaved();
     _tracker->error(ERROR_REPORT, report);
     DialogManager::removeDialogs();
@@ -339,6 +342,16 @@ void SaveImageCommand::fail(const QString& report) {
 
     retireWriter();
     release();
+}
+
+void SaveImageCommand::letGoOfPicture() {
+    _sizedColorData.reset();
+    // The save's large buffers (the output, its layer, the encoded file) are
+    // all freed by now, but the C library keeps free memory at the top of
+    // its heap up to a threshold it raises with the largest blocks it has
+    // seen (to 64 MiB), and free memory below the top for good: handed back
+    // here, or the app stays that much larger after its first save.
+    platform::ProcessMemory::releaseFreeHeap();
 }
 
 void SaveImageCommand::retireWriter() {
