@@ -13,10 +13,20 @@
 // Run it on all cores and pinned to two (taskset -c 0,1). Before the timed
 // runs it prints the peak memory one save adds: the resident set sampled
 // every 0.2 ms from a second thread while the save runs, minus the resident
-// set before it, beside the budget (the output, two copies of the photo and
+// set before it, beside the budget (the output, one copy of the photo and
 // the encoded file).
+//
+// First of all, in the fresh process, it follows the resident set of the
+// whole app around two saves in a row, each as the user makes one: the same
+// photo loaded and painted, the save asked for on the bus, its timers run
+// (the collection half a second on, the write a second on), the saved notice
+// tapped away, then two seconds more on the clock and in real time. For
+// each: the resident set before, the highest sampled while it runs, and two
+// seconds after, which should be within a few MB of where it started.
+#include "AppRig.h"
 #include "BenchPhoto.h"
 #include "app/controller/SaveImageCommand.h"
+#include "app/events/SaveImageEvent.h"
 #include "app/lib/net/AnalyticsTracker.h"
 #include "app/lib/utils/ImageWriter.h"
 #include "app/model/MainModel.h"
@@ -27,8 +37,10 @@
 #include "platform/core/AssetFolder.h"
 #include "platform/device/FakeDeviceServices.h"
 #include "platform/device/ProcessMemory.h"
+#include "platform/device/SharedHeap.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/framework/Context.h"
 #include "platform/time/Clock.h"
 
@@ -64,6 +76,16 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 platform::BitmapPtr photoAsLoaded() {
     return bench_photo::photo(QStringLiteral(HUVELA_FIXTURES_DIR "/photos/coffee_3264x2448.jpg"),
                               QSize(1600, 1200), true);
+}
+
+// A few strokes across the canvas of a 1024 × 768 window.
+void paintStrokes(platform::Stage& stage) {
+    for (double y = 200; y <= 560; y += 60) {
+        stage.pointerDown(150, y);
+        for (double x = 180; x <= 880; x += 20)
+            stage.pointerMove(x, y + (static_cast<int>(x) % 80) / 4.0);
+        stage.pointerUp(880, y);
+    }
 }
 
 class SaveBenchContext : public platform::Context {
@@ -103,12 +125,7 @@ struct SaveRig {
         canvas->setSize(kStageWidth, kStageHeight);
         model->setSourceData(photoAsLoaded());
         runtime.scheduler().advance(2100);
-        for (double y = 200; y <= 560; y += 60) {
-            runtime.stage().pointerDown(150, y);
-            for (double x = 180; x <= 880; x += 20)
-                runtime.stage().pointerMove(x, y + (static_cast<int>(x) % 80) / 4.0);
-            runtime.stage().pointerUp(880, y);
-        }
+        paintStrokes(runtime.stage());
         runtime.scheduler().advance(5);
     }
 
@@ -189,29 +206,21 @@ BENCHMARK(BM_ScaledDraw)
 
 // ---- Peak memory of one save ----------------------------------------------------------
 
-std::int64_t residentNow() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0;
-    std::int64_t resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // The largest resident set seen while `work` runs.
 template <typename Work>
 std::int64_t peakResidentDuring(Work work) {
     std::atomic<bool> running{true};
-    std::atomic<std::int64_t> peak{residentNow()};
+    std::atomic<std::int64_t> peak{platform::ProcessMemory::residentBytes()};
     std::thread sampler([&] {
         while (running.load()) {
-            peak = std::max(peak.load(), residentNow());
+            peak = std::max(peak.load(), platform::ProcessMemory::residentBytes());
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     work();
     running = false;
     sampler.join();
-    return std::max(peak.load(), residentNow());
+    return std::max(peak.load(), platform::ProcessMemory::residentBytes());
 }
 
 void reportPeakMemory() {
@@ -220,10 +229,10 @@ void reportPeakMemory() {
     // picture's decode, caches) is not counted as the save's.
     theRig->write(theRig->render());
     platform::ProcessMemory::releaseFreeHeap();
-    const std::int64_t before = residentNow();
+    const std::int64_t before = platform::ProcessMemory::residentBytes();
     const std::int64_t peak = peakResidentDuring([&] { theRig->write(theRig->render()); });
     platform::ProcessMemory::releaseFreeHeap();
-    const std::int64_t beforeRender = residentNow();
+    const std::int64_t beforeRender = platform::ProcessMemory::residentBytes();
     const std::int64_t renderPeak =
         peakResidentDuring([&] { benchmark::DoNotOptimize(theRig->render().get()); });
     std::int64_t pngBytes = 0;
@@ -233,20 +242,72 @@ void reportPeakMemory() {
     const double photoMiB = photo.width() * double(photo.height()) * 4 / kMiB;
     std::printf("Peak memory added by one save (resident set, sampled every 0.2 ms): %.1f MiB\n",
                 (peak - before) / kMiB);
-    std::printf("  budget: output %.1f + two photo copies %.1f + encoded file %.1f = %.1f MiB\n", outputMiB,
-                2 * photoMiB, pngBytes / kMiB, outputMiB + 2 * photoMiB + pngBytes / kMiB);
-    std::printf("  the render alone: %.1f MiB (budget: output + two photo copies = %.1f MiB)\n",
-                (renderPeak - beforeRender) / kMiB, outputMiB + 2 * photoMiB);
+    std::printf("  budget: output %.1f + one photo copy %.1f + encoded file %.1f = %.1f MiB\n", outputMiB,
+                photoMiB, pngBytes / kMiB, outputMiB + photoMiB + pngBytes / kMiB);
+    std::printf("  the render alone: %.1f MiB (output + one photo copy = %.1f MiB)\n",
+                (renderPeak - beforeRender) / kMiB, outputMiB + photoMiB);
+}
+
+constexpr auto kSettleTime = std::chrono::seconds(2);
+
+struct SavingApp : bench_app::AppRig {
+    SavingApp() {
+        device.answers.folders[platform::DeviceFolder::Desktop] = storage.path();
+        model().setSourceData(photoAsLoaded());
+        advance(2600);
+        paintStrokes(stage());
+        advance(5);
+        repaint();
+    }
+
+    // The save from the request to the tap on the saved notice, the screen
+    // painted as the window would paint it; then two seconds.
+    void saveAndSettle() {
+        SaveImageEvent request(kOutputWidth, kOutputHeight);
+        huvela->context().eventBus().dispatchEvent(request);
+        repaint();
+        advance(SaveImageCommand::kWriteDelayMs + 100);
+        repaint();
+        stage().pointerDown(bench_app::kStageWidth / 2.0, bench_app::kStageHeight / 2.0);
+        stage().pointerUp(bench_app::kStageWidth / 2.0, bench_app::kStageHeight / 2.0);
+        advance(100);
+        repaint();
+        advance(std::chrono::duration<double, std::milli>(kSettleTime).count());
+        repaint();
+        QDir images(QDir(storage.path()).filePath(QStringLiteral("Images")));
+        for (const QString& file : images.entryList(QDir::Files))
+            images.remove(file);
+    }
+};
+
+void reportResidentAroundSaves() {
+    constexpr double kMB = 1e6;
+    SavingApp app;
+    std::printf("Resident set of the whole app around a save (MB):\n");
+    for (int save = 1; save <= 2; ++save) {
+        const std::int64_t before = platform::ProcessMemory::residentBytes();
+        std::int64_t after = 0;
+        const std::int64_t peak = peakResidentDuring([&] {
+            app.saveAndSettle();
+            std::this_thread::sleep_for(kSettleTime);
+            after = platform::ProcessMemory::residentBytes();
+        });
+        std::printf("  save %d: before %.1f, peak %.1f (+%.1f), 2 s after %.1f (%+.1f)\n", save, before / kMB,
+                    peak / kMB, (peak - before) / kMB, after / kMB, (after - before) / kMB);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the app starts.
+    platform::SharedHeap::useForEveryThread();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     platform::AssetFolder::set(QStringLiteral(HUVELA_SOURCE_DIR "/assets"));
     qInstallMessageHandler(quiet);
     benchmark::Initialize(&argc, argv);
+    reportResidentAroundSaves();
     theRig = std::make_unique<SaveRig>();
     reportPeakMemory();
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/HuvelaLite.h"
 #include "platform/device/DesktopDeviceServices.h"
+#include "platform/device/SharedHeap.h"
 #include "platform/display/Runtime.h"
 #include "platform/host/BundledFonts.h"
 #include "platform/host/DebugLog.h"
@@ -18,6 +19,7 @@
 namespace app {
 
 int runHuvela(int argc, char** argv) {
+    platform::SharedHeap::useForEveryThread();
     // Widgets, for the desktop photo picker (a file dialog).
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Huvela"));

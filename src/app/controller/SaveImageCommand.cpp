@@ -13,6 +13,7 @@
 #include "app/lib/utils/ImageWriter.h"
 #include "app/model/MainModel.h"
 #include "platform/device/DeviceServices.h"
+#include "platform/device/ProcessMemory.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Runtime.h"
 #include "platform/display/Stage.h"
@@ -20,6 +21,7 @@
 #include "platform/events/ErrorEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/framework/Injector.h"
+#include "platform/raster/ParallelPixels.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace app {
 namespace {
@@ -44,51 +47,61 @@ std::int64_t totalMemory() {
     return device ? device->memory().totalBytes : 0;
 }
 
-// Output rows drawn at a time: the masked colour layer needs a picture of
-// its own as large as what is drawn, which a band keeps small.
-constexpr int kBandRows = 128;
+// The colour layer is drawn through the mask in bands of output rows: the
+// masked layer needs a picture of its own, and the mask one of its coverage,
+// each as large as what is drawn. A band keeps each about this small, while
+// it is still large enough for the renderer to share it out over the cores.
+constexpr std::int64_t kMaskedBandBytes = std::int64_t{4} << 20;
+// Band heights are whole multiples of this.
+constexpr int kBandRowStep = 64;
 
-bool allOpaque(const Bitmap& photo) {
-    std::uint32_t alphas = 0xFF000000u;
-    for (int y = 0; y < photo.height(); ++y) {
-        const std::uint32_t* row = photo.scanLine(y);
-        for (int x = 0; x < photo.width(); ++x)
-            alphas &= row[x];
-    }
-    return (alphas & 0xFF000000u) == 0xFF000000u;
+int maskedBandRows(int width) {
+    const std::int64_t rows = kMaskedBandBytes / (std::int64_t{width} * 4);
+    return static_cast<int>(std::max<std::int64_t>(kBandRowStep, rows / kBandRowStep * kBandRowStep));
 }
 
-// A full-resolution copy of the photo; null when the memory cannot be had.
-// The copy of an opaque photo is made opaque: it then needs no premultiplied
-// second copy to be drawn.
-BitmapPtr copyOf(const Bitmap& photo, bool opaque) {
-    if (!opaque) {
-        auto copy = photo.cloneShared();
-        return copy->isEmpty() ? nullptr : copy;
-    }
-    auto copy = Bitmap::fromImage(photo.image(), false);
-    if (!copy || copy->isEmpty()) return nullptr;
-    return std::make_shared<Bitmap>(std::move(copy).value());
-}
-
-// Draws `layer` through `transform` into `output` band by band.
-void drawInBands(platform::DisplayObject& layer, const QTransform& transform, QImage& output) {
+// Draws `layer` through `transform` into `output`, `bandRows` rows at a time
+// (all at once when that covers the output). Each band is the same drawing
+// clipped to its rows.
+void drawInBands(platform::DisplayObject& layer, const QTransform& transform, QImage& output, int bandRows) {
     platform::Renderer renderer;
     platform::RenderOptions options;
     options.smoothing = true;
     options.useCaches = false;
     // The picture's edges are the output's: each of its pixels is covered whole.
     options.antialiasing = false;
-    uchar* pixels = output.bits();
-    for (int top = 0; top < output.height(); top += kBandRows) {
-        const int rows = std::min(kBandRows, output.height() - top);
-        QImage band(pixels + static_cast<qsizetype>(top) * output.bytesPerLine(), output.width(), rows,
-                    output.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&band);
-        options.matrix = transform * QTransform::fromTranslate(0, -top);
+    options.matrix = transform;
+    QPainter painter(&output);
+    for (int top = 0; top < output.height(); top += bandRows) {
+        painter.setClipRect(QRect(0, top, output.width(), std::min(bandRows, output.height() - top)));
         renderer.render(layer, painter, options);
     }
 }
+
+// Leaves only some of a container's children as they were, hiding the
+// rest, and puts back what each showed when it goes.
+class ShownChildren {
+public:
+    explicit ShownChildren(platform::DisplayObjectContainer& container)
+        : _children(container.children()) {
+        _visible.reserve(_children.size());
+        for (const auto& child : _children)
+            _visible.push_back(child->visible());
+    }
+    ShownChildren(const ShownChildren&) = delete;
+    ShownChildren& operator=(const ShownChildren&) = delete;
+    ~ShownChildren() { showOnly(0, static_cast<int>(_children.size())); }
+
+    // The children from `first` up to (not including) `last` as they were; the others hidden.
+    void showOnly(int first, int last) {
+        for (int i = 0; i < static_cast<int>(_children.size()); ++i)
+            _children[std::size_t(i)]->setVisible(i >= first && i < last && _visible[std::size_t(i)]);
+    }
+
+private:
+    const std::vector<platform::DisplayObjectPtr> _children;
+    std::vector<bool> _visible;
+};
 
 // The canvas's colour and grey pictures are swapped for full-resolution
 // copies while the output is drawn; this puts the canvas's own back, whatever
@@ -104,6 +117,7 @@ public:
     SwappedPictures& operator=(const SwappedPictures&) = delete;
     ~SwappedPictures() { restore(); }
 
+    void restoreGrey() { _grey.setBitmapData(_keptGrey); }
     void restore() {
         if (_restored) return;
         _restored = true;
@@ -144,35 +158,42 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
     // drawn (the renderer's own form, and all zeros either way) and turned
     // into the output bitmap in place afterwards, so that the draw needs no
     // second picture of the output's size.
-    QImage output(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage output = platform::transparentPictureInBands(QSize(width, height));
     if (output.isNull())
         return Rendered::failure(QStringLiteral("no memory for a %1 x %2 picture").arg(width).arg(height));
-    output.fill(Qt::transparent);
 
-    // 2. (kept by the swap) 3. The colour layer from the photo as loaded.
+    // The layers are composited in their order, so the grey layer and what
+    // lies under it are drawn first and the layers over it then: the two
+    // full-resolution layers are never held at once. One copy of the photo
+    // serves both, the grey layer's first and then the colour layer's. The
+    // copy of an opaque photo is made opaque: it then needs no premultiplied
+    // second copy to be drawn.
+    platform::DisplayObjectContainer& drawTarget = *canvas.drawTarget;
+    const int greyIndex = drawTarget.getChildIndex(canvas.greyImage.get());
+    if (greyIndex < 0 || !drawTarget.filters().empty())
+        return Rendered::failure(QStringLiteral("the canvas's layers cannot be drawn in turn"));
     SwappedPictures swap(*canvas.mainImage, *canvas.greyImage);
-    const bool opaque = allOpaque(*source);
-    BitmapPtr colour = copyOf(*source, opaque);
-    if (!colour) return Rendered::failure(QStringLiteral("no memory for the colour layer"));
-    canvas.mainImage->setBitmapData(colour);
-    ChannelMatrix::colorLayer(model.currentColor(), model.currentTint()).apply(*colour);
+    auto copied = platform::copyInBands(*source, platform::isOpaqueInBands(*source));
+    if (!copied) return Rendered::failure(QStringLiteral("no memory for the layers: ") + copied.error());
+    BitmapPtr layer = std::move(copied).value();
 
-    // 4. The grey layer from it too.
-    BitmapPtr grey = copyOf(*source, opaque);
-    if (!grey) return Rendered::failure(QStringLiteral("no memory for the grey layer"));
-    canvas.greyImage->setBitmapData(grey);
+    // 2.–4. (the kept bitmaps are the swap's) The colour image holds the copy
+    // from the start, for its full-resolution placement, though it shows only
+    // once the copy holds its colours; the grey image holds the copy now.
+    canvas.mainImage->setBitmapData(layer);
+    canvas.greyImage->setBitmapData(layer);
 
     // 5.–8. Styled as the canvas styles its working copy, with the blur grown
     // by the ratio of the two resolutions.
     const double blur = model.calculatedBlur * (double(source->width()) / model.workingData->width());
     if (const platform::Status styled =
-            styleBackground(*grey, model.currentFilter(), blur, model.currentContrast());
+            styleBackground(*layer, model.currentFilter(), blur, model.currentContrast());
         !styled)
         return Rendered::failure(styled.error());
 
     // 9.–10. The picture's rectangle in the drawing layer, which the image
     // view keeps for the larger copy, mapped onto the whole output.
-    const QRectF shown = canvas.mainImage->bitmap()->getBounds(canvas.drawTarget.get());
+    const QRectF shown = canvas.mainImage->bitmap()->getBounds(&drawTarget);
     if (!(shown.width() > 0 && shown.height() > 0))
         return Rendered::failure(QStringLiteral("the picture is not shown on the canvas"));
     const QTransform transform = QTransform::fromTranslate(-shown.x(), -shown.y()) *
@@ -183,21 +204,32 @@ Rendered SaveImageCommand::render(MainModel& model, int width, int height) {
 
     // 12. The drawing layer in its own coordinates, so pan and zoom do not
     // enter. The mask is smoothed with the layers: enlarged, its edges become
-    // soft ramps instead of blocks of its pixels.
-    drawInBands(*canvas.drawTarget, transform, output);
-    output.convertTo(QImage::Format_ARGB32);
-    auto made = Bitmap::fromImage(output, true);
-    output = QImage();
-    if (!made) return Rendered::failure(made.error());
+    // soft ramps instead of blocks of its pixels. The grey layer needs no
+    // picture of its own, so it is drawn whole at once.
+    {
+        ShownChildren layers(drawTarget);
+        layers.showOnly(0, greyIndex + 1);
+        drawInBands(drawTarget, transform, output, height);
+        // The colour layer (S(2·color), then H(360·tint)) in the same pixels.
+        swap.restoreGrey();
+        ChannelMatrix::colorLayer(model.currentColor(), model.currentTint()).apply(*source, *layer);
+        layers.showOnly(greyIndex + 1, drawTarget.numChildren());
+        drawInBands(drawTarget, transform, output, maskedBandRows(width));
+    }
 
     // 13. The canvas's own bitmaps back.
     swap.restore();
 
-    // 14. The full-resolution copies go at once.
+    // 14. The full-resolution copy goes at once.
     const std::int64_t before = totalMemory();
-    colour.reset();
-    grey.reset();
+    layer.reset();
     qDebug().noquote() << "Cleanup 1: " + QString::number(before - totalMemory());
+
+    if (!platform::unpremultiplyInBands(output))
+        return Rendered::failure(QStringLiteral("no memory to finish the picture"));
+    auto made = Bitmap::fromImage(output, true);
+    output = QImage();
+    if (!made) return Rendered::failure(made.error());
     return std::make_shared<Bitmap>(std::move(made).value());
 }
 
@@ -244,7 +276,7 @@ void SaveImageCommand::write() {
 void SaveImageCommand::onComplete() {
     if (_answered) return;
     _answered = true;
-    _sizedColorData.reset();
+    letGoOfPicture();
     _tracker->pageView(PAGE_VIEW);
 
     auto dialog = std::make_shared<SimpleDialog>();
@@ -297,7 +329,7 @@ void SaveImageCommand::onTap() {
 }
 
 void SaveImageCommand::fail(const QString& report) {
-    _sizedColorData.reset();
+    letGoOfPicture();
     if (_paintingWasUnsaved) _model->keepPaintingUnsaved();
     _tracker->error(ERROR_REPORT, report);
     DialogManager::removeDialogs();
@@ -310,6 +342,16 @@ void SaveImageCommand::fail(const QString& report) {
 
     retireWriter();
     release();
+}
+
+void SaveImageCommand::letGoOfPicture() {
+    _sizedColorData.reset();
+    // The save's large buffers (the output, its layer, the encoded file) are
+    // all freed by now, but the C library keeps free memory at the top of
+    // its heap up to a threshold it raises with the largest blocks it has
+    // seen (to 64 MiB), and free memory below the top for good: handed back
+    // here, or the app stays that much larger after its first save.
+    platform::ProcessMemory::releaseFreeHeap();
 }
 
 void SaveImageCommand::retireWriter() {

@@ -71,6 +71,9 @@ private:
     // Reports the failure, replaces whatever dialog is up with the error
     // notice and lets the command go. Touch nothing of the command after it.
     void fail(const QString& report);
+    // Drops the picture, this save's last large buffer, and gives the
+    // memory the save leaves free back to the system.
+    void letGoOfPicture();
     // Hands the writer to the scheduler to be freed once the dispatch that
     // brought its answer has unwound.
     void retireWriter();

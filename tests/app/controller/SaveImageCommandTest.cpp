@@ -1,23 +1,29 @@
 #include "app/controller/SaveImageCommand.h"
 
+#include "app/controller/BackgroundStyle.h"
 #include "app/data/FilterTypes.h"
 #include "app/dialogs/ReviewDialog.h"
 #include "app/dialogs/SimpleDialog.h"
 #include "app/events/ToasterEvent.h"
 #include "app/lib/components/Image.h"
 #include "app/lib/components/LabelButton.h"
+#include "app/lib/utils/ChannelMatrix.h"
 #include "app/lib/utils/ImageProcessing.h"
+#include "platform/display/render/Renderer.h"
 #include "platform/raster/BoxBlur.h"
 #include "support/LogCapture.h"
 #include "support/SaveAppTestSupport.h"
 
 #include <QColor>
 #include <QFile>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -533,6 +539,97 @@ TEST_F(SaveImageCommandTest, AGalleryThatCannotIndexTheFileAfterTheSaveIsReporte
     stage.advance(1);
     stage.tap(5, 5);
     EXPECT_TRUE(dynamic_cast<app::ReviewDialog*>(DialogManager::dialog().get()));
+}
+
+} // namespace
+
+namespace {
+
+// The render draws the grey layer first and the layers over it then, each
+// full-resolution layer in place only for its own turn. The picture must be
+// the drawing layer drawn once with both layers in place, to the byte.
+class SaveLayersInTurnTest : public save_test::SaveAppTest {
+protected:
+    // The drawing layer drawn in one go onto a picture of `size`, with the
+    // photo's styled grey copy and coloured copy in the canvas's images.
+    QImage drawnInOneGo(QSize size) {
+        app::MainModel& m = *model();
+        const app::CanvasLayers& layers = m.canvas;
+        const platform::BitmapPtr source = m.sourceData();
+        const platform::BitmapPtr keptColour = layers.mainImage->bitmapData();
+        const platform::BitmapPtr keptGrey = layers.greyImage->bitmapData();
+        auto colour = source->cloneShared();
+        app::ChannelMatrix::colorLayer(m.currentColor(), m.currentTint()).apply(*colour);
+        auto grey = source->cloneShared();
+        const double blur = m.calculatedBlur * (double(source->width()) / m.workingData->width());
+        EXPECT_TRUE(app::styleBackground(*grey, m.currentFilter(), blur, m.currentContrast()).ok());
+        layers.mainImage->setBitmapData(colour);
+        layers.greyImage->setBitmapData(grey);
+        const QRectF shown = layers.mainImage->bitmap()->getBounds(layers.drawTarget.get());
+        platform::RenderOptions options;
+        options.useCaches = false;
+        options.antialiasing = false;
+        options.matrix = QTransform::fromTranslate(-shown.x(), -shown.y()) *
+                         QTransform::fromScale(size.width() / shown.width(), size.height() / shown.height());
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            platform::Renderer().render(*layers.drawTarget, painter, options);
+        }
+        layers.mainImage->setBitmapData(keptColour);
+        layers.greyImage->setBitmapData(keptGrey);
+        picture.convertTo(QImage::Format_ARGB32);
+        return picture;
+    }
+
+    std::vector<bool> shownLayers() {
+        std::vector<bool> shown;
+        for (const auto& child : model()->canvas.drawTarget->children())
+            shown.push_back(child->visible());
+        return shown;
+    }
+};
+
+TEST_F(SaveLayersInTurnTest, ThePictureIsTheDrawingLayerDrawnInOneGoAndTheLayersShowAsBefore) {
+    struct Case {
+        bool translucentPhoto;
+        double color;
+        double tint;
+        QString filter;
+        double blur;
+        QSize size;
+    };
+    const Case cases[] = {
+        {false, 0.5, 0, app::FilterTypes::NORMAL, 0, QSize(2880, 2160)},
+        {false, 0.8, 0.3, app::FilterTypes::SEPIA, 0.4, QSize(2000, 1500)},
+        {true, 0.2, 0.6, app::FilterTypes::NORMAL, 0.2, QSize(1700, 1275)},
+    };
+    for (const Case& c : cases) {
+        auto photo = save_test::makePhoto(1600, 1200);
+        if (c.translucentPhoto)
+            for (int y = 0; y < 1200; ++y)
+                for (int x = 0; x < 300; ++x)
+                    photo->setPixel32(x, y, (photo->getPixel32(x, y) & 0x00FFFFFFu) | 0x60000000u);
+        loadPhoto(photo);
+        paintLeftOf(0.55);
+        model()->setCurrentColor(c.color);
+        model()->setCurrentTint(c.tint);
+        model()->setCurrentFilter(c.filter);
+        model()->setCurrentBlur(c.blur);
+        const std::vector<bool> shownBefore = shownLayers();
+        const QImage expected = drawnInOneGo(c.size);
+
+        auto rendered = SaveImageCommand::render(*model(), c.size.width(), c.size.height());
+        ASSERT_TRUE(rendered.ok()) << rendered.error().toStdString();
+        const QImage& output = rendered.value()->image();
+        ASSERT_EQ(output.size(), expected.size());
+        for (int y = 0; y < output.height(); ++y)
+            ASSERT_EQ(0, std::memcmp(output.constScanLine(y), expected.constScanLine(y),
+                                     std::size_t(output.width()) * 4))
+                << "row " << y << " of " << c.size.width() << " x " << c.size.height();
+        EXPECT_EQ(shownLayers(), shownBefore);
+    }
 }
 
 } // namespace
