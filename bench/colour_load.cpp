@@ -99,7 +99,9 @@ void decodedAtHalf(benchmark::State& state, const QByteArray& bytes) {
     }
 }
 
-void plainAtHalf(benchmark::State& state) { decodedAtHalf(state, photo()); }
+void plainAtHalf(benchmark::State& state) {
+    decodedAtHalf(state, photo());
+}
 
 void adobeRgbAtHalf(benchmark::State& state) {
     decodedAtHalf(state, withProfile(photo(), made::wideGamutProfile()));

@@ -184,9 +184,8 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
         // has ready at each call; the converter takes them from there.
         const bool decoded = converter.convertWhileDecoding(image, [&] {
             const JDIMENSION before = info.output_scanline;
-            const bool read = decoder.guarded([&] {
-                jpeg_read_scanlines(&info, rows.data() + before, info.output_height - before);
-            });
+            const bool read = decoder.guarded(
+                [&] { jpeg_read_scanlines(&info, rows.data() + before, info.output_height - before); });
             return read && info.output_scanline > before ? static_cast<int>(info.output_scanline) : -1;
         });
         if (!decoded) return failed();

@@ -195,7 +195,9 @@ private:
 
 // Chunks of 16 K pixels: small enough that the last one, converted after the
 // decode has ended, costs little; large enough that the hand-over does not.
-int chunkRowsFor(int width) { return std::max(1, (1 << 14) / std::max(width, 1)); }
+int chunkRowsFor(int width) {
+    return std::max(1, (1 << 14) / std::max(width, 1));
+}
 
 } // namespace
 

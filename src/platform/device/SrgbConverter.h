@@ -54,7 +54,7 @@ public:
 private:
     Layout _layout;
     std::shared_ptr<const MatrixShaperRows> _matrixShaper; // for most profiles
-    void* _transform = nullptr;                      // Little CMS's, for the others
+    void* _transform = nullptr;                            // Little CMS's, for the others
 };
 
 } // namespace platform
