@@ -81,6 +81,11 @@ std::optional<std::uint64_t> number(QByteArrayView bytes, qsizetype at, int size
     return value;
 }
 
+// The byte at `at` (within the bytes) as a number from 0 to 255.
+int byteAt(QByteArrayView bytes, qsizetype at) {
+    return static_cast<unsigned char>(bytes[at]);
+}
+
 // The body of the first box of `type` among the boxes that fill `bytes`.
 std::optional<QByteArrayView> child(QByteArrayView bytes, const char* type) {
     qsizetype at = 0;
@@ -108,16 +113,16 @@ std::optional<QByteArrayView> child(QByteArrayView bytes, const char* type) {
 std::optional<std::uint64_t> primaryItem(QByteArrayView meta) {
     const auto pitm = child(meta, "pitm");
     if (!pitm || pitm->isEmpty()) return std::nullopt;
-    return number(*pitm, 4, (*pitm)[0] == 0 ? 2 : 4);
+    return number(*pitm, 4, byteAt(*pitm, 0) == 0 ? 2 : 4);
 }
 
 // The four-character type of item `id`, from its infe box (versions 2 and 3).
 std::optional<QByteArrayView> itemType(QByteArrayView meta, std::uint64_t id) {
     const auto iinf = child(meta, "iinf");
     if (!iinf || iinf->isEmpty()) return std::nullopt;
-    QByteArrayView entries = iinf->sliced(std::min<qsizetype>(iinf->size(), (*iinf)[0] == 0 ? 6 : 8));
+    QByteArrayView entries = iinf->sliced(std::min<qsizetype>(iinf->size(), byteAt(*iinf, 0) == 0 ? 6 : 8));
     while (const auto infe = child(entries, "infe")) {
-        const int version = infe->isEmpty() ? 0 : (*infe)[0];
+        const int version = infe->isEmpty() ? 0 : byteAt(*infe, 0);
         const int idSize = version == 3 ? 4 : 2;
         if (version >= 2 && number(*infe, 4, idSize) == id && infe->size() >= 4 + idSize + 2 + 4)
             return infe->sliced(4 + idSize + 2, 4);
@@ -132,8 +137,7 @@ std::optional<QByteArrayView> itemType(QByteArrayView meta, std::uint64_t id) {
 std::optional<QByteArrayView> itemData(QByteArrayView file, QByteArrayView meta, std::uint64_t id) {
     const auto iloc = child(meta, "iloc");
     if (!iloc || iloc->size() < 8) return std::nullopt;
-    const int version = (*iloc)[0];
-    const auto sizes = static_cast<unsigned char>((*iloc)[4]), more = static_cast<unsigned char>((*iloc)[5]);
+    const int version = byteAt(*iloc, 0), sizes = byteAt(*iloc, 4), more = byteAt(*iloc, 5);
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
     const int indexSize = version == 1 || version == 2 ? more & 15 : 0;
     const int idSize = version < 2 ? 2 : 4;
@@ -195,7 +199,7 @@ std::optional<DeclaredSize> derivedSize(const QByteArray& bytes) {
     if (!type || (*type != QByteArrayView("grid") && *type != QByteArrayView("iovl"))) return std::nullopt;
     const auto data = itemData(file, meta, *primary);
     if (!data || data->size() < 2) return std::nullopt;
-    const int field = ((*data)[1] & 1) ? 4 : 2;
+    const int field = (byteAt(*data, 1) & 1) ? 4 : 2;
     // After the version and flags: a grid's rows and columns, an overlay's
     // background colour.
     const qsizetype at = *type == QByteArrayView("grid") ? 4 : 10;
