@@ -1,5 +1,6 @@
 // What turning a photo into sRGB costs, step by step: the converter built from
-// an Adobe RGB profile (what every load with a profile pays once), and the
+// an Adobe RGB profile (what every load with a profile pays; from the second
+// photo with the same profile on, its tables are kept ones), and the
 // conversion of a 1632 × 1224 picture (the 3264 × 2448 photo at half size, as
 // the load decodes it) in place. Beside them: a plain copy of the same picture,
 // the least a pass over its memory can cost. Then the photo's own decode at
