@@ -6,7 +6,6 @@
 
 #include <QByteArrayView>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -208,6 +207,10 @@ std::optional<DeclaredSize> derivedSize(const QByteArray& bytes) {
     return DeclaredSize{*width, *height};
 }
 
+// libheif's own limit on a side (MAX_IMAGE_WIDTH and MAX_IMAGE_HEIGHT of its
+// heif_limits.h), which its header does not export.
+constexpr std::int64_t kLibraryLongestSide = 32768;
+
 bool hasBrand(const QByteArray& bytes, qsizetype at) {
     static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc",
                                          "hevx", "mif1", "msf1", "avif", "avis"};
@@ -237,8 +240,9 @@ PictureRead HeifReader::read(const QByteArray& bytes, const ReadOptions& options
                                    QStringLiteral("the HEIF library could not start"));
     // No side of a picture within the bound is longer than the bound: the
     // library refuses any item (a tile, a thumbnail, a canvas) that says so.
+    // Only ever lowered from the library's own limit, never raised.
     heif_context_set_maximum_image_size_limit(
-        context.get(), static_cast<int>(std::min<std::int64_t>(options.maxPixels, INT_MAX)));
+        context.get(), static_cast<int>(std::min<std::int64_t>(options.maxPixels, kLibraryLongestSide)));
     heif_error error = heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), static_cast<std::size_t>(bytes.size()), nullptr);
     if (error.code != heif_error_Ok && error.subcode == heif_suberror_Security_limit_exceeded)
