@@ -273,8 +273,8 @@ PictureRead HeifReader::read(const QByteArray& bytes, const ReadOptions& options
     const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     if (!plane || size.isEmpty())
         return PictureRead::failed(ReadError::Corrupt, QStringLiteral("the HEIF picture decoded to nothing"));
-    // A grid declares its own output size, which need not be the stored size
-    // checked above, and the library gives no way to read it first.
+    // Still checked: a derived picture whose boxes did not parse above (or
+    // of a kind not read there) may decode larger than its stored size.
     if (std::int64_t{size.width()} * size.height() > options.maxPixels)
         return PictureRead::tooManyPixels(size, options);
 
