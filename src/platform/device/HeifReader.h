@@ -11,9 +11,10 @@ namespace platform {
 // the library, so the picture comes out upright; an ICC profile, or the
 // primaries of an nclx colour description, turn the colours into sRGB.
 //
-// The stored size is checked against the pixel bound before the library
-// decodes anything, and the decoded size again after it: a grid's own output
-// size, which libheif does not report before the decode, may be larger.
+// The stored size, and a grid's or an overlay's own output size (which the
+// library does not report before it has allocated and decoded the picture),
+// are read from the boxes and checked against the pixel bound before the
+// library decodes anything; the decoded size is checked again after it.
 class HeifReader {
 public:
     static bool looksLikeHeif(const QByteArray& bytes);

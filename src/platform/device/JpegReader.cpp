@@ -70,6 +70,16 @@ struct JpegReader::Decoder {
     Decoder& operator=(const Decoder&) = delete;
 
     QString error() const { return QString::fromLocal8Bit(message); }
+
+    // Runs `work` (calls into the library), false when the library stopped
+    // it. The jump lands in this frame, so it crosses no frame of the caller's
+    // that holds anything, whichever thread runs it.
+    template <typename Work>
+    bool guarded(Work&& work) {
+        if (setjmp(jump)) return false;
+        work();
+        return true;
+    }
 };
 
 namespace {
@@ -149,30 +159,39 @@ PictureRead JpegReader::read(int denominator, const ReadOptions& options) {
         rows[y] = image.scanLine(static_cast<int>(y));
 
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are taken as ARGB32 words");
-    if (setjmp(decoder.jump)) return PictureRead::failed(ReadError::Corrupt, decoder.error());
+    const auto failed = [&decoder] { return PictureRead::failed(ReadError::Corrupt, decoder.error()); };
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(denominator);
     info.out_color_space = _fourChannel ? JCS_CMYK : JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
+    if (!decoder.guarded([&] { jpeg_start_decompress(&info); })) return failed();
     if (static_cast<int>(info.output_width) != size.width() ||
         static_cast<int>(info.output_height) != size.height())
         return PictureRead::failed(ReadError::Corrupt,
                                    QStringLiteral("the scaled size is not the one expected"));
-    while (info.output_scanline < info.output_height) {
-        const auto y = static_cast<int>(info.output_scanline);
-        if (_fourChannel) {
-            JSAMPROW into = cmykRow.data();
-            jpeg_read_scanlines(&info, &into, 1);
-            converter.convert(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)),
-                              size.width());
-        } else {
-            // All the rows at once, so the library writes straight into them.
-            jpeg_read_scanlines(&info, rows.data() + y, info.output_height - info.output_scanline);
-        }
+    if (_fourChannel) {
+        const bool decoded = decoder.guarded([&] {
+            while (info.output_scanline < info.output_height) {
+                const auto y = static_cast<int>(info.output_scanline);
+                JSAMPROW into = cmykRow.data();
+                jpeg_read_scanlines(&info, &into, 1);
+                converter.convert(cmykRow.data(), reinterpret_cast<std::uint32_t*>(image.scanLine(y)),
+                                  size.width());
+            }
+        });
+        if (!decoded) return failed();
+    } else {
+        // The library writes straight into the picture's rows, as many as it
+        // has ready at each call; the converter takes them from there.
+        const bool decoded = converter.convertWhileDecoding(image, [&] {
+            const JDIMENSION before = info.output_scanline;
+            const bool read = decoder.guarded(
+                [&] { jpeg_read_scanlines(&info, rows.data() + before, info.output_height - before); });
+            return read && info.output_scanline > before ? static_cast<int>(info.output_scanline) : -1;
+        });
+        if (!decoded) return failed();
     }
     // Reads on to the end marker: damage after the last row counts too.
-    jpeg_finish_decompress(&info);
-    if (!_fourChannel) converter.convertInPlace(image);
+    if (!decoder.guarded([&] { jpeg_finish_decompress(&info); })) return failed();
     return PictureRead::succeeded({std::move(image), false, 1});
 }
 

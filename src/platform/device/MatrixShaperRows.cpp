@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -40,6 +44,19 @@ double srgbEncoded(double linear) {
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
 
+// The same for every profile, and thousands of pow() calls: made once.
+template <std::size_t kSize>
+const std::array<unsigned char, kSize>& srgbLevels() {
+    static const std::array<unsigned char, kSize> levels = [] {
+        std::array<unsigned char, kSize> made{};
+        for (std::size_t step = 0; step < kSize; ++step)
+            made[step] = static_cast<unsigned char>(
+                std::lround(255 * srgbEncoded(static_cast<double>(step) / (kSize - 1))));
+        return made;
+    }();
+    return levels;
+}
+
 } // namespace
 
 std::unique_ptr<MatrixShaperRows> MatrixShaperRows::forProfile(void* handle) {
@@ -54,36 +71,65 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::forProfile(void* handle) {
     cmsCloseProfile(srgb);
     if (!read) return nullptr;
 
-    std::unique_ptr<MatrixShaperRows> rows(new MatrixShaperRows);
-    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-    for (int c = 0; c < 3; ++c) {
-        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[c]));
-        if (!curve) return nullptr;
-        for (int level = 0; level < 256; ++level)
-            rows->_linear[c][level] = cmsEvalToneCurveFloat(curve, static_cast<float>(level) / 255.0f);
-    }
+    Matrix toSrgb{};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            rows->_matrix[r][c] = static_cast<float>(
-                toInverse[r][0] * from[0][c] + toInverse[r][1] * from[1][c] + toInverse[r][2] * from[2][c]);
-    for (int step = 0; step <= kEncodedSteps; ++step)
-        rows->_encoded[step] = static_cast<unsigned char>(
-            std::lround(255 * srgbEncoded(static_cast<double>(step) / kEncodedSteps)));
+            toSrgb[r][c] =
+                toInverse[r][0] * from[0][c] + toInverse[r][1] * from[1][c] + toInverse[r][2] * from[2][c];
+    std::unique_ptr<MatrixShaperRows> rows(new MatrixShaperRows);
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int channel = 0; channel < 3; ++channel) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[channel]));
+        if (!curve) return nullptr;
+        for (int level = 0; level < 256; ++level) {
+            const float linear = cmsEvalToneCurveFloat(curve, static_cast<float>(level) / 255.0f);
+            Contribution& contribution = rows->_contributions[channel][level];
+            // Blue, green, red: the order the pixels are written in.
+            for (int out = 0; out < 3; ++out)
+                contribution[out] = static_cast<float>(toSrgb[2 - out][channel]) * linear;
+        }
+    }
+    rows->_encoded = srgbLevels<kEncodedSteps + 1>();
     return rows;
 }
 
-void MatrixShaperRows::convert(unsigned char* pixels, int count, bool blueFirst) const {
+void MatrixShaperRows::convertPortably(unsigned char* pixels, int count, bool blueFirst) const {
     const int redAt = blueFirst ? 2 : 0, blueAt = blueFirst ? 0 : 2;
-    const auto encoded = [this](float linear) {
-        const float clamped = std::clamp(linear, 0.0f, 1.0f);
-        return _encoded[static_cast<std::size_t>(clamped * kEncodedSteps + 0.5f)];
-    };
     for (int i = 0; i < count; ++i, pixels += 4) {
-        const float r = _linear[0][pixels[redAt]], g = _linear[1][pixels[1]], b = _linear[2][pixels[blueAt]];
-        pixels[2] = encoded(_matrix[0][0] * r + _matrix[0][1] * g + _matrix[0][2] * b);
-        pixels[1] = encoded(_matrix[1][0] * r + _matrix[1][1] * g + _matrix[1][2] * b);
-        pixels[0] = encoded(_matrix[2][0] * r + _matrix[2][1] * g + _matrix[2][2] * b);
+        const Contribution& r = _contributions[0][pixels[redAt]];
+        const Contribution& g = _contributions[1][pixels[1]];
+        const Contribution& b = _contributions[2][pixels[blueAt]];
+        for (int out = 0; out < 3; ++out) {
+            const float linear = std::clamp(r[out] + g[out] + b[out], 0.0f, 1.0f);
+            pixels[out] = _encoded[static_cast<std::size_t>(linear * kEncodedSteps + 0.5f)];
+        }
     }
 }
+
+#if defined(__SSE2__)
+// The same sums, clamps and rounding as convertPortably(), four lanes at once
+// (the fourth a zero), so every byte comes out the same.
+void MatrixShaperRows::convert(unsigned char* pixels, int count, bool blueFirst) const {
+    const int redAt = blueFirst ? 2 : 0, blueAt = blueFirst ? 0 : 2;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 steps = _mm_set1_ps(static_cast<float>(kEncodedSteps)), half = _mm_set1_ps(0.5f);
+    alignas(16) std::int32_t at[4];
+    for (int i = 0; i < count; ++i, pixels += 4) {
+        const __m128 r = _mm_load_ps(_contributions[0][pixels[redAt]].data());
+        const __m128 g = _mm_load_ps(_contributions[1][pixels[1]].data());
+        const __m128 b = _mm_load_ps(_contributions[2][pixels[blueAt]].data());
+        const __m128 linear = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_add_ps(r, g), b), zero), one);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(linear, steps), half)));
+        pixels[0] = _encoded[static_cast<std::size_t>(at[0])];
+        pixels[1] = _encoded[static_cast<std::size_t>(at[1])];
+        pixels[2] = _encoded[static_cast<std::size_t>(at[2])];
+    }
+}
+#else
+void MatrixShaperRows::convert(unsigned char* pixels, int count, bool blueFirst) const {
+    convertPortably(pixels, count, blueFirst);
+}
+#endif
 
 } // namespace platform

@@ -20,14 +20,21 @@ public:
 
     // `count` pixels of four bytes, in place: from R, G, B, A (or B, G, R, A
     // when `blueFirst`) to B, G, R, A in sRGB. Alpha is left as it is.
+    // Vector instructions where the processor has them; the bytes are the
+    // same as convertPortably()'s.
     void convert(unsigned char* pixels, int count, bool blueFirst) const;
+    // The same one float at a time, for processors without the vector form.
+    void convertPortably(unsigned char* pixels, int count, bool blueFirst) const;
 
 private:
     MatrixShaperRows() = default;
 
     static constexpr int kEncodedSteps = 4096;
-    std::array<std::array<float, 256>, 3> _linear{};         // each channel's level, linear
-    float _matrix[3][3] = {};                                // the profile's linear RGB to sRGB's
+    // What one channel's level adds to linear sRGB's blue, green and red (its
+    // linear value through its column of the matrix), and a zero that pads
+    // the four to one vector. A pixel is the sum of its three channels'.
+    using Contribution = std::array<float, 4>;
+    alignas(16) std::array<std::array<Contribution, 256>, 3> _contributions{};
     std::array<unsigned char, kEncodedSteps + 1> _encoded{}; // linear sRGB to its 8-bit level
 };
 

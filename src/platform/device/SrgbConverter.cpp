@@ -7,8 +7,13 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -68,6 +73,44 @@ void invertedCmykToRgb(const unsigned char* cmyk, std::uint32_t* to, int pixels)
     }
 }
 
+bool isRgb8(SrgbConverter::Layout layout) {
+    return layout == SrgbConverter::Layout::Rgba8 || layout == SrgbConverter::Layout::Bgra8;
+}
+
+// The tables of the last few embedded profiles. The photos of one camera or
+// one raw developer carry the same profile, and reading it and building its
+// tables costs more than converting a phone-sized picture's worth of rows.
+class MatrixShaperCache {
+public:
+    static MatrixShaperCache& shared() {
+        static MatrixShaperCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const MatrixShaperRows> find(const QByteArray& profile) {
+        const std::lock_guard lock(_mutex);
+        for (const Entry& entry : _entries)
+            if (entry.rows && entry.profile == profile) return entry.rows;
+        return nullptr;
+    }
+
+    // Keeps `rows` in place of the entry kept longest.
+    void keep(const QByteArray& profile, std::shared_ptr<const MatrixShaperRows> rows) {
+        const std::lock_guard lock(_mutex);
+        _entries[_oldest] = {profile, std::move(rows)};
+        _oldest = (_oldest + 1) % _entries.size();
+    }
+
+private:
+    struct Entry {
+        QByteArray profile;
+        std::shared_ptr<const MatrixShaperRows> rows;
+    };
+    std::mutex _mutex;
+    std::array<Entry, 4> _entries;
+    std::size_t _oldest = 0;
+};
+
 } // namespace
 
 SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, const ReadOptions& options)
@@ -76,6 +119,8 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
     cmsHPROFILE from = nullptr;
     QString what;
     if (!colour.iccProfile.isEmpty()) {
+        if (isRgb8(layout)) _matrixShaper = MatrixShaperCache::shared().find(colour.iccProfile);
+        if (_matrixShaper) return;
         from = cmsOpenProfileFromMem(colour.iccProfile.constData(),
                                      static_cast<cmsUInt32Number>(colour.iccProfile.size()));
         what = QStringLiteral("its colour profile");
@@ -86,8 +131,11 @@ SrgbConverter::SrgbConverter(const ColourDescription& colour, Layout layout, con
         return;
     }
     const bool fits = from && cmsGetColorSpace(from) == colourSpaceOf(layout);
-    if (fits && (layout == Layout::Rgba8 || layout == Layout::Bgra8))
+    if (fits && isRgb8(layout)) {
         _matrixShaper = MatrixShaperRows::forProfile(from);
+        if (_matrixShaper && !colour.iccProfile.isEmpty())
+            MatrixShaperCache::shared().keep(colour.iccProfile, _matrixShaper);
+    }
     if (fits && !_matrixShaper) {
         cmsHPROFILE to = cmsCreate_sRGBProfile();
         // The 8-bit layouts are converted in place, where alpha stays where it
@@ -108,6 +156,47 @@ namespace {
 // A band of at least 64 K pixels: less is not worth a hand-over to a worker.
 std::int64_t leastRowsPerBand(int width) {
     return std::max<std::int64_t>(1, (std::int64_t{1} << 16) / std::max(width, 1));
+}
+
+// The rows of a picture that one thread fills from the top, handed in chunks
+// to the threads that convert them as soon as each chunk is filled. A
+// converter waits by yielding its core rather than sleeping: a chunk comes
+// every fraction of a millisecond, and waking a sleeping thread for each cost
+// the filling thread more than the conversion saved.
+class RowHandOver {
+public:
+    RowHandOver(int rows, int chunkRows)
+        : _rows(rows)
+        , _chunkRows(chunkRows) {}
+
+    void filled(int rows) { _filled.store(rows, std::memory_order_release); }
+    void failed() { _failed.store(true, std::memory_order_release); }
+
+    // The rows [first, last) of the next chunk nobody has taken, once they are
+    // filled; an empty range when every chunk is taken or the decode failed.
+    std::pair<int, int> take() {
+        const int first = _nextChunk.fetch_add(1, std::memory_order_relaxed) * _chunkRows;
+        if (first >= _rows) return {0, 0};
+        const int last = std::min(_rows, first + _chunkRows);
+        while (_filled.load(std::memory_order_acquire) < last) {
+            if (_failed.load(std::memory_order_acquire)) return {0, 0};
+            std::this_thread::yield();
+        }
+        return {first, last};
+    }
+
+private:
+    const int _rows;
+    const int _chunkRows;
+    std::atomic<int> _nextChunk{0};
+    std::atomic<int> _filled{0};
+    std::atomic<bool> _failed{false};
+};
+
+// Chunks of 16 K pixels: small enough that the last one, converted after the
+// decode has ended, costs little; large enough that the hand-over does not.
+int chunkRowsFor(int width) {
+    return std::max(1, (1 << 14) / std::max(width, 1));
 }
 
 } // namespace
@@ -189,6 +278,51 @@ void SrgbConverter::convertInPlace(QImage& image) const {
     const int bands =
         _matrixShaper ? ParallelBands::bandCount(image.height(), leastRowsPerBand(image.width()), 0) : 1;
     ParallelBands::run(bands, image.height(), convertRows);
+}
+
+bool SrgbConverter::convertWhileDecoding(QImage& image, const std::function<int()>& decode) const {
+    const int height = image.height();
+    if (!_transform && !_matrixShaper) {
+        for (int filled = 0; filled < height;)
+            if ((filled = decode()) < 0) return false;
+        return true;
+    }
+    uchar* bits = image.bits(); // detached here, on the calling thread
+    const qsizetype stride = image.bytesPerLine();
+    RowHandOver rows(height, chunkRowsFor(image.width()));
+    const auto convertTaken = [&] {
+        for (;;) {
+            const auto [first, last] = rows.take();
+            if (first >= last) return;
+            for (int y = first; y < last; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(bits + stride * y);
+                convert(row, row, image.width());
+            }
+        }
+    };
+    bool decoded = true;
+    // Task 0 decodes, then converts what is left; task 1 converts from the
+    // start. One converter keeps up with the decode, which costs a few times
+    // more a pixel; more of them only took the decode's memory bandwidth.
+    // Tasks are taken in order, so the decode is under way before any task
+    // waits on it, even where both run on one thread. Little CMS's transform
+    // stays on one thread (see convertInPlace).
+    const int tasks = _matrixShaper ? std::min(ParallelBands::cores(), 2) : 1;
+    ParallelBands::run(tasks, tasks, [&](int task, std::int64_t, std::int64_t) {
+        if (task == 0) {
+            for (int filled = 0; filled < height;) {
+                filled = decode();
+                if (filled < 0) {
+                    decoded = false;
+                    rows.failed();
+                    return;
+                }
+                rows.filled(filled);
+            }
+        }
+        convertTaken();
+    });
+    return decoded;
 }
 
 } // namespace platform

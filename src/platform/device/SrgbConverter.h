@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -41,11 +43,18 @@ public:
     void convert(const void* from, std::uint32_t* to, int pixels) const;
     // Every row of an ARGB32 or RGB32 picture, in place (its layout must be Bgra8).
     void convertInPlace(QImage& image) const;
+    // Fills an ARGB32 or RGB32 picture (layout Bgra8) through `decode` and
+    // converts it. `decode` is called on one thread until it returns the
+    // picture's height; each call fills some more rows from the top and
+    // returns how many are filled, or -1 when the decode failed. Rows already
+    // filled are converted on other cores while the decode goes on, each
+    // while it is still in a cache. Returns false when the decode failed.
+    bool convertWhileDecoding(QImage& image, const std::function<int()>& decode) const;
 
 private:
     Layout _layout;
-    std::unique_ptr<MatrixShaperRows> _matrixShaper; // for most profiles
-    void* _transform = nullptr;                      // Little CMS's, for the others
+    std::shared_ptr<const MatrixShaperRows> _matrixShaper; // for most profiles
+    void* _transform = nullptr;                            // Little CMS's, for the others
 };
 
 } // namespace platform

@@ -68,6 +68,32 @@ TEST(MatrixShaperRows, AgreesWithLittleCmsToALevel) {
     }
 }
 
+TEST(MatrixShaperRows, TheVectorFormWritesThePortableFormsBytes) {
+    // Primaries far outside sRGB's, so that the sums clamp at both ends.
+    const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsHPROFILE wide = rgbProfile({{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}},
+                                  cmsBuildParametricToneCurve(nullptr, 4, srgbCurve));
+    const auto rows = MatrixShaperRows::forProfile(wide);
+    cmsCloseProfile(wide);
+    ASSERT_NE(rows, nullptr);
+    // Every level of red against every level of green, with blue and alpha
+    // running through theirs: 65536 pixels.
+    std::vector<unsigned char> pixels;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            pixels.insert(pixels.end(),
+                          {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                           static_cast<unsigned char>(red ^ green), static_cast<unsigned char>(red + green)});
+    const int count = static_cast<int>(pixels.size() / 4);
+    for (const bool blueFirst : {false, true}) {
+        std::vector<unsigned char> vector = pixels, portable = pixels;
+        rows->convert(vector.data(), count, blueFirst);
+        rows->convertPortably(portable.data(), count, blueFirst);
+        EXPECT_EQ(vector, portable) << (blueFirst ? "B, G, R, A" : "R, G, B, A");
+        EXPECT_NE(vector, pixels) << "the profile is far from sRGB: the colours must change";
+    }
+}
+
 TEST(MatrixShaperRows, LeavesOtherProfilesToLittleCms) {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     EXPECT_EQ(MatrixShaperRows::forProfile(lab), nullptr);
