@@ -27,7 +27,7 @@ public:
     struct Options {
         int level = 1;                 // 0..9, as zlib's
         int threads = 0;               // 0: one per core
-        int strategy = 0;              // zlib strategy (Z_DEFAULT_STRATEGY); not for level 1
+        int strategy = 0;              // zlib strategy; at level 1 Z_FILTERED keeps to greedy matching
         int minBandBytes = 256 * 1024; // smaller input stays one band
     };
 
