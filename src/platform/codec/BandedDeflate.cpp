@@ -30,8 +30,9 @@ BandedDeflate::Band BandedDeflate::deflateBand(std::span<const unsigned char> ra
     band.rawLength = raw.size();
     band.adler = adler32Of(raw);
     if (options.level == 1) {
-        band.deflated = FastDeflate::deflate(
-            raw, last, options.strategy == Z_FILTERED ? FastDeflate::Parse::Greedy : FastDeflate::Parse::Lazy);
+        band.deflated = FastDeflate::deflate(raw, last,
+                                             options.strategy == Z_FILTERED ? FastDeflate::Parse::Greedy
+                                                                            : FastDeflate::Parse::Lazy);
         band.ok = true;
         return band;
     }

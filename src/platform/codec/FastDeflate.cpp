@@ -582,9 +582,10 @@ private:
             found.length = kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
         const std::uint32_t older = at - static_cast<std::uint32_t>(entries >> 32);
         candidate = p - older;
-        if ((older - 1 < kWindow) & (load32(candidate) == here) && found.length < std::min(kNiceLength, most) &&
-            candidate[found.length] == p[found.length]) {
-            const int length = kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
+        if ((older - 1 < kWindow) & (load32(candidate) == here) &&
+            found.length < std::min(kNiceLength, most) && candidate[found.length] == p[found.length]) {
+            const int length =
+                kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
             if (length > found.length) found = {length, older};
         }
         return found;
