@@ -490,7 +490,7 @@ public:
         : _lazy(parse == FastDeflate::Parse::Lazy)
         , _data(raw.data())
         , _end(raw.data() + raw.size())
-        , _matchLimit(raw.size() > kMinMatch ? _end - kMinMatch : raw.data())
+        , _matchLimit(raw.size() > kMeasured ? _end - kMeasured : raw.data())
         , _position(raw.data())
         , _recent(std::size_t{1} << kHashBits, 0) {}
 
@@ -553,6 +553,8 @@ private:
 
     // A match this long is taken without looking at the other candidate.
     static constexpr int kNiceLength = 32;
+    // What one compare measures of a candidate.
+    static constexpr int kMeasured = 8;
     // A match this long is taken without looking a byte further.
     static constexpr int kLazyLength = 32;
     // Past this length a match's inner positions are not worth their time in
@@ -566,27 +568,36 @@ private:
 
     // The longer of the matches at `p` with the last two positions whose four
     // bytes hashed alike; `p` goes into the table in their place.
+    //
+    // Most matches are short: both candidates are measured to eight bytes by
+    // one compare each, and the longer kept, without a branch (at most
+    // positions the outcome is a coin toss that would mispredict). Only a
+    // match of all eight is followed further.
     Found longestAt(const unsigned char* p) {
         const std::uint32_t here = load32(p);
         std::uint64_t& bucket = _recent[hashOf(here)];
         const std::uint64_t entries = bucket;
         const auto at = static_cast<std::uint32_t>(p - _data);
         bucket = entries << 32 | at;
-        const int most = static_cast<int>(std::min<std::ptrdiff_t>(kMaxMatch, _end - p));
-        Found found{0, at - static_cast<std::uint32_t>(entries)};
-        // Most positions match neither candidate: one branch for both tests
-        // of each. An entry never set names position 0, a candidate like
-        // any other; at position 0 itself its distance, 0, wraps past the window.
-        const unsigned char* candidate = p - found.distance;
-        if ((found.distance - 1 < kWindow) & (load32(candidate) == here))
-            found.length = kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
+        const std::uint64_t ahead = load64(p);
+        // An entry never set names position 0, a candidate like any other; at
+        // position 0 itself its distance, 0, wraps past the window.
+        const std::uint32_t newer = at - static_cast<std::uint32_t>(entries);
         const std::uint32_t older = at - static_cast<std::uint32_t>(entries >> 32);
-        candidate = p - older;
-        if ((older - 1 < kWindow) & (load32(candidate) == here) &&
-            found.length < std::min(kNiceLength, most) && candidate[found.length] == p[found.length]) {
-            const int length =
-                kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
-            if (length > found.length) found = {length, older};
+        const int newerLength = newer - 1 < kWindow ? std::countr_zero(load64(p - newer) ^ ahead) >> 3 : 0;
+        const int olderLength = older - 1 < kWindow ? std::countr_zero(load64(p - older) ^ ahead) >> 3 : 0;
+        Found found = olderLength > newerLength ? Found{olderLength, older} : Found{newerLength, newer};
+        found.length = found.length >= kMinMatch ? found.length : 0;
+        if (found.length == kMeasured) {
+            const int most = static_cast<int>(std::min<std::ptrdiff_t>(kMaxMatch, _end - p)) - kMeasured;
+            const auto extend = [&](std::uint32_t distance) {
+                return kMeasured + commonLength(p - distance + kMeasured, p + kMeasured, most);
+            };
+            found.length = extend(found.distance);
+            if (olderLength == kMeasured && found.length < kNiceLength) {
+                const int length = extend(older);
+                if (length > found.length) found = {length, older};
+            }
         }
         return found;
     }
