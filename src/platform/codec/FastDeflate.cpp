@@ -573,7 +573,7 @@ private:
     // one compare each, and the longer kept, without a branch (at most
     // positions the outcome is a coin toss that would mispredict). Only a
     // match of all eight is followed further.
-    Found longestAt(const unsigned char* p) {
+    [[gnu::always_inline]] Found longestAt(const unsigned char* p) {
         const std::uint32_t here = load32(p);
         std::uint64_t& bucket = _recent[hashOf(here)];
         const std::uint64_t entries = bucket;
@@ -638,8 +638,10 @@ private:
 
 std::vector<unsigned char> FastDeflate::deflate(std::span<const unsigned char> raw, bool last, Parse parse) {
     assert(static_cast<std::int64_t>(raw.size()) <= kMaxInput);
-    std::vector<unsigned char> out(bound(raw.size()) + 8);
-    BitWriter writer(out.data());
+    // Written into uninitialised room for the worst case, then copied out at
+    // its size: zeroing room that most streams leave unused would cost more.
+    const auto out = std::make_unique_for_overwrite<unsigned char[]>(bound(raw.size()) + 8);
+    BitWriter writer(out.get());
     Matcher matcher(raw, parse);
     const auto symbols = std::make_unique_for_overwrite<Symbol[]>(
         static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, static_cast<std::int64_t>(raw.size()))));
@@ -662,8 +664,7 @@ std::vector<unsigned char> FastDeflate::deflate(std::span<const unsigned char> r
         writer.flush();
     }
     writer.align();
-    out.resize(static_cast<std::size_t>(writer.end() - out.data()));
-    return out;
+    return {out.get(), writer.end()};
 }
 
 std::uint64_t FastDeflate::bound(std::uint64_t size) {
