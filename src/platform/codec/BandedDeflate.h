@@ -44,6 +44,8 @@ public:
 
     // The zlib stream of the bands in order; fails when one of them failed.
     static Result<QByteArray> join(std::span<const Band> bands, int level);
+    // The same stream appended to `out` (a file around it is spared a copy).
+    static Status appendJoined(QByteArray& out, std::span<const Band> bands, int level);
 
     // Splits `data` into bands (at most one per thread, none below
     // minBandBytes, none above 1 GiB) and deflates them in parallel.
