@@ -594,7 +594,7 @@ private:
                 return kMeasured + commonLength(p - distance + kMeasured, p + kMeasured, most);
             };
             found.length = extend(found.distance);
-            if (olderLength == kMeasured && found.length < kNiceLength) {
+            if (found.distance != older && olderLength == kMeasured && found.length < kNiceLength) {
                 const int length = extend(older);
                 if (length > found.length) found = {length, older};
             }
