@@ -97,6 +97,7 @@ void BM_DeflateOurs(benchmark::State& state) {
     const auto& rows = filteredPhoto();
     platform::BandedDeflate::Options options;
     options.threads = static_cast<int>(state.range(0));
+    options.strategy = Z_FILTERED; // as the encoder asks for its filtered rows
     qsizetype size = 0;
     for (auto _ : state) {
         auto stream = platform::BandedDeflate::compress(

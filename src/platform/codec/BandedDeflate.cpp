@@ -30,7 +30,9 @@ BandedDeflate::Band BandedDeflate::deflateBand(std::span<const unsigned char> ra
     band.rawLength = raw.size();
     band.adler = adler32Of(raw);
     if (options.level == 1) {
-        band.deflated = FastDeflate::deflate(raw, last);
+        band.deflated = FastDeflate::deflate(raw, last,
+                                             options.strategy == Z_FILTERED ? FastDeflate::Parse::Greedy
+                                                                            : FastDeflate::Parse::Lazy);
         band.ok = true;
         return band;
     }
@@ -51,15 +53,21 @@ BandedDeflate::Band BandedDeflate::deflateBand(std::span<const unsigned char> ra
 }
 
 Result<QByteArray> BandedDeflate::join(std::span<const Band> bands, int level) {
+    QByteArray stream;
+    if (const Status status = appendJoined(stream, bands, level); !status)
+        return Result<QByteArray>::failure(status.error());
+    return stream;
+}
+
+Status BandedDeflate::appendJoined(QByteArray& stream, std::span<const Band> bands, int level) {
     uLong adler = adler32(0, nullptr, 0);
     std::size_t size = 0;
     for (const Band& band : bands) {
-        if (!band.ok) return Result<QByteArray>::failure(QStringLiteral("deflate failed"));
+        if (!band.ok) return Status::failure(QStringLiteral("deflate failed"));
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
         size += band.deflated.size();
     }
-    QByteArray stream;
-    stream.reserve(static_cast<qsizetype>(size + 6));
+    stream.reserve(stream.size() + static_cast<qsizetype>(size + 6));
     // zlib header: deflate, 32 KiB window, the level's hint, and the check bits
     // that make the pair a multiple of 31.
     stream.append(static_cast<char>(0x78));
@@ -70,7 +78,7 @@ Result<QByteArray> BandedDeflate::join(std::span<const Band> bands, int level) {
     const char check[4] = {static_cast<char>(adler >> 24), static_cast<char>(adler >> 16),
                            static_cast<char>(adler >> 8), static_cast<char>(adler)};
     stream.append(check, 4);
-    return stream;
+    return {};
 }
 
 Result<QByteArray> BandedDeflate::compress(QByteArrayView data, const Options& options) {

@@ -27,7 +27,7 @@ public:
     struct Options {
         int level = 1;                 // 0..9, as zlib's
         int threads = 0;               // 0: one per core
-        int strategy = 0;              // zlib strategy (Z_DEFAULT_STRATEGY); not for level 1
+        int strategy = 0;              // zlib strategy; at level 1 Z_FILTERED keeps to greedy matching
         int minBandBytes = 256 * 1024; // smaller input stays one band
     };
 
@@ -44,6 +44,8 @@ public:
 
     // The zlib stream of the bands in order; fails when one of them failed.
     static Result<QByteArray> join(std::span<const Band> bands, int level);
+    // The same stream appended to `out` (a file around it is spared a copy).
+    static Status appendJoined(QByteArray& out, std::span<const Band> bands, int level);
 
     // Splits `data` into bands (at most one per thread, none below
     // minBandBytes, none above 1 GiB) and deflates them in parallel.

@@ -478,18 +478,19 @@ void writeBlock(BitWriter& out, const unsigned char* data, std::int64_t size, st
 }
 
 std::uint32_t hashOf(std::uint32_t fourBytes) {
-    return (fourBytes * 0x9E3779B1u) >> (32 - kHashBits);
+    return (fourBytes * 0x1E35A7BDu) >> (32 - kHashBits);
 }
 
-// Finds the matches of one piece, a block at a time, greedily: at each
-// position the longer of the matches at the last two positions whose four
-// bytes hashed alike, else a literal.
+// Finds the matches of one piece, a block at a time: at each position the
+// longer of the matches at the last two positions whose four bytes hashed
+// alike, else a literal.
 class Matcher {
 public:
-    explicit Matcher(std::span<const unsigned char> raw)
-        : _data(raw.data())
+    Matcher(std::span<const unsigned char> raw, FastDeflate::Parse parse)
+        : _lazy(parse == FastDeflate::Parse::Lazy)
+        , _data(raw.data())
         , _end(raw.data() + raw.size())
-        , _matchLimit(raw.size() >= kMinMatch ? _end - kMinMatch + 1 : raw.data())
+        , _matchLimit(raw.size() > kMeasured ? _end - kMeasured : raw.data())
         , _position(raw.data())
         , _recent(std::size_t{1} << kHashBits, 0) {}
 
@@ -500,48 +501,45 @@ public:
     // a block) and counts them (its end of block included); returns how many
     // there are.
     std::size_t nextBlock(Symbol* symbols, Frequencies& frequencies) {
+        return _lazy ? scanBlock<true>(symbols, frequencies) : scanBlock<false>(symbols, frequencies);
+    }
+
+private:
+    template <bool Lazy>
+    std::size_t scanBlock(Symbol* symbols, Frequencies& frequencies) {
         const unsigned char* const start = _position;
         const unsigned char* const blockEnd = start + std::min<std::ptrdiff_t>(_end - start, kBlockBytes);
         const unsigned char* const scanEnd = std::min(blockEnd, _matchLimit);
         const unsigned char* p = start;
         Symbol* next = symbols;
         while (p < scanEnd) {
-            const std::uint32_t here = load32(p);
-            std::uint64_t& bucket = _recent[hashOf(here)];
-            const std::uint64_t entries = bucket;
-            const auto at = static_cast<std::uint32_t>(p - _data);
-            bucket = entries << 32 | at;
-            const int most = static_cast<int>(std::min<std::ptrdiff_t>(kMaxMatch, _end - p));
-            int length = 0;
-            std::uint32_t distance = at - static_cast<std::uint32_t>(entries);
-            // Most positions match neither candidate: one branch for both tests
-            // of each. An entry never set names position 0, a candidate like
-            // any other; at position 0 itself its distance, 0, wraps past the window.
-            const unsigned char* candidate = p - distance;
-            if ((distance - 1 < kWindow) & (load32(candidate) == here))
-                length = kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
-            const std::uint32_t older = at - static_cast<std::uint32_t>(entries >> 32);
-            candidate = p - older;
-            if ((older - 1 < kWindow) & (load32(candidate) == here) && length < std::min(kNiceLength, most) &&
-                candidate[length] == p[length]) {
-                const int found =
-                    kMinMatch + commonLength(candidate + kMinMatch, p + kMinMatch, most - kMinMatch);
-                if (found > length) {
-                    length = found;
-                    distance = older;
-                }
-            }
-            if (length == 0) {
+            // The next position's bucket is fetched while this one is matched.
+            __builtin_prefetch(&_recent[hashOf(load32(p + 1))], 1);
+            Found found = longestAt(p);
+            if (found.length == 0) {
                 ++frequencies.litLen[*p];
                 *next++ = literalSymbol(*p++);
                 continue;
             }
-            const int distSlot = kSlots.distance(static_cast<int>(distance));
-            *next = matchSymbol(length, static_cast<int>(distance), distSlot);
+            // One step of lazy matching: a short match gives way to a longer
+            // one a byte on. Only matches pay for it, so data without many
+            // (noisy photos) loses next to no time.
+            const unsigned char* inserted = p + 1;
+            if (Lazy && found.length < kLazyLength && p + 1 < scanEnd) {
+                const Found later = longestAt(p + 1);
+                ++inserted;
+                if (later.length > found.length) {
+                    ++frequencies.litLen[*p];
+                    *next++ = literalSymbol(*p++);
+                    found = later;
+                }
+            }
+            const int distSlot = kSlots.distance(static_cast<int>(found.distance));
+            *next = matchSymbol(found.length, static_cast<int>(found.distance), distSlot);
             ++frequencies.litLen[*next++ & 0x1FF];
             ++frequencies.dist[distSlot];
-            insertWithin(p, length);
-            p += length;
+            insertWithin(inserted, p, found.length);
+            p += found.length;
         }
         // Too near the end for a match: the rest are literals.
         for (; p < blockEnd; ++p) {
@@ -553,28 +551,70 @@ public:
         return static_cast<std::size_t>(next - symbols);
     }
 
-private:
     // A match this long is taken without looking at the other candidate.
-    static constexpr int kNiceLength = 16;
+    static constexpr int kNiceLength = 32;
+    // What one compare measures of a candidate.
+    static constexpr int kMeasured = 8;
+    // A match this long is taken without looking a byte further.
+    static constexpr int kLazyLength = 32;
     // Past this length a match's inner positions are not worth their time in
     // the table: only its last few go in.
     static constexpr int kInsertAll = 16;
 
-    // Puts the positions inside a match of `length` at `p` into the table.
-    void insertWithin(const unsigned char* p, int length) {
-        const unsigned char* const end = std::min(p + length, _matchLimit);
-        // Every match has the three after its first: no loop (whose count
-        // would mispredict) for them.
-        if (p + kMinMatch <= end) {
-            insert(p + 1);
-            insert(p + 2);
-            insert(p + 3);
-        } else {
-            for (const unsigned char* q = p + 1; q < end; ++q)
-                insert(q);
-            return;
+    struct Found {
+        int length; // 0: none
+        std::uint32_t distance;
+    };
+
+    // The longer of the matches at `p` with the last two positions whose four
+    // bytes hashed alike; `p` goes into the table in their place.
+    //
+    // Most matches are short: both candidates are measured to eight bytes by
+    // one compare each, and the longer kept, without a branch (at most
+    // positions the outcome is a coin toss that would mispredict). Only a
+    // match of all eight is followed further.
+    [[gnu::always_inline]] Found longestAt(const unsigned char* p) {
+        const std::uint32_t here = load32(p);
+        std::uint64_t& bucket = _recent[hashOf(here)];
+        const std::uint64_t entries = bucket;
+        const auto at = static_cast<std::uint32_t>(p - _data);
+        bucket = entries << 32 | at;
+        const std::uint64_t ahead = load64(p);
+        // An entry never set names position 0, a candidate like any other; at
+        // position 0 itself its distance, 0, wraps past the window.
+        const std::uint32_t newer = at - static_cast<std::uint32_t>(entries);
+        const std::uint32_t older = at - static_cast<std::uint32_t>(entries >> 32);
+        const int newerLength = newer - 1 < kWindow ? std::countr_zero(load64(p - newer) ^ ahead) >> 3 : 0;
+        const int olderLength = older - 1 < kWindow ? std::countr_zero(load64(p - older) ^ ahead) >> 3 : 0;
+        Found found = olderLength > newerLength ? Found{olderLength, older} : Found{newerLength, newer};
+        found.length = found.length >= kMinMatch ? found.length : 0;
+        if (found.length == kMeasured) {
+            const int most = static_cast<int>(std::min<std::ptrdiff_t>(kMaxMatch, _end - p)) - kMeasured;
+            const auto extend = [&](std::uint32_t distance) {
+                return kMeasured + commonLength(p - distance + kMeasured, p + kMeasured, most);
+            };
+            found.length = extend(found.distance);
+            if (found.distance != older && olderLength == kMeasured && found.length < kNiceLength) {
+                const int length = extend(older);
+                if (length > found.length) found = {length, older};
+            }
         }
-        const unsigned char* q = p + kMinMatch;
+        return found;
+    }
+
+    // Puts the positions from `from` to the end of a match of `length` at `p`
+    // into the table (those before `from` are in).
+    void insertWithin(const unsigned char* from, const unsigned char* p, int length) {
+        const unsigned char* const end = std::min(p + length, _matchLimit);
+        // Every match but one near the end has three positions to put in: no
+        // loop (whose count would mispredict) for them.
+        const unsigned char* q = from;
+        if (q + 3 <= end) {
+            insert(q);
+            insert(q + 1);
+            insert(q + 2);
+            q += 3;
+        }
         if (length > kInsertAll) q = std::max(q, end - 4);
         for (; q < end; ++q)
             insert(q);
@@ -585,6 +625,7 @@ private:
         bucket = bucket << 32 | static_cast<std::uint32_t>(q - _data);
     }
 
+    const bool _lazy;
     const unsigned char* const _data;
     const unsigned char* const _end;
     const unsigned char* const _matchLimit; // the first position too near the end for a match
@@ -595,11 +636,13 @@ private:
 
 } // namespace
 
-std::vector<unsigned char> FastDeflate::deflate(std::span<const unsigned char> raw, bool last) {
+std::vector<unsigned char> FastDeflate::deflate(std::span<const unsigned char> raw, bool last, Parse parse) {
     assert(static_cast<std::int64_t>(raw.size()) <= kMaxInput);
-    std::vector<unsigned char> out(bound(raw.size()) + 8);
-    BitWriter writer(out.data());
-    Matcher matcher(raw);
+    // Written into uninitialised room for the worst case, then copied out at
+    // its size: zeroing room that most streams leave unused would cost more.
+    const auto out = std::make_unique_for_overwrite<unsigned char[]>(bound(raw.size()) + 8);
+    BitWriter writer(out.get());
+    Matcher matcher(raw, parse);
     const auto symbols = std::make_unique_for_overwrite<Symbol[]>(
         static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, static_cast<std::int64_t>(raw.size()))));
     // An empty piece in the middle of a stream needs no block, only the flush;
@@ -621,8 +664,7 @@ std::vector<unsigned char> FastDeflate::deflate(std::span<const unsigned char> r
         writer.flush();
     }
     writer.align();
-    out.resize(static_cast<std::size_t>(writer.end() - out.data()));
-    return out;
+    return {out.get(), writer.end()};
 }
 
 std::uint64_t FastDeflate::bound(std::uint64_t size) {

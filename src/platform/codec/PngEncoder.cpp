@@ -25,14 +25,27 @@ void appendU32(QByteArray& out, std::uint32_t v) {
     out.append(bytes, 4);
 }
 
-void appendChunk(QByteArray& out, const char type[4], const char* data, qsizetype size) {
-    appendU32(out, static_cast<std::uint32_t>(size));
-    const qsizetype crcStart = out.size();
+// Starts a chunk whose data the caller appends; returns where it starts.
+qsizetype beginChunk(QByteArray& out, const char type[4]) {
+    const qsizetype start = out.size();
+    appendU32(out, 0); // the length, known at the end
     out.append(type, 4);
-    out.append(data, size);
-    const auto crc =
-        crc32(0, reinterpret_cast<const Bytef*>(out.constData() + crcStart), static_cast<uInt>(size + 4));
+    return start;
+}
+
+// Ends the chunk that starts at `start`: its length, then its CRC.
+void endChunk(QByteArray& out, qsizetype start) {
+    const auto size = static_cast<std::uint32_t>(out.size() - start - 8);
+    for (int i = 0; i < 4; ++i)
+        out[start + i] = static_cast<char>(size >> (24 - 8 * i));
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start + 4), size + 4);
     appendU32(out, static_cast<std::uint32_t>(crc));
+}
+
+void appendChunk(QByteArray& out, const char type[4], const char* data, qsizetype size) {
+    const qsizetype start = beginChunk(out, type);
+    out.append(data, size);
+    endChunk(out, start);
 }
 
 bool isOpaque(const Bitmap& bitmap) {
@@ -100,11 +113,12 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
             encodeBand(bitmap, channels, deflateOptions, static_cast<int>(first), static_cast<int>(last),
                        band == bandCount - 1);
     });
-    const auto idat = BandedDeflate::join(bands, deflateOptions.level);
-    if (!idat) return idat;
+    std::size_t deflatedSize = 0;
+    for (const BandedDeflate::Band& band : bands)
+        deflatedSize += band.deflated.size();
 
     QByteArray png;
-    png.reserve(idat->size() + 64);
+    png.reserve(static_cast<qsizetype>(deflatedSize) + 128);
     png.append(reinterpret_cast<const char*>(kSignature.data()), kSignature.size());
     QByteArray header;
     appendU32(header, static_cast<std::uint32_t>(bitmap.width()));
@@ -117,7 +131,11 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     // show the samples as they are instead of guessing a space.
     const char renderingIntent = kPerceptual;
     appendChunk(png, "sRGB", &renderingIntent, 1);
-    appendChunk(png, "IDAT", idat->constData(), idat->size());
+    // The stream is joined in place, inside its chunk, rather than copied there.
+    const qsizetype idat = beginChunk(png, "IDAT");
+    if (const Status joined = BandedDeflate::appendJoined(png, bands, deflateOptions.level); !joined)
+        return Result<QByteArray>::failure(joined.error());
+    endChunk(png, idat);
     appendChunk(png, "IEND", nullptr, 0);
     return png;
 }

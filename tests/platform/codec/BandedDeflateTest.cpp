@@ -67,6 +67,25 @@ TEST(BandedDeflate, SmallInputIsOneStreamLikeOnePieceDeflate) {
     }
 }
 
+// At level 1 the filtered strategy (what a PNG's rows ask for) keeps to
+// greedy matching; any other takes the lazy step, which packs this content
+// otherwise.
+TEST(BandedDeflate, FilteredStrategyAtLevelOneMatchesGreedily) {
+    const QByteArray data = content(50000, 3);
+    ASSERT_NE(onePieceStream(data, 1, FastDeflate::Parse::Greedy),
+              onePieceStream(data, 1, FastDeflate::Parse::Lazy));
+    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
+        BandedDeflate::Options options;
+        options.strategy = strategy;
+        const auto stream = BandedDeflate::compress(data, options);
+        ASSERT_TRUE(stream.ok());
+        EXPECT_EQ(*stream, onePieceStream(data, 1,
+                                          strategy == Z_FILTERED ? FastDeflate::Parse::Greedy
+                                                                 : FastDeflate::Parse::Lazy))
+            << strategy;
+    }
+}
+
 // Incompressible input: the stored blocks of every band stay within the bound.
 TEST(BandedDeflate, IncompressibleInputStaysWithinTheBound) {
     QByteArray data(1 << 20, Qt::Uninitialized);

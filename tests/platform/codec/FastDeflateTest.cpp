@@ -79,10 +79,45 @@ Bytes filteredLike(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+// A four-byte match at a position, and a sixteen-byte one a byte on: the
+// lazy step gives way to the second. The ground is noise of sixteen values,
+// which a code packs but which holds few matches of its own.
+Bytes longerMatchAByteOn() {
+    Bytes bytes = noise(4000, 29);
+    for (auto& byte : bytes)
+        byte &= 15;
+    const Bytes shortOne{'Q', 'R', 'S', 'T'};
+    const Bytes longOne{'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+    std::copy(shortOne.begin(), shortOne.end(), bytes.begin() + 1000);
+    std::copy(longOne.begin(), longOne.end(), bytes.begin() + 2000);
+    bytes[3000] = 'Q';
+    std::copy(longOne.begin(), longOne.end(), bytes.begin() + 3001);
+    // The same again closing the input, the long match reaching its last byte.
+    bytes[bytes.size() - 17] = 'Q';
+    std::copy(longOne.begin(), longOne.end(), bytes.end() - 16);
+    return bytes;
+}
+
+// Filtered rows with runs that start before a block's edge and end after it.
+Bytes runsAcrossBlockEdges() {
+    Bytes bytes = filteredLike(3 << 18, 31);
+    for (const std::size_t edge : {std::size_t{1} << 18, std::size_t{2} << 18})
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(edge - 300),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(edge + 700),
+                  static_cast<unsigned char>(edge >> 18));
+    return bytes;
+}
+
 struct Content {
     std::string name;
     std::function<Bytes()> make;
 };
+
+constexpr FastDeflate::Parse kParses[] = {FastDeflate::Parse::Greedy, FastDeflate::Parse::Lazy};
+
+const char* nameOf(FastDeflate::Parse parse) {
+    return parse == FastDeflate::Parse::Greedy ? "greedy" : "lazy";
+}
 
 std::vector<Content> contents() {
     return {
@@ -97,6 +132,10 @@ std::vector<Content> contents() {
         {"period four", [] { return maskLike(300000); }},
         {"filtered rows", [] { return filteredLike(700001, 5); }},
         {"incompressible", [] { return noise(1 << 20, 11); }},
+        {"a longer match a byte on", longerMatchAByteOn},
+        {"runs across block edges", runsAcrossBlockEdges},
+        {"all equal, five bytes", [] { return Bytes(5, 3); }},
+        {"a repeat closing the input", [] { return Bytes{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}; }},
         {"incompressible, more than one stored block", [] { return noise(70000, 3); }},
         // A repeat exactly one window back, and one a byte beyond it.
         {"the window's edge",
@@ -131,64 +170,79 @@ std::vector<Content> contents() {
 // Each content deflates to one stream that plain inflate reads back exactly,
 // ending with the final block at the last byte, within the bound.
 TEST(FastDeflate, ZlibInflatesEveryStreamToItsBytes) {
-    for (const Content& content : contents()) {
-        SCOPED_TRACE(content.name);
-        const Bytes data = content.make();
-        const Bytes stream = FastDeflate::deflate(data, true);
-        EXPECT_LE(stream.size(), FastDeflate::bound(data.size()));
-        expectWholeStreamOf(stream, data);
-    }
+    for (const FastDeflate::Parse parse : kParses)
+        for (const Content& content : contents()) {
+            SCOPED_TRACE(content.name + ", " + nameOf(parse));
+            const Bytes data = content.make();
+            const Bytes stream = FastDeflate::deflate(data, true, parse);
+            EXPECT_LE(stream.size(), FastDeflate::bound(data.size()));
+            expectWholeStreamOf(stream, data);
+        }
 }
 
 // Pieces deflated apart, cut anywhere (through runs and matches), join into
 // one stream; a piece that is not the last ends on a byte boundary with an
 // empty stored block and needs nothing from the pieces before it.
 TEST(FastDeflate, PiecesJoinIntoOneStream) {
-    for (const Content& content : contents()) {
-        SCOPED_TRACE(content.name);
-        const Bytes data = content.make();
-        const std::size_t cuts[] = {0, data.size() / 3, data.size() / 3 + 1, data.size() * 2 / 3 + 7,
-                                    data.size()};
-        Bytes joined;
-        for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-            const std::size_t first = std::min(cuts[i], data.size()),
-                              last = std::min(cuts[i + 1], data.size());
-            const bool final = i + 2 == std::size(cuts);
-            const Bytes piece = FastDeflate::deflate({data.data() + first, last - first}, final);
-            if (!final) {
-                ASSERT_GE(piece.size(), 5u);
-                EXPECT_EQ(Bytes(piece.end() - 4, piece.end()), (Bytes{0, 0, 0xFF, 0xFF}));
-                const Inflated alone = inflateRaw(piece, last - first);
-                EXPECT_FALSE(alone.ended);
-                EXPECT_EQ(alone.left, 0u);
-                EXPECT_EQ(alone.bytes, Bytes(data.begin() + static_cast<std::ptrdiff_t>(first),
-                                             data.begin() + static_cast<std::ptrdiff_t>(last)));
+    for (const FastDeflate::Parse parse : kParses)
+        for (const Content& content : contents()) {
+            SCOPED_TRACE(content.name + ", " + nameOf(parse));
+            const Bytes data = content.make();
+            const std::size_t cuts[] = {0, data.size() / 3, data.size() / 3 + 1, data.size() * 2 / 3 + 7,
+                                        data.size()};
+            Bytes joined;
+            for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+                const std::size_t first = std::min(cuts[i], data.size()),
+                                  last = std::min(cuts[i + 1], data.size());
+                const bool final = i + 2 == std::size(cuts);
+                const Bytes piece = FastDeflate::deflate({data.data() + first, last - first}, final, parse);
+                if (!final) {
+                    ASSERT_GE(piece.size(), 5u);
+                    EXPECT_EQ(Bytes(piece.end() - 4, piece.end()), (Bytes{0, 0, 0xFF, 0xFF}));
+                    const Inflated alone = inflateRaw(piece, last - first);
+                    EXPECT_FALSE(alone.ended);
+                    EXPECT_EQ(alone.left, 0u);
+                    EXPECT_EQ(alone.bytes, Bytes(data.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 data.begin() + static_cast<std::ptrdiff_t>(last)));
+                }
+                joined.insert(joined.end(), piece.begin(), piece.end());
             }
-            joined.insert(joined.end(), piece.begin(), piece.end());
+            expectWholeStreamOf(joined, data);
         }
-        expectWholeStreamOf(joined, data);
-    }
 }
 
 // Matches are found and coded: redundant data packs at least as tight as
 // zlib's fastest level packs it, a run to almost nothing, and noise costs no
 // more than its stored form.
 TEST(FastDeflate, PacksAtLeastAsTightAsZlibsFastestLevel) {
-    for (const Content& content : contents()) {
-        SCOPED_TRACE(content.name);
-        const Bytes data = content.make();
-        if (data.size() < 1000) continue;
-        const Bytes stream = FastDeflate::deflate(data, true);
-        Bytes zlib(compressBound(static_cast<uLong>(data.size())));
-        uLongf length = static_cast<uLongf>(zlib.size());
-        ASSERT_EQ(compress2(zlib.data(), &length, data.data(), static_cast<uLong>(data.size()), 1), Z_OK);
-        // zlib's stream has a 2-byte header and a 4-byte checksum around its deflate data.
-        EXPECT_LE(stream.size(), length - 6) << "zlib: " << length;
-    }
+    for (const FastDeflate::Parse parse : kParses)
+        for (const Content& content : contents()) {
+            SCOPED_TRACE(content.name + ", " + nameOf(parse));
+            const Bytes data = content.make();
+            if (data.size() < 1000) continue;
+            const Bytes stream = FastDeflate::deflate(data, true, parse);
+            Bytes zlib(compressBound(static_cast<uLong>(data.size())));
+            uLongf length = static_cast<uLongf>(zlib.size());
+            ASSERT_EQ(compress2(zlib.data(), &length, data.data(), static_cast<uLong>(data.size()), 1), Z_OK);
+            // zlib's stream has a 2-byte header and a 4-byte checksum around its deflate data.
+            EXPECT_LE(stream.size(), length - 6) << "zlib: " << length;
+        }
     EXPECT_LT(FastDeflate::deflate(Bytes(1 << 20, 0), true).size(), 2500u);
     // Stored, it takes 5 bytes per 64 KiB and per block besides its own.
     const Bytes random = noise(1 << 20, 23);
     EXPECT_LE(FastDeflate::deflate(random, true).size(), random.size() + random.size() / 8192);
+}
+
+// The lazy step pays on data rich in matches: a mask packs tighter than
+// greedily, and a longer match a byte on is taken (saving most of its
+// twelve literals' worth).
+TEST(FastDeflate, LazyPackingBeatsGreedyOnMatchRichData) {
+    const Bytes mask = maskLike(300000);
+    EXPECT_LT(FastDeflate::deflate(mask, true, FastDeflate::Parse::Lazy).size(),
+              FastDeflate::deflate(mask, true, FastDeflate::Parse::Greedy).size());
+    const Bytes repeats = longerMatchAByteOn();
+    EXPECT_LT(FastDeflate::deflate(repeats, true, FastDeflate::Parse::Lazy).size(),
+              FastDeflate::deflate(repeats, true, FastDeflate::Parse::Greedy).size());
 }
 
 // The largest piece BandedDeflate hands over is 1 GiB, whose positions

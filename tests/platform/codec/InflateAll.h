@@ -22,14 +22,15 @@ inline QByteArray inflateAll(const QByteArray& stream, qsizetype expected) {
 }
 
 // The zlib stream of `data` made in one piece, at `level`: FastDeflate's at
-// level 1 with the zlib header and checksum around it, zlib's compress2 at
-// the others.
-inline QByteArray onePieceStream(const QByteArray& data, int level) {
+// level 1 (parsing as `parse` says) with the zlib header and checksum around
+// it, zlib's compress2 at the others.
+inline QByteArray onePieceStream(const QByteArray& data, int level,
+                                 platform::FastDeflate::Parse parse = platform::FastDeflate::Parse::Lazy) {
     const auto* bytes = reinterpret_cast<const Bytef*>(data.constData());
     if (level == 1) {
         const auto deflated = platform::FastDeflate::deflate(
             {reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size())},
-            true);
+            true, parse);
         const auto adler = adler32(adler32(0, nullptr, 0), bytes, static_cast<uInt>(data.size()));
         QByteArray stream("\x78\x01", 2);
         stream.append(reinterpret_cast<const char*>(deflated.data()),
