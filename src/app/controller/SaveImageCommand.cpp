@@ -270,7 +270,9 @@ void SaveImageCommand::write() {
         _imageWriter->connect(ImageWriter::COMPLETE, [this](platform::Event&) { onComplete(); }));
     _writerListeners.push_back(_imageWriter->connect<platform::ErrorEvent>(
         ImageWriter::ERROR, [this](platform::ErrorEvent& error) { onError(error); }));
-    _imageWriter->write(_sizedColorData);
+    // Handed over: the writer's encoder then filters the rows in the
+    // picture's own memory instead of a copy.
+    _imageWriter->write(std::move(_sizedColorData));
 }
 
 void SaveImageCommand::onComplete() {

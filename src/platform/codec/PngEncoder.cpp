@@ -62,9 +62,12 @@ bool isOpaque(const Bitmap& bitmap) {
 }
 
 // Writes one row as its filter byte followed by the SUB-filtered samples.
+// `out` may be the row's own memory: each pixel is read before any byte at or
+// after it is written (a filtered pixel takes 3 or 4 bytes, never more than
+// its own), and the filter byte goes in last, over the first pixel's.
 template <int Channels>
 void filterRow(const std::uint32_t* pixels, int width, unsigned char* out) {
-    *out++ = kFilterSub;
+    unsigned char* const filterByte = out++;
     std::uint32_t left = 0; // the pixel before the first counts as all zero
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = pixels[x];
@@ -75,29 +78,49 @@ void filterRow(const std::uint32_t* pixels, int width, unsigned char* out) {
         out += Channels;
         left = p;
     }
+    *filterByte = kFilterSub;
 }
 
-// The filtered rows [firstRow, lastRow), deflated as one band of the stream.
-BandedDeflate::Band encodeBand(const Bitmap& bitmap, int channels, const BandedDeflate::Options& options,
-                               int firstRow, int lastRow, bool last) {
+void filterRows(const Bitmap& bitmap, int channels, int firstRow, int lastRow, unsigned char* raw) {
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(bitmap.width()) * channels;
-    std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(lastRow - firstRow));
     for (int y = firstRow; y < lastRow; ++y) {
         const std::uint32_t* pixels = bitmap.scanLine(y);
-        unsigned char* out = raw.data() + rowBytes * static_cast<std::size_t>(y - firstRow);
+        unsigned char* out = raw + rowBytes * static_cast<std::size_t>(y - firstRow);
         if (channels == 4)
             filterRow<4>(pixels, bitmap.width(), out);
         else
             filterRow<3>(pixels, bitmap.width(), out);
     }
+}
+
+// The filtered rows [firstRow, lastRow), deflated as one band of the stream.
+// With `writablePixels` (the bitmap's own first row, which may be overwritten)
+// the rows are filtered into the band's own pixel memory, packed from its
+// first row on (a filtered RGB row is shorter than the row of pixels it comes
+// from, so no row is overwritten before it is read), instead of into a
+// buffer of their own.
+BandedDeflate::Band encodeBand(const Bitmap& bitmap, int channels, const BandedDeflate::Options& options,
+                               int firstRow, int lastRow, bool last, std::uint32_t* writablePixels) {
+    const std::size_t rawBytes = (1 + static_cast<std::size_t>(bitmap.width()) * channels) *
+                                 static_cast<std::size_t>(lastRow - firstRow);
+    if (writablePixels) {
+        auto* raw = reinterpret_cast<unsigned char*>(writablePixels +
+                                                     std::ptrdiff_t{firstRow} * bitmap.pixelsPerLine());
+        filterRows(bitmap, channels, firstRow, lastRow, raw);
+        return BandedDeflate::deflateBand({raw, rawBytes}, options, last);
+    }
+    std::vector<unsigned char> raw(rawBytes);
+    filterRows(bitmap, channels, firstRow, lastRow, raw.data());
     return BandedDeflate::deflateBand(raw, options, last);
 }
 
-} // namespace
-
-Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
+// `consumed`: the bitmap itself, whose pixels may be overwritten; null when
+// they must stay as they are.
+Result<QByteArray> encodePng(const Bitmap& bitmap, PngEncoder::Options options, Bitmap* consumed) {
     if (bitmap.isEmpty()) return Result<QByteArray>::failure(QStringLiteral("cannot encode an empty bitmap"));
     const int channels = isOpaque(bitmap) ? 3 : 4;
+    // An RGBA row filtered is a byte longer than its pixels: only RGB fits.
+    std::uint32_t* const writablePixels = consumed && channels == 3 ? consumed->bits() : nullptr;
     const BandedDeflate::Options deflateOptions{std::clamp(options.compressionLevel, 0, 9), options.threads,
                                                 Z_FILTERED, 0};
     // The raw stream of one band must fit zlib's 32-bit counters.
@@ -111,7 +134,7 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     ParallelBands::run(bandCount, bitmap.height(), [&](int band, std::int64_t first, std::int64_t last) {
         bands[static_cast<std::size_t>(band)] =
             encodeBand(bitmap, channels, deflateOptions, static_cast<int>(first), static_cast<int>(last),
-                       band == bandCount - 1);
+                       band == bandCount - 1, writablePixels);
     });
     std::size_t deflatedSize = 0;
     for (const BandedDeflate::Band& band : bands)
@@ -138,6 +161,18 @@ Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
     endChunk(png, idat);
     appendChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+} // namespace
+
+Result<QByteArray> PngEncoder::encode(const Bitmap& bitmap, Options options) {
+    return encodePng(bitmap, options, nullptr);
+}
+
+Result<QByteArray> PngEncoder::encode(Bitmap&& bitmap, Options options) {
+    Bitmap consumed = std::move(bitmap);
+    // Pixels shared with another bitmap are read as they are, never written.
+    return encodePng(consumed, options, consumed.ownsItsPixels() ? &consumed : nullptr);
 }
 
 } // namespace platform

@@ -24,6 +24,13 @@ public:
 
     [[nodiscard]] static Result<QByteArray> encode(const Bitmap& bitmap, Options options);
     [[nodiscard]] static Result<QByteArray> encode(const Bitmap& bitmap) { return encode(bitmap, Options{}); }
+    // The same file from a bitmap that is no longer needed, which is left
+    // empty: an opaque one whose pixels are its own lends their memory to the
+    // filtered rows, so the encoder holds no copy of the picture.
+    [[nodiscard]] static Result<QByteArray> encode(Bitmap&& bitmap, Options options);
+    [[nodiscard]] static Result<QByteArray> encode(Bitmap&& bitmap) {
+        return encode(std::move(bitmap), Options{});
+    }
 };
 
 } // namespace platform

@@ -51,6 +51,9 @@ public:
     int height() const { return _image.height(); }
     QRect rect() const { return {0, 0, width(), height()}; }
     bool transparent() const { return _transparent; }
+    // Whether the pixels are this bitmap's alone (no copy shares them), so
+    // that writing them copies nothing.
+    bool ownsItsPixels() const { return !_image.isNull() && _image.isDetached(); }
 
     // Out-of-range reads give 0; out-of-range writes are ignored.
     std::uint32_t getPixel32(int x, int y) const;

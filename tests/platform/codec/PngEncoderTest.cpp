@@ -92,6 +92,20 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
             ASSERT_EQ(decoded.pixel(x, y), source.getPixel32(x, y)) << "at " << x << "," << y;
 }
 
+// A bitmap handed over lends its own memory to the filtered rows, packed
+// there row after row as they are read: the file must be the one the copying
+// form writes, whatever the shape and the band count.
+TEST_P(PngRoundTrip, AHandedOverBitmapMakesTheFileOfTheCopyingForm) {
+    const Case c = GetParam();
+    const Bitmap source = pattern(c.width, c.height, c.alpha);
+    const auto copied = PngEncoder::encode(source, {c.level, c.threads});
+    Bitmap handedOver = source.clone();
+    ASSERT_TRUE(handedOver.ownsItsPixels());
+    const auto consumed = PngEncoder::encode(std::move(handedOver), {c.level, c.threads});
+    ASSERT_TRUE(copied.ok() && consumed.ok());
+    EXPECT_EQ(*consumed, *copied);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, PngRoundTrip,
                          ::testing::Values(Case{1, 1, false, 1, 1}, Case{1, 1, true, 1, 1},
                                            Case{3, 2, true, 4, 1}, Case{257, 131, false, 4, 1},

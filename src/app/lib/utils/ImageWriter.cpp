@@ -29,7 +29,7 @@ bool savedPhotosExportSupported(const platform::DeviceServices& device) {
 ImageWriter::ImageWriter(QString deviceName)
     : _deviceName(std::move(deviceName)) {}
 
-void ImageWriter::write(const platform::BitmapPtr& bmpData) {
+void ImageWriter::write(platform::BitmapPtr bmpData) {
     platform::DeviceServices* device = platform::DeviceServices::current();
     if (!bmpData || bmpData->isEmpty()) {
         raise(ERROR, QStringLiteral("no picture to write"));
@@ -46,7 +46,7 @@ void ImageWriter::write(const platform::BitmapPtr& bmpData) {
             addToCameraRoll(bmpData);
         return;
     }
-    writeToDesktop(*bmpData);
+    writeToDesktop(std::move(bmpData));
 }
 
 void ImageWriter::exportToSavedPhotos(const platform::BitmapPtr& bmpData) {
@@ -72,7 +72,7 @@ void ImageWriter::forward(const platform::Status& outcome) {
         raise(ERROR, outcome.error());
 }
 
-void ImageWriter::writeToDesktop(const platform::Bitmap& bmpData) {
+void ImageWriter::writeToDesktop(platform::BitmapPtr bmpData) {
     platform::DeviceServices* device = platform::DeviceServices::current();
     const QString folder =
         QDir(device->folder(platform::DeviceFolder::Desktop)).filePath(QStringLiteral("Images"));
@@ -83,7 +83,7 @@ void ImageWriter::writeToDesktop(const platform::Bitmap& bmpData) {
         return;
     }
     const QString file = newDesktopFileName(folder);
-    if (const platform::Status written = writePNG(bmpData, file); !written) {
+    if (const platform::Status written = writePNG(std::move(bmpData), file); !written) {
         const QString reason = QStringLiteral("unable to write %1: %2").arg(file, written.error());
         qWarning().noquote() << "[ImageWriter]" << reason;
         raise(ERROR, reason);
@@ -107,8 +107,10 @@ QString ImageWriter::newDesktopFileName(const QString& folder) {
     return file;
 }
 
-platform::Status ImageWriter::writePNG(const platform::Bitmap& bmpData, const QString& file) {
-    auto png = platform::PngEncoder::encode(bmpData);
+platform::Status ImageWriter::writePNG(platform::BitmapPtr bmpData, const QString& file) {
+    // A picture someone else still holds must stay as it is.
+    auto png = bmpData.use_count() == 1 ? platform::PngEncoder::encode(std::move(*bmpData))
+                                        : platform::PngEncoder::encode(*bmpData);
     if (!png) return platform::Status::failure(png.error());
     return WholeFileWriter::write(file, *png).status();
 }

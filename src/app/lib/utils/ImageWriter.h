@@ -26,11 +26,15 @@ public:
     // `deviceName` is the name the device detection gives ("iPhone", "Android", ...).
     explicit ImageWriter(QString deviceName);
 
-    void write(const platform::BitmapPtr& bmpData);
+    // A picture handed over (the only pointer to it) is used up by the PNG
+    // path, which then needs no copy of it.
+    void write(platform::BitmapPtr bmpData);
 
     // Encodes the bitmap as PNG and writes it to `file`, replacing any content.
     // The file is replaced whole or not at all.
-    static platform::Status writePNG(const platform::Bitmap& bmpData, const QString& file);
+    // A picture handed over (the only pointer to it) is used up by the
+    // encoder, which then needs no copy of it.
+    static platform::Status writePNG(platform::BitmapPtr bmpData, const QString& file);
 
     // The PNG path's destination: a name in `folder` that no file has yet.
     static QString newDesktopFileName(const QString& folder);
@@ -42,7 +46,7 @@ public:
 private:
     void exportToSavedPhotos(const platform::BitmapPtr& bmpData);
     void addToCameraRoll(const platform::BitmapPtr& bmpData);
-    void writeToDesktop(const platform::Bitmap& bmpData);
+    void writeToDesktop(platform::BitmapPtr bmpData);
     void forward(const platform::Status& outcome);
     void raise(const QString& type, const QString& text = {});
 
