@@ -1,8 +1,9 @@
-// PNG and BMP pictures read row by row: shrunk while their rows are read,
-// held to the picture decoded whole and shrunk after (the same bytes, for
-// every kind of row); and read from their files in pieces, held to the same
-// bytes in memory.
+// PNG, BMP and GIF pictures read row by row: shrunk while their rows are
+// read, held to the picture decoded whole and shrunk after (the same bytes,
+// for every kind of row); and PNG and BMP read from their files in pieces,
+// held to the same bytes in memory.
 #include "platform/device/BmpReader.h"
+#include "platform/device/GifReader.h"
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/PngReader.h"
 #include "platform/raster/Resample.h"
@@ -14,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace platform;
@@ -152,6 +155,97 @@ QImage decodedWholeThenShrunk(const QByteArray& bytes, int minShorterSide, int o
     return Bitmap::fromImage(to, alpha)->image();
 }
 
+struct GifKind {
+    const char* name;
+    // Where the first frame lies on a screen of `size`.
+    QRect (*frame)(QSize size);
+    int globalColours, localColours; // entries of each table, 0 for none
+    int transparentIndex;            // or -1
+    bool interlaced;
+};
+
+int gifWrite(GifFileType* gif, const GifByteType* bytes, int count) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+    return count;
+}
+
+ColorMapObject* colourTable(int entries, std::uint32_t seed) {
+    if (entries == 0) return nullptr;
+    const QByteArray rgb = someBytes(entries * 3, seed);
+    std::vector<GifColorType> colours(static_cast<std::size_t>(entries));
+    std::memcpy(colours.data(), rgb.constData(), static_cast<std::size_t>(rgb.size()));
+    return GifMakeMapObject(entries, colours.data());
+}
+
+// A GIF of `kind` on a screen of `size`, its first frame's indices drawn from
+// someBytes, and a second frame after it. giflib writes no frame without a
+// colour table, so a file without any has its global one taken out after.
+QByteArray gifOf(const GifKind& kind, QSize size, std::uint32_t seed) {
+    const bool noTable = kind.globalColours == 0 && kind.localColours == 0;
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, gifWrite, &error);
+    EXPECT_TRUE(gif);
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* global = colourTable(noTable ? 256 : kind.globalColours, seed);
+    ColorMapObject* local = colourTable(kind.localColours, seed + 1);
+    bool made = EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, global) == GIF_OK;
+    if (kind.transparentIndex >= 0) {
+        GraphicsControlBlock control{};
+        control.TransparentColor = kind.transparentIndex;
+        GifByteType extension[4];
+        const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
+        made = made && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK;
+    }
+    const QRect frame = kind.frame(size);
+    made = made && EGifPutImageDesc(gif, frame.x(), frame.y(), frame.width(), frame.height(), kind.interlaced,
+                                    local) == GIF_OK;
+    for (int y = 0; made && y < frame.height(); ++y) {
+        QByteArray line = someBytes(frame.width(), seed + static_cast<std::uint32_t>(y) * 7919u);
+        made = EGifPutLine(gif, reinterpret_cast<GifPixelType*>(line.data()), frame.width()) == GIF_OK;
+    }
+    GifPixelType later = 1;
+    ColorMapObject* laterColours = colourTable(2, seed + 2);
+    made = made && EGifPutImageDesc(gif, 0, 0, 1, 1, false, laterColours) == GIF_OK &&
+           EGifPutLine(gif, &later, 1) == GIF_OK;
+    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    GifFreeMapObject(laterColours);
+    EXPECT_TRUE(made);
+    if (noTable) {
+        bytes[10] = static_cast<char>(bytes[10] & 0x7F); // the screen's "global table follows" flag
+        bytes.remove(13, 256 * 3);
+    }
+    return bytes;
+}
+
+const std::vector<GifKind>& gifKinds() {
+    const auto whole = [](QSize size) { return QRect(QPoint(), size); };
+    const auto inside = [](QSize size) {
+        return QRect(size.width() / 5, size.height() / 4, (size.width() + 1) / 2, (size.height() + 1) / 2);
+    };
+    const auto pastTheCorner = [](QSize size) {
+        return QRect(size.width() / 3, size.height() / 2, size.width(), size.height());
+    };
+    const auto below = [](QSize size) { return QRect(0, size.height() + 2, size.width(), 3); };
+    const auto beside = [](QSize size) { return QRect(size.width() + 1, 0, 4, size.height()); };
+    static const std::vector<GifKind> kinds = {
+        {"the screen covered", whole, 256, 0, -1, false},
+        {"the screen covered, interlaced", whole, 256, 0, -1, true},
+        {"a transparent colour", whole, 256, 0, 37, false},
+        {"a frame inside the screen", inside, 256, 0, -1, false},
+        {"a frame inside, interlaced and transparent", inside, 0, 256, 200, true},
+        {"a frame past the screen's corner", pastTheCorner, 256, 0, 128, false},
+        {"a frame below the screen", below, 256, 0, -1, false},
+        {"a frame beside the screen", beside, 256, 0, -1, false},
+        {"no colour table", whole, 0, 0, -1, false},
+        {"a local table over the global one", inside, 256, 256, -1, false},
+        {"a table shorter than the indices", whole, 16, 0, 1, false},
+    };
+    return kinds;
+}
+
 struct Size {
     int width, height, minShorterSide;
 };
@@ -188,6 +282,22 @@ TEST(ShrinkWhileReading, EveryKindOfBmpRowComesOutAsTheWholePictureShrunk) {
                 expectShrunkAsWhole(bmpOf(QSize(s.width, s.height), bits, topDown, ++seed), s,
                                     named(topDown ? "top-down BMP" : "BMP", s) + " at " +
                                         std::to_string(bits) + " bits");
+}
+
+TEST(ShrinkWhileReading, EveryKindOfGifFrameComesOutAsTheWholePictureShrunk) {
+    std::uint32_t seed = 1;
+    for (const GifKind& kind : gifKinds())
+        for (const Size& s : kSizes) {
+            const QByteArray bytes = gifOf(kind, QSize(s.width, s.height), ++seed);
+            expectShrunkAsWhole(bytes, s, named(kind.name, s));
+            // The reader itself shrinks: the whole screen is never held.
+            ReadOptions options;
+            options.maxPixels = DeviceServices::kMaxDecodePixels;
+            options.minShorterSide = s.minShorterSide;
+            const PictureRead read = GifReader::read(bytes, options);
+            ASSERT_TRUE(read.picture.has_value()) << named(kind.name, s) << ": " << read.cause.toStdString();
+            EXPECT_EQ(read.picture->shrunkFrom, QSize(s.width, s.height)) << named(kind.name, s);
+        }
 }
 
 TEST(ShrinkWhileReading, APngsOrientationIsAppliedOnceToTheShrunkPicture) {
