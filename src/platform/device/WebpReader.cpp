@@ -1,6 +1,7 @@
 #include "platform/device/WebpReader.h"
 
 #include "platform/device/EncodedImageCheck.h"
+#include "platform/device/PictureBuilder.h"
 #include "platform/device/SrgbConverter.h"
 
 #include <webp/decode.h>
@@ -57,8 +58,16 @@ PictureRead WebpReader::read(const QByteArray& bytes, const ReadOptions& options
     const bool covers = area.size() == canvas;
     const bool alpha = frame.has_alpha || !covers;
 
-    Result<QImage> buffer = newPictureBuffer(canvas, alpha, options);
-    if (!buffer) return PictureRead::noMemory(canvas);
+    // An opaque still (or first frame over all of its canvas) is scaled down
+    // by libwebp as it is decoded, so its full size is never held. Its
+    // rescaler averages a lossy picture's alpha apart from its colours, which
+    // lets the colour under clear pixels bleed into their neighbours, so a
+    // picture with alpha, like a frame on part of its canvas, is decoded
+    // whole and left to the decoder to shrink.
+    const int factor = alpha ? 1 : PictureBuilder::shrinkFactor(canvas, options.minShorterSide);
+    const QSize size((canvas.width() + factor - 1) / factor, (canvas.height() + factor - 1) / factor);
+    Result<QImage> buffer = newPictureBuffer(size, alpha, options);
+    if (!buffer) return PictureRead::noMemory(size);
     QImage image = std::move(buffer).value();
     // Where the first frame does not reach, the canvas is transparent.
     if (!covers) image.fill(0u);
@@ -70,8 +79,14 @@ PictureRead WebpReader::read(const QByteArray& bytes, const ReadOptions& options
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = image.bits() + area.y() * image.bytesPerLine() + area.x() * 4;
     config.output.u.RGBA.stride = static_cast<int>(image.bytesPerLine());
-    config.output.u.RGBA.size = static_cast<std::size_t>(image.bytesPerLine()) * (area.height() - 1) +
-                                static_cast<std::size_t>(area.width()) * 4;
+    const QSize written = factor > 1 ? size : area.size();
+    config.output.u.RGBA.size = static_cast<std::size_t>(image.bytesPerLine()) * (written.height() - 1) +
+                                static_cast<std::size_t>(written.width()) * 4;
+    if (factor > 1) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = size.width();
+        config.options.scaled_height = size.height();
+    }
     const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
@@ -81,8 +96,9 @@ PictureRead WebpReader::read(const QByteArray& bytes, const ReadOptions& options
     colour.iccProfile = chunk(demuxer.get(), "ICCP");
     SrgbConverter(colour, SrgbConverter::Layout::Bgra8, options).convertInPlace(image);
     const QByteArray exif = chunk(demuxer.get(), "EXIF");
-    return PictureRead::succeeded(
-        {std::move(image), alpha, exif.isEmpty() ? 1 : EncodedImageCheck::exifOrientation(exif)});
+    return PictureRead::succeeded({std::move(image), alpha,
+                                   exif.isEmpty() ? 1 : EncodedImageCheck::exifOrientation(exif),
+                                   factor > 1 ? canvas : QSize()});
 }
 
 } // namespace platform
