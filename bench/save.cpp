@@ -135,12 +135,13 @@ struct SaveRig {
     }
 
     // One picture into Desktop/Images, as the app's writer stores it; the
-    // file is removed afterwards so that the folder stays small.
-    bool write(const platform::BitmapPtr& picture) {
+    // file is removed afterwards so that the folder stays small. A picture
+    // handed over is used up by the encoder, as the save's is.
+    bool write(platform::BitmapPtr picture) {
         ImageWriter writer(QStringLiteral("PlayBook"));
         bool written = false;
         auto done = writer.connect(ImageWriter::COMPLETE, [&](platform::Event&) { written = true; });
-        writer.write(picture);
+        writer.write(std::move(picture));
         QDir images(QDir(desktop.path()).filePath(QStringLiteral("Images")));
         for (const QString& file : images.entryList(QDir::Files))
             images.remove(file);
@@ -166,6 +167,7 @@ BENCHMARK(BM_Render)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
+// The same picture again and again: kept, so the encoder copies its rows.
 void BM_Write(benchmark::State& state) {
     const platform::BitmapPtr output = theRig->render();
     for (auto _ : state) {
@@ -179,8 +181,8 @@ BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggreg
 
 void BM_Save(benchmark::State& state) {
     for (auto _ : state) {
-        const platform::BitmapPtr output = theRig->render();
-        if (!output || !theRig->write(output)) {
+        platform::BitmapPtr output = theRig->render();
+        if (!output || !theRig->write(std::move(output))) {
             state.SkipWithError("save failed");
             break;
         }
