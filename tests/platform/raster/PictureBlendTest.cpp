@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,24 @@ std::vector<std::uint32_t> noise(int count, std::uint32_t seed, bool opaque) {
         const std::uint32_t alpha = opaque ? 255 : (seed >> 24) % 4 == 0 ? 0 : (seed >> 24);
         const auto channel = [&](int shift) { return ((seed >> shift) & 0xFF) * alpha / 255; };
         pixel = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    }
+    return pixels;
+}
+
+// Noise in runs of 3 to 17 pixels that are all clear, all opaque or mixed,
+// as a masked picture is: the vector forms skip and copy whole registers.
+std::vector<std::uint32_t> patches(int count, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels = noise(count, seed, false);
+    for (int start = 0; start < count;) {
+        seed = seed * 1664525u + 1013904223u;
+        const int length = 3 + static_cast<int>((seed >> 8) % 15);
+        const std::uint32_t kind = (seed >> 24) % 3;
+        for (int i = start; i < std::min(count, start + length); ++i) {
+            auto& pixel = pixels[static_cast<std::size_t>(i)];
+            if (kind == 0) pixel = 0;
+            if (kind == 1) pixel |= 0xFF000000u;
+        }
+        start += length;
     }
     return pixels;
 }
@@ -87,13 +106,18 @@ TEST(PictureBlend, PortableKernelsGiveTheVectorKernelsBytes) {
                                              {target, c.width, c.height, c.width}, opacity, opaque);
                                      }),
                             "bilinear " + what);
-                const auto moved = noise(c.width * c.height, ++seed, opaque);
-                expectAlike(eachForm(under,
-                                     [&](std::uint32_t* target) {
-                                         blendPicture({moved.data(), c.width, c.height, c.width},
-                                                      {target, c.width, c.height, c.width}, opacity, opaque);
-                                     }),
-                            "blend " + what);
+                for (bool patchy : {false, true}) {
+                    if (patchy && opaque) continue;
+                    const auto moved = patchy ? patches(c.width * c.height, ++seed)
+                                              : noise(c.width * c.height, ++seed, opaque);
+                    expectAlike(eachForm(under,
+                                         [&](std::uint32_t* target) {
+                                             blendPicture({moved.data(), c.width, c.height, c.width},
+                                                          {target, c.width, c.height, c.width}, opacity,
+                                                          opaque);
+                                         }),
+                                (patchy ? "blend in patches " : "blend ") + what);
+                }
             }
 }
 

@@ -48,6 +48,18 @@ ConstPixelRows rowsOf(const QImage& image, const QRect& area) {
     return {first, area.width(), area.height(), stride};
 }
 
+// Masked pictures are made and put down this many pixels at a time: a
+// block small enough to stay in the first cache between the two steps.
+constexpr int kComposedBlock = 256;
+
+// Whether every one of `count` premultiplied pixels is clear.
+bool allClear(const std::uint32_t* pixels, int count) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < count; ++i)
+        any |= pixels[i];
+    return any == 0;
+}
+
 // `rows` of `area` in the target whose pixels start at `bits`, from its row `first` to `last`.
 PixelRows bandOf(std::uint32_t* bits, int stride, const QRect& area, int first, int last) {
     return {bits + static_cast<std::ptrdiff_t>(area.top() + first) * stride + area.left(), area.width(),
@@ -149,11 +161,9 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
 } // namespace
 
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage, QImage& masked) {
-    if (!bands.clip || masked.isNull() || masked.format() != QImage::Format_ARGB32_Premultiplied ||
-        picture.size() != masked.size() || coverage.size() != masked.size() ||
-        picture.format() != QImage::Format_ARGB32_Premultiplied ||
-        coverage.format() != QImage::Format_ARGB32_Premultiplied)
+                          const QImage& coverage) {
+    if (!bands.clip || picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        coverage.size() != picture.size() || coverage.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     QImage* target = imageTarget(painter);
     const QTransform toDevice = painter.transform();
@@ -162,24 +172,26 @@ bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QIma
         !movedByWholePixels(toDevice) || opacity == 0)
         return false;
     const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
-    const QRect area = masked.rect().translated(offset) & *bands.clip;
+    const QRect area = picture.rect().translated(offset) & *bands.clip;
+    if (area.isEmpty()) return true;
+    const QRect inPicture = area.translated(-offset);
+    const ConstPixelRows from = rowsOf(picture, inPicture);
+    const ConstPixelRows alphas = rowsOf(coverage, inPicture);
     // Taken on this thread: writable pixels may detach, which no band may do.
-    auto* const out = reinterpret_cast<std::uint32_t*>(masked.bits());
     auto* const bits = reinterpret_cast<std::uint32_t*>(target->bits());
-    const int outStride = static_cast<int>(masked.bytesPerLine() / 4);
     const int stride = static_cast<int>(target->bytesPerLine() / 4);
-    const int width = masked.width();
-    forPictureBands(masked.size(), bands.threads, [&](int first, int last) {
+    forPictureBands(area.size(), bands.threads, [&](int first, int last) {
+        alignas(64) std::uint32_t product[kComposedBlock];
         for (int y = first; y < last; ++y) {
-            std::uint32_t* const row = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            multiplyRowByCoverage(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)),
-                                  reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), row,
-                                  width);
-            const int deviceRow = y + offset.y();
-            if (deviceRow < area.top() || deviceRow > area.bottom()) continue;
-            const QRect shown(area.left(), deviceRow, area.width(), 1);
-            blendPicture({row + (area.left() - offset.x()), area.width(), 1, outStride},
-                         bandOf(bits, stride, shown, 0, 1), opacity);
+            const std::uint32_t* const source = from.pixels + static_cast<std::ptrdiff_t>(y) * from.stride;
+            const std::uint32_t* const mask = alphas.pixels + static_cast<std::ptrdiff_t>(y) * alphas.stride;
+            const PixelRows row = bandOf(bits, stride, area, y, y + 1);
+            for (int x = 0; x < area.width(); x += kComposedBlock) {
+                const int count = std::min(kComposedBlock, area.width() - x);
+                if (allClear(mask + x, count)) continue;
+                multiplyRowByCoverage(source + x, mask + x, product, count);
+                blendPicture({product, count, 1, count}, {row.pixels + x, count, 1, row.stride}, opacity);
+            }
         }
     });
     return true;

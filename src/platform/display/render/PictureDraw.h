@@ -28,13 +28,15 @@ namespace platform {
 bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
                        const QRect& opaque = {});
 
-// `picture` multiplied by the alpha of `coverage` (both the size of
-// `masked`) into `masked`, as multiplyByCoverage does, and `masked` drawn as
-// drawPictureDirect draws it where it is moved by whole pixels, each row while
-// it is fresh. Returns false, having done neither, where drawPictureDirect
-// would not draw `masked`.
+// `picture` multiplied by the alpha of `coverage` (both premultiplied, the
+// same size), as multiplyByCoverage multiplies it, and drawn as
+// drawPictureDirect draws a picture moved by whole pixels, in one pass: the
+// product is made a block of pixels at a time and put down at once, never
+// kept, and a block that the coverage hides whole is passed over without
+// reading the picture or the target. Returns false, having drawn nothing,
+// where drawPictureDirect would not draw the product.
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage, QImage& masked);
+                          const QImage& coverage);
 
 // The device pixels that drawing `part` of `image` through `toDevice` covers
 // whole, within `clip`: a rectangle an opaque picture drawn without

@@ -171,34 +171,49 @@ TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
     }
 }
 
-// Masking a picture while putting it down gives the masked picture that
-// multiplyByCoverage makes, drawn as QPainter draws it; outside the clip the
-// picture is still masked whole.
-TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
-    const QImage picture = noise(70, 50, 21, false);
-    const QImage coverage = noise(70, 50, 22, false);
-    QImage expectedMasked(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    multiplyByCoverage(picture, coverage, expectedMasked);
-    for (const Case& c :
-         {Case{"Whole", scaled(1, 1, 30, 20), 1}, Case{"Faded", scaled(1, 1, -9, 4), 0.4},
-          Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 30, 25), {}, 4}}) {
-        const Drawn drawn = drawBothWays(c, expectedMasked);
-        QImage direct = noise(160, 120, 7, false);
-        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter painter(&direct);
-            prepare(painter, c);
-            ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, masked))
-                << c.name;
+// A mask drawn at a picture's size as a brush leaves it: a soft blob, clear
+// in the long runs around it and solid inside it.
+QImage blobCoverage(int width, int height) {
+    QImage coverage(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - width * 0.6) / (width * 0.3);
+            const double dy = (y - height * 0.5) / (height * 0.3);
+            const double d = dx * dx + dy * dy;
+            const int alpha = d < 0.5 ? 255 : d < 1 ? static_cast<int>(255 * (1 - d) * 2) : 0;
+            coverage.setPixel(x, y, qRgba(alpha, alpha, alpha, alpha));
         }
-        EXPECT_EQ(masked, expectedMasked) << c.name;
-        EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+    return coverage;
+}
+
+// Masking a picture while putting it down draws what QPainter draws of the
+// picture that multiplyByCoverage makes: under noise and under a blob that
+// hides whole blocks of the picture, which are passed over.
+TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
+    const QImage picture = noise(700, 50, 21, false);
+    for (const QImage& coverage : {noise(700, 50, 22, false), blobCoverage(700, 50)}) {
+        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        multiplyByCoverage(picture, coverage, masked);
+        for (const Case& c :
+             {Case{"Whole", scaled(1, 1, 30, 20), 1, false, true, QRect(0, 0, 800, 120)},
+              Case{"Faded", scaled(1, 1, -9, 4), 0.4, false, true, QRect(0, 0, 800, 120)},
+              Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 530, 25), {}, 4}}) {
+            Case wide = c;
+            wide.target = {800, 120};
+            const Drawn drawn = drawBothWays(wide, masked);
+            QImage direct = noise(800, 120, 7, false);
+            {
+                QPainter painter(&direct);
+                prepare(painter, wide);
+                ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage)) << c.name;
+            }
+            EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+        }
     }
     QImage target = noise(160, 120, 7, false);
-    QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
     painter.setTransform(scaled(2, 2, 0, 0));
-    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, coverage, masked));
+    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, noise(700, 50, 22, false)));
 }
 
 TEST(PictureDraw, CoversTheWholePixelsInsideTheClip) {
