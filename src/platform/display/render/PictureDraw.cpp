@@ -102,7 +102,7 @@ bool blendMoved(QImage& target, const PaintBands& bands, const QImage& image, co
 // `part` scaled with smoothing: the engine's bilinear sampling over the
 // pixels the picture covers whole; its edges are drawn by the painter.
 bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, const QImage& image,
-                 const QRect& part, const QTransform& toDevice, int opacity) {
+                 const QRect& part, bool knownOpaque, const QTransform& toDevice, int opacity) {
     if (!painter.testRenderHint(QPainter::Antialiasing)) return false;
     // The inverse as the engine takes it, nudged to round the same way.
     bool invertible = false;
@@ -139,7 +139,8 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
             part.top() * 65536;
 
     const ConstPixelRows source = rowsOf(image, part);
-    const bool opaque = !image.hasAlphaChannel();
+    // Samples of opaque pixels alone, the edges repeated, are opaque.
+    const bool opaque = knownOpaque || !image.hasAlphaChannel();
     std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
     const int stride = static_cast<int>(target.bytesPerLine() / 4);
     forPictureBands(covered.size(), bands.threads, [&](int first, int last) {
@@ -224,7 +225,7 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
     if (movedByWholePixels(toDevice))
         return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
     if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
-    return blendScaled(painter, *target, bands, image, part, toDevice, opacity);
+    return blendScaled(painter, *target, bands, image, part, opaque.contains(part), toDevice, opacity);
 }
 
 } // namespace platform

@@ -24,7 +24,8 @@ namespace platform {
 // opaque picture put down translucently by whole pixels.
 //
 // `opaque`: pixels of `image` known to be opaque, copied where the picture
-// is only moved and put down without translucency.
+// is only moved and put down without translucency; a scaled picture opaque
+// over all of `part` is written over the target without reading it.
 bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
                        const QRect& opaque = {});
 

@@ -89,6 +89,12 @@ public:
     // Found again only when the bitmap changed.
     QRect drawnArea(const BitmapPtr& bitmap);
 
+    // Whether every pixel of `bitmap` is opaque: always for a bitmap without
+    // transparency, and for one with it whose alphas all happen to be 255 (a
+    // photo made with an alpha channel). Found again only when the bitmap
+    // changed, and at the first pixel that is not opaque.
+    bool opaque(const BitmapPtr& bitmap);
+
     // Counts what is kept for `object` (when anything is) as used by this
     // pass, though the pass did not draw it: an object outside the pixels a
     // pass paints keeps its pictures for the frames that show it again.
@@ -114,6 +120,7 @@ private:
         std::uint64_t version = 0;
         QSize size;
         std::optional<QRect> drawnArea;
+        std::optional<bool> opaque;
         ChannelTransform recolouredWith;
         QImage recoloured;
         std::uint64_t lastPass = 0;

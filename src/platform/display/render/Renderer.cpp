@@ -396,7 +396,7 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
         if (!backgroundOnly && drawsOwnPixels(object, colors)) {
             const std::optional<QRect> opaque =
                 painter.compositionMode() == QPainter::CompositionMode_SourceOver && target.bands.clip
-                    ? opaqueCover(object, toDevice, colors, *target.bands.clip)
+                    ? opaqueCover(object, toDevice, colors, *target.bands.clip, _cache)
                     : std::nullopt;
             settleUnderlay(target, opaque.value_or(QRect()));
         }
@@ -600,7 +600,7 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
     // An opaque bitmap drawn alone leaves its picture opaque where it covers it whole.
     if (object.filters().empty() && !object.scrollRect())
         entry.opaqueArea = opaqueCover(object, shiftedBy(placement.toCache, area.topLeft()), colors,
-                                       QRect(QPoint(0, 0), area.size()))
+                                       QRect(QPoint(0, 0), area.size()), _cache)
                                .value_or(QRect());
     ++_stats.cacheRenders;
     return &entry;

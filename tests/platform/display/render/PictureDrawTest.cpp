@@ -171,6 +171,35 @@ TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
     }
 }
 
+// A scaled picture said to be opaque over all of it is sampled as QPainter
+// samples it; one said to be opaque over a part only is still blended there.
+TEST(PictureDraw, ScalesAPictureKnownOpaqueAsQPainterDoes) {
+    QImage solid = noise(40, 30, 9, false);
+    for (int y = 0; y < solid.height(); ++y)
+        for (int x = 0; x < solid.width(); ++x)
+            solid.setPixel(x, y, solid.pixel(x, y) | 0xFF000000u);
+    const QImage patchy = noise(40, 30, 10, false);
+    struct Known {
+        const char* name;
+        const QImage& picture;
+        QRect opaque;
+    };
+    for (const Known& known :
+         {Known{"Whole", solid, solid.rect()}, Known{"Part", patchy, QRect(5, 4, 20, 12)}})
+        for (const Case& c : {Case{"AtFractions", scaled(2.3, 1.7, 4.5, 3.25)},
+                              Case{"Translucent", scaled(1.5, 2, 0, 0), 0.6}}) {
+            const Drawn drawn = drawBothWays(c, known.picture);
+            QImage direct = noise(160, 120, 7, false);
+            {
+                QPainter painter(&direct);
+                prepare(painter, c);
+                ASSERT_TRUE(drawPictureDirect(painter, {c.clip, 1}, known.picture, known.picture.rect(),
+                                              known.opaque));
+            }
+            EXPECT_EQ(direct, drawn.byQPainter) << known.name << " " << c.name;
+        }
+}
+
 // A mask drawn at a picture's size as a brush leaves it: a soft blob, clear
 // in the long runs around it and solid inside it.
 QImage blobCoverage(int width, int height) {
