@@ -297,6 +297,26 @@ void blendPicture(ConstPixelRows source, PixelRows target, int opacity, bool opa
         kernels.blend(rowOf(source, y), rowOf(target, y), target.width, level, opaqueSource);
 }
 
+void blendNearest(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,
+                  PixelRows target, int opacity) {
+    if (target.width <= 0 || target.height <= 0) return;
+    const RowKernels& kernels = rowKernels();
+    const auto level = static_cast<std::uint32_t>(std::clamp(opacity, 0, 255));
+    // Rows that take the same source row take the same samples: they are
+    // picked once, then blended into each.
+    std::vector<std::uint32_t> picked(static_cast<std::size_t>(target.width));
+    int pickedRow = -1;
+    for (int y = 0; y < target.height; ++y) {
+        if (rows[y] != pickedRow) {
+            pickedRow = rows[y];
+            const std::uint32_t* from = rowOf(source, pickedRow);
+            for (int x = 0; x < target.width; ++x)
+                picked[static_cast<std::size_t>(x)] = from[columns[x]];
+        }
+        kernels.blend(picked.data(), rowOf(target, y), target.width, level, false);
+    }
+}
+
 void blendBilinear(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,
                    PixelRows target, int opacity, bool opaqueSource) {
     if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0) return;

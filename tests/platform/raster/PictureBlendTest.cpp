@@ -106,6 +106,23 @@ TEST(PictureBlend, PortableKernelsGiveTheVectorKernelsBytes) {
                                              {target, c.width, c.height, c.width}, opacity, opaque);
                                      }),
                             "bilinear " + what);
+                // The same positions, taken to the nearest pixel within the source.
+                const auto nearest = [](std::vector<std::int32_t> positions, int size) {
+                    for (auto& position : positions)
+                        position = std::clamp(position >> 16, 0, size - 1);
+                    return positions;
+                };
+                const auto pickedColumns = nearest(columns, c.sourceWidth);
+                const auto pickedRows = nearest(rows, c.sourceHeight);
+                if (!opaque)
+                    expectAlike(eachForm(under,
+                                         [&](std::uint32_t* target) {
+                                             blendNearest({source.data(), c.sourceWidth, c.sourceHeight,
+                                                           c.sourceWidth},
+                                                          pickedColumns.data(), pickedRows.data(),
+                                                          {target, c.width, c.height, c.width}, opacity);
+                                         }),
+                                "nearest " + what);
                 for (bool patchy : {false, true}) {
                     if (patchy && opaque) continue;
                     const auto moved = patchy ? patches(c.width * c.height, ++seed)
@@ -151,6 +168,18 @@ TEST(PictureBlend, BlendsAndMixesAsWorkedOut) {
     blendBilinear({source, 2, 1, 2}, columns, rows, {target, 2, 1, 2}, 255);
     EXPECT_EQ(target[0], 0xFF3F2010u); // 255·64 >> 8 = 63 (truncated), 128·64 >> 8 = 32, 64·64 >> 8 = 16
     EXPECT_EQ(target[1], 0xFFFF8040u);
+    // Picked nearest: the second column, then the first, over a clear target
+    // and at opacity 0x80 (the source halved first); rows picked alike.
+    const std::uint32_t grid[] = {0xFF000000u, 0xFFFF8040u, 0x80402010u, 0x00000000u};
+    const std::int32_t picks[] = {1, 0};
+    const std::int32_t down[] = {1, 0};
+    std::uint32_t picked[4] = {0x11223344u, 0x11223344u, 0, 0};
+    blendNearest({grid, 2, 2, 2}, picks, down, {picked, 2, 2, 2}, 0x80);
+    EXPECT_EQ(picked[0], 0x11223344u); // clear over it: left as it was
+    // 0x80402010 halved is 0x40201008; the target × 191 / 255 adds 0x0D192633.
+    EXPECT_EQ(picked[1], 0x4D39363Bu);
+    EXPECT_EQ(picked[2], 0x80804020u);
+    EXPECT_EQ(picked[3], 0x80000000u);
 }
 
 } // namespace

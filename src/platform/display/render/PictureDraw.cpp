@@ -159,6 +159,74 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
     return true;
 }
 
+// `part` scaled without smoothing, as the engine's scaling blit picks its
+// pixels: the target is `part` mapped corner to corner, rounded to whole
+// pixels and clipped; from the first pixel of that, 16.16 steps of the
+// source's size over the target's pick the source pixel for each pixel
+// (indices into the whole image, not only `part`). A last column or row
+// that would step past the image is left out.
+bool blendUnsmoothed(QImage& target, const PaintBands& bands, const QImage& image, const QRect& part,
+                     const QTransform& toDevice, int opacity, bool antialiased) {
+    // An opaque picture is mixed by other arithmetic; unsmoothed and not
+    // anti-aliased, the target is rounded first and a lone pixel is filled.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || !antialiased) return false;
+    const QRectF source(part);
+    const QPointF topLeft = toDevice.map(source.topLeft());
+    const QPointF bottomRight = toDevice.map(source.bottomRight());
+    const QRectF mapped(topLeft, bottomRight);
+    // What the engine takes in 16-bit coordinates.
+    constexpr double kMaxBlitCoordinate = 0x7fff;
+    const QRectF bounds = toDevice.mapRect(source);
+    if (source.width() > kMaxBlitCoordinate || source.height() > kMaxBlitCoordinate ||
+        !(bounds.left() >= -kMaxBlitCoordinate && bounds.top() >= -kMaxBlitCoordinate &&
+          bounds.right() <= kMaxBlitCoordinate && bounds.bottom() <= kMaxBlitCoordinate &&
+          bounds.width() <= kMaxBlitCoordinate && bounds.height() <= kMaxBlitCoordinate) ||
+        !(toDevice.m11() < 512) || !(toDevice.m22() < 512))
+        return false;
+    const double sx = source.width() / mapped.width();
+    const double sy = source.height() / mapped.height();
+    const auto stepX = static_cast<std::int32_t>(kFixedOne * sx);
+    const auto stepY = static_cast<std::int32_t>(kFixedOne * sy);
+    const QRect area = mapped.normalized().toRect() & *bands.clip;
+    if (area.isEmpty()) return true;
+    // The engine's unsigned 16.16 positions, which wrap as it steps.
+    const auto firstX = static_cast<std::uint32_t>(source.left() * kFixedOne) +
+                        static_cast<std::uint32_t>(static_cast<int>(
+                            std::ceil((area.left() + 0.5 - mapped.left()) * sx * kFixedOne) - 1));
+    const auto firstY = static_cast<std::uint32_t>(source.top() * kFixedOne) +
+                        static_cast<std::uint32_t>(static_cast<int>(
+                            std::ceil((area.top() + 0.5 - mapped.top()) * sy * kFixedOne) - 1));
+    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    const auto pick = [](std::uint32_t first, std::int32_t step, int i) {
+        return static_cast<std::int32_t>(
+            (first + static_cast<std::uint32_t>(step) * static_cast<std::uint32_t>(i)) >> 16);
+    };
+    int width = area.width();
+    int height = area.height();
+    if (pick(firstX, stepX, width - 1) >= stride) --width;
+    if (pick(firstY, stepY, height - 1) >= image.height()) --height;
+    if (width <= 0 || height <= 0) return true;
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = pick(firstX, stepX, x);
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = pick(firstY, stepY, y);
+    // Positions that wrapped below the image are not the engine's to read.
+    if (columns.front() > columns.back() || columns.back() >= image.width() || rows.front() > rows.back() ||
+        rows.back() >= image.height())
+        return false;
+    const ConstPixelRows whole = rowsOf(image, image.rect());
+    std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
+    const int targetStride = static_cast<int>(target.bytesPerLine() / 4);
+    const QRect drawn(area.topLeft(), QSize(width, height));
+    forPictureBands(drawn.size(), bands.threads, [&](int first, int last) {
+        blendNearest(whole, columns.data(), rows.data() + first,
+                     bandOf(bits, targetStride, drawn, first, last), opacity);
+    });
+    return true;
+}
+
 } // namespace
 
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
@@ -224,7 +292,10 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
     if (opacity == 0) return false;
     if (movedByWholePixels(toDevice))
         return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
-    if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
+    if (!painter.testRenderHint(QPainter::SmoothPixmapTransform))
+        return toDevice.type() == QTransform::TxScale &&
+               blendUnsmoothed(*target, bands, image, part, toDevice, opacity,
+                               painter.testRenderHint(QPainter::Antialiasing));
     return blendScaled(painter, *target, bands, image, part, opaque.contains(part), toDevice, opacity);
 }
 

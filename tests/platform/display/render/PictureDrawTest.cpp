@@ -117,7 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Wide", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(0, 0, 5000, 6), std::nullopt, 1,
              QSize(2000, 3), QSize(5000, 6)},
         Case{"WideAndClipped", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(700, 0, 4000, 6),
-             std::nullopt, 1, QSize(2000, 3), QSize(5000, 6)}),
+             std::nullopt, 1, QSize(2000, 3), QSize(5000, 6)},
+        // Without smoothing, each pixel takes the source pixel under it.
+        Case{"UnsmoothedUp", scaled(2.5, 2.25, 0, 0), 1, false, false},
+        Case{"UnsmoothedAtFractions", scaled(1.7, 1.3, 5.25, 3.6), 1, false, false},
+        Case{"UnsmoothedDown", scaled(0.61, 0.8, 10.5, 7), 1, false, false},
+        Case{"UnsmoothedFarDown", scaled(0.23, 0.3, 1.5, 2.5), 1, false, false},
+        Case{"UnsmoothedTranslucent", scaled(3.44, 3.43, 0.2, 0.7), 0.75, false, false},
+        Case{"UnsmoothedFaint", scaled(1.9, 1.9, 2.5, 2.5), 0.3, false, false},
+        Case{"UnsmoothedClipped", scaled(2.2, 2.2, -7.3, -3.1), 1, false, false, QRect(20, 15, 70, 50)},
+        Case{"UnsmoothedPart", scaled(3.44, 3.43, 4.4, 0), 0.75, false, false, QRect(0, 0, 160, 120),
+             QRect(10, 5, 20, 30)},
+        Case{"UnsmoothedPastTheEdge", scaled(3.0017, 2.9986, 0, 0), 1, false, false},
+        Case{"UnsmoothedInBands", scaled(3, 2.9, 0.5, 0), 1, false, false, QRect(0, 0, 160, 120),
+             std::nullopt, 4}),
     [](const auto& info) { return info.param.name; });
 
 // Where the kernels would not give QPainter's pixels, nothing is drawn and
@@ -127,7 +140,7 @@ TEST(PictureDraw, LeavesToQPainterWhatItsKernelsDoNotDraw) {
     const Case refused[] = {
         {"Turned", QTransform().rotate(30)},
         {"Mirrored", scaled(-2, 2, 60, 0)},
-        {"ScaledWithoutSmoothing", scaled(2, 2, 0, 0), 1, false, false},
+        {"OpaqueScaledWithoutSmoothing", scaled(2, 2, 0, 0), 1, true, false},
         {"ShrunkBelowHalf", scaled(0.4, 1, 0, 0)},
         {"MovedByAFraction", scaled(1, 1, 0.5, 0), 1, false, false},
         {"OpaqueMovedTranslucent", scaled(1, 1, 2, 2), 0.5, true},
