@@ -230,9 +230,10 @@ bool blendUnsmoothed(QImage& target, const PaintBands& bands, const QImage& imag
 } // namespace
 
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage) {
+                          const QImage& coverage, const std::vector<ShownColumns>* shown) {
     if (!bands.clip || picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied ||
-        coverage.size() != picture.size() || coverage.format() != QImage::Format_ARGB32_Premultiplied)
+        coverage.size() != picture.size() || coverage.format() != QImage::Format_ARGB32_Premultiplied ||
+        (shown && shown->size() != static_cast<std::size_t>(picture.height())))
         return false;
     QImage* target = imageTarget(painter);
     const QTransform toDevice = painter.transform();
@@ -255,8 +256,15 @@ bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QIma
             const std::uint32_t* const source = from.pixels + static_cast<std::ptrdiff_t>(y) * from.stride;
             const std::uint32_t* const mask = alphas.pixels + static_cast<std::ptrdiff_t>(y) * alphas.stride;
             const PixelRows row = bandOf(bits, stride, area, y, y + 1);
-            for (int x = 0; x < area.width(); x += kComposedBlock) {
-                const int count = std::min(kComposedBlock, area.width() - x);
+            int begin = 0;
+            int end = area.width();
+            if (shown) {
+                const ShownColumns columns = (*shown)[static_cast<std::size_t>(inPicture.top() + y)];
+                begin = std::max(begin, columns.begin - inPicture.left());
+                end = std::min(end, columns.end - inPicture.left());
+            }
+            for (int x = begin; x < end; x += kComposedBlock) {
+                const int count = std::min(kComposedBlock, end - x);
                 if (allClear(mask + x, count)) continue;
                 multiplyRowByCoverage(source + x, mask + x, product, count);
                 blendPicture({product, count, 1, count}, {row.pixels + x, count, 1, row.stride}, opacity);

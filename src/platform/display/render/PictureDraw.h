@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/display/render/BandedPaint.h"
+#include "platform/display/render/RenderMask.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+
+#include <vector>
 
 namespace platform {
 
@@ -34,10 +37,12 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
 // drawPictureDirect draws a picture moved by whole pixels, in one pass: the
 // product is made a block of pixels at a time and put down at once, never
 // kept, and a block that the coverage hides whole is passed over without
-// reading the picture or the target. Returns false, having drawn nothing,
-// where drawPictureDirect would not draw the product.
+// reading the picture or the target. With `shown` (shownColumns of
+// `coverage`), what lies outside each row's shown columns is not even looked
+// at. Returns false, having drawn nothing, where drawPictureDirect would not
+// draw the product.
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage);
+                          const QImage& coverage, const std::vector<ShownColumns>* shown = nullptr);
 
 // The device pixels that drawing `part` of `image` through `toDevice` covers
 // whole, within `clip`: a rectangle an opaque picture drawn without

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/display/render/RenderMask.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/ChannelTransform.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,8 @@ class DisplayObject;
 // from: the mask object at a version, through a placement, smoothed or not.
 struct MaskCoverage {
     QImage picture;
+    // Where each row of `picture` is not clear.
+    std::vector<ShownColumns> shown;
     const DisplayObject* mask = nullptr;
     std::uint64_t maskVersion = 0;
     QTransform placement;

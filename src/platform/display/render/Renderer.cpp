@@ -160,7 +160,7 @@ private:
         // where QPainter has to draw it.
         struct Composition {
             const QImage* unmasked;
-            const QImage* coverage;
+            const MaskCoverage* coverage;
             QImage* masked;
         };
         std::optional<Composition> compose = std::nullopt;
@@ -532,7 +532,9 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
             multiplyByCoverage(picture, fresh, out, _threads);
             return;
         }
-        *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
+        std::vector<ShownColumns> shown = shownColumns(fresh, _threads);
+        *kept = {std::move(fresh), std::move(shown), &mask,
+                 mask.version(),   maskToPicture,    _options.smoothing};
     }
     // A kept coverage is current here: either it was, or it was just drawn.
     if (!defer) multiplyByCoverage(picture, kept->picture, out, _threads);
@@ -659,7 +661,7 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
                        pictureToDevice,
                        false,
                        {},
-                       Picture::Composition{&entry.picture, &entry.coverage.picture, &entry.maskedPicture}};
+                       Picture::Composition{&entry.picture, &entry.coverage, &entry.maskedPicture}};
     return Picture{entry.maskedPicture, pictureToDevice};
 }
 
@@ -718,8 +720,11 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
     if (const auto& compose = picture.compose) {
-        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, *compose->coverage)) return;
-        multiplyByCoverage(*compose->unmasked, *compose->coverage, *compose->masked, _threads);
+        const MaskCoverage& coverage = *compose->coverage;
+        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, coverage.picture,
+                                 &coverage.shown))
+            return;
+        multiplyByCoverage(*compose->unmasked, coverage.picture, *compose->masked, _threads);
     }
     const QImage& image = picture.compose ? *picture.compose->masked : picture.image;
     if (drawPictureDirect(painter, target.bands, image, image.rect(), picture.opaque)) return;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -230,10 +231,18 @@ QImage blobCoverage(int width, int height) {
 
 // Masking a picture while putting it down draws what QPainter draws of the
 // picture that multiplyByCoverage makes: under noise and under a blob that
-// hides whole blocks of the picture, which are passed over.
+// hides whole blocks of the picture, which are passed over, and with the
+// blob's shown columns, outside which nothing is looked at.
 TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
     const QImage picture = noise(700, 50, 21, false);
-    for (const QImage& coverage : {noise(700, 50, 22, false), blobCoverage(700, 50)}) {
+    const QImage blob = blobCoverage(700, 50);
+    const std::vector<ShownColumns> blobShown = shownColumns(blob);
+    struct Coverage {
+        QImage picture;
+        const std::vector<ShownColumns>* shown;
+    };
+    for (const auto& [coverage, shown] : {Coverage{noise(700, 50, 22, false), nullptr},
+                                          Coverage{blob, nullptr}, Coverage{blob, &blobShown}}) {
         QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
         multiplyByCoverage(picture, coverage, masked);
         for (const Case& c :
@@ -247,7 +256,8 @@ TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
             {
                 QPainter painter(&direct);
                 prepare(painter, wide);
-                ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage)) << c.name;
+                ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, shown))
+                    << c.name;
             }
             EXPECT_EQ(direct, drawn.byQPainter) << c.name;
         }
