@@ -55,6 +55,8 @@ struct CachedSubtree {
 
     // `picture` through the object's mask (masked objects only), and what the
     // mask looked like and where it lay (mask content to picture pixels).
+    // While a coverage is kept, the picture is masked as it is put down and
+    // `maskedPicture` holds the product only where QPainter had to draw it.
     QImage maskedPicture;
     const DisplayObject* mask = nullptr;
     std::uint64_t maskVersion = 0;

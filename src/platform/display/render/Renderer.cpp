@@ -532,9 +532,8 @@ void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
             multiplyByCoverage(picture, fresh, out, _threads);
             return;
         }
-        std::vector<ShownColumns> shown = shownColumns(fresh, _threads);
-        *kept = {std::move(fresh), std::move(shown), &mask,
-                 mask.version(),   maskToPicture,    _options.smoothing};
+        *kept = {std::move(fresh), {}, &mask, mask.version(), maskToPicture, _options.smoothing};
+        kept->shown = shownColumns(kept->picture, _threads);
     }
     // A kept coverage is current here: either it was, or it was just drawn.
     if (!defer) multiplyByCoverage(picture, kept->picture, out, _threads);
@@ -647,8 +646,9 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry.forgetMasked();
             return std::nullopt;
         }
-        // A mask drawn at the picture's size is kept as it is, and applied
-        // each time the picture is put down.
+        // A mask drawn at the picture's size is kept, and applied each time
+        // the picture is put down; a mask sampled from its bitmap is applied
+        // into the masked picture here.
         applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage, true);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
