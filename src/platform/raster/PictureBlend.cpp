@@ -55,14 +55,21 @@ struct RowKernels {
                        std::uint32_t* target, int count, std::uint32_t opacity, bool opaque);
 };
 
+// A clear source pixel leaves its target as it is, and an opaque one put
+// down without translucency replaces it: the arithmetic gives exactly that,
+// so the kernels may skip the one and copy the other, sparing the target's
+// read where a masked picture is clear or solid.
 void blendPortable(const std::uint32_t* source, std::uint32_t* target, int count, std::uint32_t opacity,
                    bool opaque) {
     if (opaque && opacity == 255) {
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
         return;
     }
-    for (int i = 0; i < count; ++i)
-        target[i] = sourceOver(source[i], target[i], opacity);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t pixel = source[i];
+        if (pixel == 0) continue;
+        target[i] = opacity == 255 && pixel >= 0xFF000000u ? pixel : sourceOver(pixel, target[i], opacity);
+    }
 }
 
 void mixRowsPortable(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_t weight,
@@ -123,10 +130,14 @@ HUVELA_AVX2 void blendAvx2(const std::uint32_t* source, std::uint32_t* target, i
         std::memcpy(target, source, static_cast<std::size_t>(count) * 4);
         return;
     }
+    const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
-    for (; i + 8 <= count; i += 8)
-        sourceOverAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)), target + i, opacity,
-                       opaque);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        if (_mm256_testz_si256(pixels, pixels)) continue;
+        const bool solid = opacity == 255 && _mm256_testc_si256(pixels, opaqueAlpha);
+        sourceOverAvx2(pixels, target + i, opacity, solid);
+    }
     blendPortable(source + i, target + i, count - i, opacity, opaque);
 }
 
@@ -284,6 +295,26 @@ void blendPicture(ConstPixelRows source, PixelRows target, int opacity, bool opa
     const auto level = static_cast<std::uint32_t>(std::clamp(opacity, 0, 255));
     for (int y = 0; y < target.height; ++y)
         kernels.blend(rowOf(source, y), rowOf(target, y), target.width, level, opaqueSource);
+}
+
+void blendNearest(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,
+                  PixelRows target, int opacity) {
+    if (target.width <= 0 || target.height <= 0) return;
+    const RowKernels& kernels = rowKernels();
+    const auto level = static_cast<std::uint32_t>(std::clamp(opacity, 0, 255));
+    // Rows that take the same source row take the same samples: they are
+    // picked once, then blended into each.
+    std::vector<std::uint32_t> picked(static_cast<std::size_t>(target.width));
+    int pickedRow = -1;
+    for (int y = 0; y < target.height; ++y) {
+        if (rows[y] != pickedRow) {
+            pickedRow = rows[y];
+            const std::uint32_t* from = rowOf(source, pickedRow);
+            for (int x = 0; x < target.width; ++x)
+                picked[static_cast<std::size_t>(x)] = from[columns[x]];
+        }
+        kernels.blend(picked.data(), rowOf(target, y), target.width, level, false);
+    }
 }
 
 void blendBilinear(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,

@@ -36,4 +36,11 @@ void blendPicture(ConstPixelRows source, PixelRows target, int opacity, bool opa
 void blendBilinear(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,
                    PixelRows target, int opacity, bool opaqueSource = false);
 
+// The source sampled nearest over `target`: target column x takes source
+// column columns[x] and target row y source row rows[y] (target.width and
+// target.height entries, each within the source), blended into the target as
+// blendPicture blends its pixels.
+void blendNearest(ConstPixelRows source, const std::int32_t* columns, const std::int32_t* rows,
+                  PixelRows target, int opacity);
+
 } // namespace platform

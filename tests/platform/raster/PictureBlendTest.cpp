@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,24 @@ std::vector<std::uint32_t> noise(int count, std::uint32_t seed, bool opaque) {
         const std::uint32_t alpha = opaque ? 255 : (seed >> 24) % 4 == 0 ? 0 : (seed >> 24);
         const auto channel = [&](int shift) { return ((seed >> shift) & 0xFF) * alpha / 255; };
         pixel = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    }
+    return pixels;
+}
+
+// Noise in runs of 3 to 17 pixels that are all clear, all opaque or mixed,
+// as a masked picture is: the vector forms skip and copy whole registers.
+std::vector<std::uint32_t> patches(int count, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels = noise(count, seed, false);
+    for (int start = 0; start < count;) {
+        seed = seed * 1664525u + 1013904223u;
+        const int length = 3 + static_cast<int>((seed >> 8) % 15);
+        const std::uint32_t kind = (seed >> 24) % 3;
+        for (int i = start; i < std::min(count, start + length); ++i) {
+            auto& pixel = pixels[static_cast<std::size_t>(i)];
+            if (kind == 0) pixel = 0;
+            if (kind == 1) pixel |= 0xFF000000u;
+        }
+        start += length;
     }
     return pixels;
 }
@@ -87,13 +106,35 @@ TEST(PictureBlend, PortableKernelsGiveTheVectorKernelsBytes) {
                                              {target, c.width, c.height, c.width}, opacity, opaque);
                                      }),
                             "bilinear " + what);
-                const auto moved = noise(c.width * c.height, ++seed, opaque);
-                expectAlike(eachForm(under,
-                                     [&](std::uint32_t* target) {
-                                         blendPicture({moved.data(), c.width, c.height, c.width},
-                                                      {target, c.width, c.height, c.width}, opacity, opaque);
-                                     }),
-                            "blend " + what);
+                // The same positions, taken to the nearest pixel within the source.
+                const auto nearest = [](std::vector<std::int32_t> positions, int size) {
+                    for (auto& position : positions)
+                        position = std::clamp(position >> 16, 0, size - 1);
+                    return positions;
+                };
+                const auto pickedColumns = nearest(columns, c.sourceWidth);
+                const auto pickedRows = nearest(rows, c.sourceHeight);
+                if (!opaque)
+                    expectAlike(eachForm(under,
+                                         [&](std::uint32_t* target) {
+                                             blendNearest({source.data(), c.sourceWidth, c.sourceHeight,
+                                                           c.sourceWidth},
+                                                          pickedColumns.data(), pickedRows.data(),
+                                                          {target, c.width, c.height, c.width}, opacity);
+                                         }),
+                                "nearest " + what);
+                for (bool patchy : {false, true}) {
+                    if (patchy && opaque) continue;
+                    const auto moved = patchy ? patches(c.width * c.height, ++seed)
+                                              : noise(c.width * c.height, ++seed, opaque);
+                    expectAlike(eachForm(under,
+                                         [&](std::uint32_t* target) {
+                                             blendPicture({moved.data(), c.width, c.height, c.width},
+                                                          {target, c.width, c.height, c.width}, opacity,
+                                                          opaque);
+                                         }),
+                                (patchy ? "blend in patches " : "blend ") + what);
+                }
             }
 }
 
@@ -127,6 +168,18 @@ TEST(PictureBlend, BlendsAndMixesAsWorkedOut) {
     blendBilinear({source, 2, 1, 2}, columns, rows, {target, 2, 1, 2}, 255);
     EXPECT_EQ(target[0], 0xFF3F2010u); // 255·64 >> 8 = 63 (truncated), 128·64 >> 8 = 32, 64·64 >> 8 = 16
     EXPECT_EQ(target[1], 0xFFFF8040u);
+    // Picked nearest: the second column, then the first, over a clear target
+    // and at opacity 0x80 (the source halved first); rows picked alike.
+    const std::uint32_t grid[] = {0xFF000000u, 0xFFFF8040u, 0x80402010u, 0x00000000u};
+    const std::int32_t picks[] = {1, 0};
+    const std::int32_t down[] = {1, 0};
+    std::uint32_t picked[4] = {0x11223344u, 0x11223344u, 0, 0};
+    blendNearest({grid, 2, 2, 2}, picks, down, {picked, 2, 2, 2}, 0x80);
+    EXPECT_EQ(picked[0], 0x11223344u); // clear over it: left as it was
+    // 0x80402010 halved is 0x40201008; the target × 191 / 255 adds 0x0D192633.
+    EXPECT_EQ(picked[1], 0x4D39363Bu);
+    EXPECT_EQ(picked[2], 0x80804020u);
+    EXPECT_EQ(picked[3], 0x80000000u);
 }
 
 } // namespace

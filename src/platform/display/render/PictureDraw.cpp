@@ -48,6 +48,18 @@ ConstPixelRows rowsOf(const QImage& image, const QRect& area) {
     return {first, area.width(), area.height(), stride};
 }
 
+// Masked pictures are made and put down this many pixels at a time: a
+// block small enough to stay in the first cache between the two steps.
+constexpr int kComposedBlock = 256;
+
+// Whether every one of `count` premultiplied pixels is clear.
+bool allClear(const std::uint32_t* pixels, int count) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < count; ++i)
+        any |= pixels[i];
+    return any == 0;
+}
+
 // `rows` of `area` in the target whose pixels start at `bits`, from its row `first` to `last`.
 PixelRows bandOf(std::uint32_t* bits, int stride, const QRect& area, int first, int last) {
     return {bits + static_cast<std::ptrdiff_t>(area.top() + first) * stride + area.left(), area.width(),
@@ -90,7 +102,7 @@ bool blendMoved(QImage& target, const PaintBands& bands, const QImage& image, co
 // `part` scaled with smoothing: the engine's bilinear sampling over the
 // pixels the picture covers whole; its edges are drawn by the painter.
 bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, const QImage& image,
-                 const QRect& part, const QTransform& toDevice, int opacity) {
+                 const QRect& part, bool knownOpaque, const QTransform& toDevice, int opacity) {
     if (!painter.testRenderHint(QPainter::Antialiasing)) return false;
     // The inverse as the engine takes it, nudged to round the same way.
     bool invertible = false;
@@ -127,7 +139,8 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
             part.top() * 65536;
 
     const ConstPixelRows source = rowsOf(image, part);
-    const bool opaque = !image.hasAlphaChannel();
+    // Samples of opaque pixels alone, the edges repeated, are opaque.
+    const bool opaque = knownOpaque || !image.hasAlphaChannel();
     std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
     const int stride = static_cast<int>(target.bytesPerLine() / 4);
     forPictureBands(covered.size(), bands.threads, [&](int first, int last) {
@@ -146,14 +159,81 @@ bool blendScaled(QPainter& painter, QImage& target, const PaintBands& bands, con
     return true;
 }
 
+// `part` scaled without smoothing, as the engine's scaling blit picks its
+// pixels: the target is `part` mapped corner to corner, rounded to whole
+// pixels and clipped; from the first pixel of that, 16.16 steps of the
+// source's size over the target's pick the source pixel for each pixel
+// (indices into the whole image, not only `part`). A last column or row
+// that would step past the image is left out.
+bool blendUnsmoothed(QImage& target, const PaintBands& bands, const QImage& image, const QRect& part,
+                     const QTransform& toDevice, int opacity, bool antialiased) {
+    // An opaque picture is mixed by other arithmetic; unsmoothed and not
+    // anti-aliased, the target is rounded first and a lone pixel is filled.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || !antialiased) return false;
+    const QRectF source(part);
+    const QPointF topLeft = toDevice.map(source.topLeft());
+    const QPointF bottomRight = toDevice.map(source.bottomRight());
+    const QRectF mapped(topLeft, bottomRight);
+    // What the engine takes in 16-bit coordinates.
+    constexpr double kMaxBlitCoordinate = 0x7fff;
+    const QRectF bounds = toDevice.mapRect(source);
+    if (source.width() > kMaxBlitCoordinate || source.height() > kMaxBlitCoordinate ||
+        !(bounds.left() >= -kMaxBlitCoordinate && bounds.top() >= -kMaxBlitCoordinate &&
+          bounds.right() <= kMaxBlitCoordinate && bounds.bottom() <= kMaxBlitCoordinate &&
+          bounds.width() <= kMaxBlitCoordinate && bounds.height() <= kMaxBlitCoordinate) ||
+        !(toDevice.m11() < 512) || !(toDevice.m22() < 512))
+        return false;
+    const double sx = source.width() / mapped.width();
+    const double sy = source.height() / mapped.height();
+    const auto stepX = static_cast<std::int32_t>(kFixedOne * sx);
+    const auto stepY = static_cast<std::int32_t>(kFixedOne * sy);
+    const QRect area = mapped.normalized().toRect() & *bands.clip;
+    if (area.isEmpty()) return true;
+    // The engine's unsigned 16.16 positions, which wrap as it steps.
+    const auto firstX = static_cast<std::uint32_t>(source.left() * kFixedOne) +
+                        static_cast<std::uint32_t>(static_cast<int>(
+                            std::ceil((area.left() + 0.5 - mapped.left()) * sx * kFixedOne) - 1));
+    const auto firstY = static_cast<std::uint32_t>(source.top() * kFixedOne) +
+                        static_cast<std::uint32_t>(static_cast<int>(
+                            std::ceil((area.top() + 0.5 - mapped.top()) * sy * kFixedOne) - 1));
+    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    const auto pick = [](std::uint32_t first, std::int32_t step, int i) {
+        return static_cast<std::int32_t>(
+            (first + static_cast<std::uint32_t>(step) * static_cast<std::uint32_t>(i)) >> 16);
+    };
+    int width = area.width();
+    int height = area.height();
+    if (pick(firstX, stepX, width - 1) >= stride) --width;
+    if (pick(firstY, stepY, height - 1) >= image.height()) --height;
+    if (width <= 0 || height <= 0) return true;
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = pick(firstX, stepX, x);
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = pick(firstY, stepY, y);
+    // Positions that wrapped below the image are not the engine's to read.
+    if (columns.front() > columns.back() || columns.back() >= image.width() || rows.front() > rows.back() ||
+        rows.back() >= image.height())
+        return false;
+    const ConstPixelRows whole = rowsOf(image, image.rect());
+    std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(target.bits());
+    const int targetStride = static_cast<int>(target.bytesPerLine() / 4);
+    const QRect drawn(area.topLeft(), QSize(width, height));
+    forPictureBands(drawn.size(), bands.threads, [&](int first, int last) {
+        blendNearest(whole, columns.data(), rows.data() + first,
+                     bandOf(bits, targetStride, drawn, first, last), opacity);
+    });
+    return true;
+}
+
 } // namespace
 
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage, QImage& masked) {
-    if (!bands.clip || masked.isNull() || masked.format() != QImage::Format_ARGB32_Premultiplied ||
-        picture.size() != masked.size() || coverage.size() != masked.size() ||
-        picture.format() != QImage::Format_ARGB32_Premultiplied ||
-        coverage.format() != QImage::Format_ARGB32_Premultiplied)
+                          const QImage& coverage, const std::vector<ShownColumns>* shown) {
+    if (!bands.clip || picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        coverage.size() != picture.size() || coverage.format() != QImage::Format_ARGB32_Premultiplied ||
+        (shown && shown->size() != static_cast<std::size_t>(picture.height())))
         return false;
     QImage* target = imageTarget(painter);
     const QTransform toDevice = painter.transform();
@@ -162,24 +242,33 @@ bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QIma
         !movedByWholePixels(toDevice) || opacity == 0)
         return false;
     const QPoint offset(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
-    const QRect area = masked.rect().translated(offset) & *bands.clip;
+    const QRect area = picture.rect().translated(offset) & *bands.clip;
+    if (area.isEmpty()) return true;
+    const QRect inPicture = area.translated(-offset);
+    const ConstPixelRows from = rowsOf(picture, inPicture);
+    const ConstPixelRows alphas = rowsOf(coverage, inPicture);
     // Taken on this thread: writable pixels may detach, which no band may do.
-    auto* const out = reinterpret_cast<std::uint32_t*>(masked.bits());
     auto* const bits = reinterpret_cast<std::uint32_t*>(target->bits());
-    const int outStride = static_cast<int>(masked.bytesPerLine() / 4);
     const int stride = static_cast<int>(target->bytesPerLine() / 4);
-    const int width = masked.width();
-    forPictureBands(masked.size(), bands.threads, [&](int first, int last) {
+    forPictureBands(area.size(), bands.threads, [&](int first, int last) {
+        alignas(64) std::uint32_t product[kComposedBlock];
         for (int y = first; y < last; ++y) {
-            std::uint32_t* const row = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            multiplyRowByCoverage(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)),
-                                  reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), row,
-                                  width);
-            const int deviceRow = y + offset.y();
-            if (deviceRow < area.top() || deviceRow > area.bottom()) continue;
-            const QRect shown(area.left(), deviceRow, area.width(), 1);
-            blendPicture({row + (area.left() - offset.x()), area.width(), 1, outStride},
-                         bandOf(bits, stride, shown, 0, 1), opacity);
+            const std::uint32_t* const source = from.pixels + static_cast<std::ptrdiff_t>(y) * from.stride;
+            const std::uint32_t* const mask = alphas.pixels + static_cast<std::ptrdiff_t>(y) * alphas.stride;
+            const PixelRows row = bandOf(bits, stride, area, y, y + 1);
+            int begin = 0;
+            int end = area.width();
+            if (shown) {
+                const ShownColumns columns = (*shown)[static_cast<std::size_t>(inPicture.top() + y)];
+                begin = std::max(begin, columns.begin - inPicture.left());
+                end = std::min(end, columns.end - inPicture.left());
+            }
+            for (int x = begin; x < end; x += kComposedBlock) {
+                const int count = std::min(kComposedBlock, end - x);
+                if (allClear(mask + x, count)) continue;
+                multiplyRowByCoverage(source + x, mask + x, product, count);
+                blendPicture({product, count, 1, count}, {row.pixels + x, count, 1, row.stride}, opacity);
+            }
         }
     });
     return true;
@@ -211,8 +300,11 @@ bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage&
     if (opacity == 0) return false;
     if (movedByWholePixels(toDevice))
         return blendMoved(*target, bands, image, part, opaque & part, toDevice, opacity);
-    if (!painter.testRenderHint(QPainter::SmoothPixmapTransform)) return false;
-    return blendScaled(painter, *target, bands, image, part, toDevice, opacity);
+    if (!painter.testRenderHint(QPainter::SmoothPixmapTransform))
+        return toDevice.type() == QTransform::TxScale &&
+               blendUnsmoothed(*target, bands, image, part, toDevice, opacity,
+                               painter.testRenderHint(QPainter::Antialiasing));
+    return blendScaled(painter, *target, bands, image, part, opaque.contains(part), toDevice, opacity);
 }
 
 } // namespace platform

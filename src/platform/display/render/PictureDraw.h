@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/display/render/BandedPaint.h"
+#include "platform/display/render/RenderMask.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+
+#include <vector>
 
 namespace platform {
 
@@ -24,17 +27,22 @@ namespace platform {
 // opaque picture put down translucently by whole pixels.
 //
 // `opaque`: pixels of `image` known to be opaque, copied where the picture
-// is only moved and put down without translucency.
+// is only moved and put down without translucency; a scaled picture opaque
+// over all of `part` is written over the target without reading it.
 bool drawPictureDirect(QPainter& painter, const PaintBands& bands, const QImage& image, const QRect& part,
                        const QRect& opaque = {});
 
-// `picture` multiplied by the alpha of `coverage` (both the size of
-// `masked`) into `masked`, as multiplyByCoverage does, and `masked` drawn as
-// drawPictureDirect draws it where it is moved by whole pixels, each row while
-// it is fresh. Returns false, having done neither, where drawPictureDirect
-// would not draw `masked`.
+// `picture` multiplied by the alpha of `coverage` (both premultiplied, the
+// same size), as multiplyByCoverage multiplies it, and drawn as
+// drawPictureDirect draws a picture moved by whole pixels, in one pass: the
+// product is made a block of pixels at a time and put down at once, never
+// kept, and a block that the coverage hides whole is passed over without
+// reading the picture or the target. With `shown` (shownColumns of
+// `coverage`), what lies outside each row's shown columns is not even looked
+// at. Returns false, having drawn nothing, where drawPictureDirect would not
+// draw the product.
 bool composeAndDrawDirect(QPainter& painter, const PaintBands& bands, const QImage& picture,
-                          const QImage& coverage, QImage& masked);
+                          const QImage& coverage, const std::vector<ShownColumns>* shown = nullptr);
 
 // The device pixels that drawing `part` of `image` through `toDevice` covers
 // whole, within `clip`: a rectangle an opaque picture drawn without

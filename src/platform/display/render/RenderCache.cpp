@@ -16,6 +16,20 @@ bool rowHasAlpha(const std::uint32_t* row, int width) {
     return (any >> 24) != 0;
 }
 
+bool rowOpaque(const std::uint32_t* row, int width) {
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < width; ++x)
+        all &= row[x];
+    return (all >> 24) == 0xFFu;
+}
+
+bool everyPixelOpaque(const Bitmap& bitmap) {
+    if (!bitmap.transparent()) return true;
+    for (int y = 0; y < bitmap.height(); ++y)
+        if (!rowOpaque(bitmap.scanLine(y), bitmap.width())) return false;
+    return true;
+}
+
 // The smallest rectangle of `within` outside which every pixel of it is
 // fully transparent.
 QRect findDrawnArea(const Bitmap& bitmap, const QRect& within) {
@@ -121,6 +135,13 @@ QRect RenderCache::drawnArea(const BitmapPtr& bitmap) {
     BitmapSlot& slot = slotOf(bitmap);
     if (!slot.drawnArea) slot.drawnArea = findDrawnArea(*bitmap, bitmap->rect());
     return *slot.drawnArea;
+}
+
+bool RenderCache::opaque(const BitmapPtr& bitmap) {
+    if (!bitmap->transparent()) return true;
+    BitmapSlot& slot = slotOf(bitmap);
+    if (!slot.opaque) slot.opaque = everyPixelOpaque(*bitmap);
+    return *slot.opaque;
 }
 
 void RenderCache::keep(const DisplayObject& object) {

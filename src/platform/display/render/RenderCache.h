@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/display/render/RenderMask.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/ChannelTransform.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,8 @@ class DisplayObject;
 // from: the mask object at a version, through a placement, smoothed or not.
 struct MaskCoverage {
     QImage picture;
+    // Where each row of `picture` is not clear.
+    std::vector<ShownColumns> shown;
     const DisplayObject* mask = nullptr;
     std::uint64_t maskVersion = 0;
     QTransform placement;
@@ -51,6 +55,8 @@ struct CachedSubtree {
 
     // `picture` through the object's mask (masked objects only), and what the
     // mask looked like and where it lay (mask content to picture pixels).
+    // While a coverage is kept, the picture is masked as it is put down and
+    // `maskedPicture` holds the product only where QPainter had to draw it.
     QImage maskedPicture;
     const DisplayObject* mask = nullptr;
     std::uint64_t maskVersion = 0;
@@ -89,6 +95,12 @@ public:
     // Found again only when the bitmap changed.
     QRect drawnArea(const BitmapPtr& bitmap);
 
+    // Whether every pixel of `bitmap` is opaque: always for a bitmap without
+    // transparency, and for one with it whose alphas all happen to be 255 (a
+    // photo made with an alpha channel). Found again only when the bitmap
+    // changed, and at the first pixel that is not opaque.
+    bool opaque(const BitmapPtr& bitmap);
+
     // Counts what is kept for `object` (when anything is) as used by this
     // pass, though the pass did not draw it: an object outside the pixels a
     // pass paints keeps its pictures for the frames that show it again.
@@ -114,6 +126,7 @@ private:
         std::uint64_t version = 0;
         QSize size;
         std::optional<QRect> drawnArea;
+        std::optional<bool> opaque;
         ChannelTransform recolouredWith;
         QImage recoloured;
         std::uint64_t lastPass = 0;

@@ -177,7 +177,44 @@ HUVELA_VECTOR_CLONES void sampleRow(const std::uint32_t* __restrict maskRow, con
     }
 }
 
+// Clear pixels are found sixteen at a time, in one OR the compiler vectorises.
+constexpr int kClearRun = 16;
+
+bool runClear(const std::uint32_t* pixels) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < kClearRun; ++i)
+        any |= pixels[i];
+    return any == 0;
+}
+
+ShownColumns shownColumnsOf(const std::uint32_t* row, int width) {
+    int begin = 0;
+    while (begin + kClearRun <= width && runClear(row + begin))
+        begin += kClearRun;
+    while (begin < width && row[begin] == 0)
+        ++begin;
+    if (begin == width) return {width, width};
+    int end = width;
+    while (end - kClearRun >= begin && runClear(row + end - kClearRun))
+        end -= kClearRun;
+    while (row[end - 1] == 0)
+        --end;
+    return {begin, end};
+}
+
 } // namespace
+
+std::vector<ShownColumns> shownColumns(const QImage& coverage, int threads) {
+    std::vector<ShownColumns> rows(static_cast<std::size_t>(std::max(0, coverage.height())));
+    if (coverage.isNull()) return rows;
+    const int width = coverage.width();
+    forPictureBands(coverage.size(), threads, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            rows[static_cast<std::size_t>(y)] =
+                shownColumnsOf(reinterpret_cast<const std::uint32_t*>(coverage.constScanLine(y)), width);
+    });
+    return rows;
+}
 
 void multiplyRowByCoverage(const std::uint32_t* from, const std::uint32_t* coverage, std::uint32_t* to,
                            int count) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,18 @@ namespace platform {
 // `coverage` is the mask drawn at the picture's size (premultiplied ARGB, as
 // `picture`).
 void multiplyByCoverage(const QImage& picture, const QImage& coverage, QImage& out, int threads = 1);
+
+// The columns [begin, end) of one row of a premultiplied picture outside
+// which the row is clear; begin == end when all of it is.
+struct ShownColumns {
+    int begin = 0;
+    int end = 0;
+};
+
+// Each row's shown columns, found in bands of rows over `threads` cores: a
+// mask drawn at a picture's size is mostly clear, and what is clear is passed
+// over without being read each time the picture is put down through it.
+std::vector<ShownColumns> shownColumns(const QImage& coverage, int threads = 1);
 
 // The same for one row of `count` pixels: `from` into `to`, which may be `from`.
 void multiplyRowByCoverage(const std::uint32_t* from, const std::uint32_t* coverage, std::uint32_t* to,

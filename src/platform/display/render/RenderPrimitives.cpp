@@ -46,10 +46,12 @@ void drawBitmap(QPainter& painter, const BitmapView& view, const SplitColorTrans
 
     painter.setOpacity(colors.opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing && view.smoothing());
+    // A recoloured copy may have been made translucent.
+    const QRect opaque = recoloured.isNull() && cache.opaque(bitmap) ? bitmap->rect() : QRect();
     // Under a turn QPainter draws a part of a picture with edges of its own,
     // so only a scaled or moved bitmap is cut to its drawn part.
     if (drawn == bitmap->rect() || painter.transform().type() > QTransform::TxScale) {
-        if (drawPictureDirect(painter, bands, image, bitmap->rect())) return;
+        if (drawPictureDirect(painter, bands, image, bitmap->rect(), opaque)) return;
         const QRectF area = painter.transform().mapRect(QRectF(bitmap->rect()));
         paintInBands(painter, bands, area, [&](QPainter& band) { band.drawImage(QPointF(0, 0), image); });
         return;
@@ -171,11 +173,11 @@ bool drawsOnlyBackground(const DisplayObject& object) {
 }
 
 std::optional<QRect> opaqueCover(const DisplayObject& object, const QTransform& toDevice,
-                                 const ChannelTransform& colors, const QRect& clip) {
+                                 const ChannelTransform& colors, const QRect& clip, RenderCache& cache) {
     const auto* view = dynamic_cast<const BitmapView*>(&object);
-    if (!view || !view->bitmapData() || view->bitmapData()->transparent()) return std::nullopt;
+    if (!view || !view->bitmapData() || view->bitmapData()->isEmpty()) return std::nullopt;
     const SplitColorTransform split = splitOpacity(colors);
-    if (!split.opacityOnly() || split.opacity < 1) return std::nullopt;
+    if (!split.opacityOnly() || split.opacity < 1 || !cache.opaque(view->bitmapData())) return std::nullopt;
     const QRect covered = wholePixelsCovered(toDevice, view->bitmapData()->rect(), clip);
     if (covered.isEmpty()) return std::nullopt;
     return covered;

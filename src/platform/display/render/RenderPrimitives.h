@@ -24,10 +24,11 @@ bool drawsOnlyBackground(const DisplayObject& object);
 
 // The device pixels within `clip` where what `object` draws itself through
 // `toDevice` and `colors`, source over, leaves nothing under it showing:
-// those of an opaque bitmap drawn without translucency that it covers whole.
-// None when there are no such pixels.
+// those of an opaque bitmap drawn without translucency that it covers whole
+// (whether a bitmap is opaque is kept in `cache`). None when there are no
+// such pixels.
 std::optional<QRect> opaqueCover(const DisplayObject& object, const QTransform& toDevice,
-                                 const ChannelTransform& colors, const QRect& clip);
+                                 const ChannelTransform& colors, const QRect& clip, RenderCache& cache);
 
 // Draws what `object` draws itself, without its children: its opaque
 // background, then its vector drawing, bitmap or text, through `colors`.

@@ -155,11 +155,12 @@ private:
         QTransform toDevice;
         bool resampled = false; // drawn through a scale or a turn
         QRect opaque;           // pixels of `image` known to be opaque
-        // A masked picture still to be made as it is put down, into
-        // `image` (null until then): `unmasked` × the alpha of `coverage`.
+        // A masked picture made as it is put down (`image` is then null):
+        // `unmasked` × the alpha of `coverage`, written into `masked` only
+        // where QPainter has to draw it.
         struct Composition {
             const QImage* unmasked;
-            const QImage* coverage;
+            const MaskCoverage* coverage;
             QImage* masked;
         };
         std::optional<Composition> compose = std::nullopt;
@@ -226,10 +227,10 @@ private:
     // `picture` through `mask` into `out` (the same size; may be `picture`).
     // With `kept`, the mask drawn at the picture's size is taken from there
     // while it is current, and left there when drawn afresh.
-    // With `defer`, a kept coverage is not multiplied in but returned, for
-    // the caller to apply; null when nothing is left to apply.
-    const QImage* applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
-                            QImage& out, MaskCoverage* kept = nullptr, bool defer = false);
+    // With `defer`, a kept coverage is not multiplied in: the caller
+    // applies it as it puts the picture down.
+    void applyMask(const QImage& picture, const DisplayObject& mask, const QTransform& maskToPicture,
+                   QImage& out, MaskCoverage* kept = nullptr, bool defer = false);
     // The mask drawn at `size` through `maskToPicture`, in the pixels of
     // `reuse` when they fit; null when the memory cannot be had.
     QImage drawCoverage(QSize size, const DisplayObject& mask, const QTransform& maskToPicture,
@@ -395,7 +396,7 @@ void Renderer::Pass::drawContent(const DisplayObject& object, const QTransform& 
         if (!backgroundOnly && drawsOwnPixels(object, colors)) {
             const std::optional<QRect> opaque =
                 painter.compositionMode() == QPainter::CompositionMode_SourceOver && target.bands.clip
-                    ? opaqueCover(object, toDevice, colors, *target.bands.clip)
+                    ? opaqueCover(object, toDevice, colors, *target.bands.clip, _cache)
                     : std::nullopt;
             settleUnderlay(target, opaque.value_or(QRect()));
         }
@@ -507,13 +508,12 @@ QImage Renderer::Pass::drawCoverage(QSize size, const DisplayObject& mask, const
     return coverage;
 }
 
-const QImage* Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
-                                        const QTransform& maskToPicture, QImage& out, MaskCoverage* kept,
-                                        bool defer) {
+void Renderer::Pass::applyMask(const QImage& picture, const DisplayObject& mask,
+                               const QTransform& maskToPicture, QImage& out, MaskCoverage* kept, bool defer) {
     ++_stats.maskComposites;
     if (applySampledMask(picture, mask, maskToPicture, out)) {
         if (kept) *kept = {};
-        return nullptr;
+        return;
     }
     const bool current = kept && kept->mask == &mask && kept->maskVersion == mask.version() &&
                          kept->smoothing == _options.smoothing && kept->picture.size() == picture.size() &&
@@ -526,18 +526,17 @@ const QImage* Renderer::Pass::applyMask(const QImage& picture, const DisplayObje
             // Showing the object unmasked could reveal what the mask hides.
             qWarning() << "[Renderer] no memory to draw a mask; the masked object is hidden";
             out.fill(Qt::transparent);
-            return nullptr;
+            return;
         }
         if (!kept) {
             multiplyByCoverage(picture, fresh, out, _threads);
-            return nullptr;
+            return;
         }
-        *kept = {std::move(fresh), &mask, mask.version(), maskToPicture, _options.smoothing};
+        *kept = {std::move(fresh), {}, &mask, mask.version(), maskToPicture, _options.smoothing};
+        kept->shown = shownColumns(kept->picture, _threads);
     }
     // A kept coverage is current here: either it was, or it was just drawn.
-    if (defer) return &kept->picture;
-    multiplyByCoverage(picture, kept->picture, out, _threads);
-    return nullptr;
+    if (!defer) multiplyByCoverage(picture, kept->picture, out, _threads);
 }
 
 std::optional<Renderer::Pass::Picture> Renderer::Pass::freshPicture(const DisplayObject& object,
@@ -602,7 +601,7 @@ CachedSubtree* Renderer::Pass::currentCache(const DisplayObject& object, const C
     // An opaque bitmap drawn alone leaves its picture opaque where it covers it whole.
     if (object.filters().empty() && !object.scrollRect())
         entry.opaqueArea = opaqueCover(object, shiftedBy(placement.toCache, area.topLeft()), colors,
-                                       QRect(QPoint(0, 0), area.size()))
+                                       QRect(QPoint(0, 0), area.size()), _cache)
                                .value_or(QRect());
     ++_stats.cacheRenders;
     return &entry;
@@ -647,19 +646,22 @@ Renderer::Pass::alignedCachePicture(const DisplayObject& object, const QTransfor
             entry.forgetMasked();
             return std::nullopt;
         }
-        // The masked picture is made as it is put down, while its rows are fresh.
-        const QImage* coverage =
-            applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage, true);
+        // A mask drawn at the picture's size is kept, and applied each time
+        // the picture is put down; a mask sampled from its bitmap is applied
+        // into the masked picture here.
+        applyMask(entry.picture, mask, *maskToPicture, entry.maskedPicture, &entry.coverage, true);
         entry.mask = &mask;
         entry.maskVersion = mask.version();
         entry.maskPlacement = *maskToPicture;
-        if (coverage)
-            return Picture{QImage(),
-                           pictureToDevice,
-                           false,
-                           {},
-                           Picture::Composition{&entry.picture, coverage, &entry.maskedPicture}};
     }
+    // A kept coverage is that of the current mask: a change of the mask or
+    // of the picture drops or replaces it above.
+    if (!entry.coverage.picture.isNull())
+        return Picture{QImage(),
+                       pictureToDevice,
+                       false,
+                       {},
+                       Picture::Composition{&entry.picture, &entry.coverage, &entry.maskedPicture}};
     return Picture{entry.maskedPicture, pictureToDevice};
 }
 
@@ -718,10 +720,11 @@ void Renderer::Pass::putDown(Target& target, const Picture& picture, double opac
     painter.setCompositionMode(compositionModeFor(blend));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.resampled && _options.smoothing);
     if (const auto& compose = picture.compose) {
-        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, *compose->coverage,
-                                 *compose->masked))
+        const MaskCoverage& coverage = *compose->coverage;
+        if (composeAndDrawDirect(painter, target.bands, *compose->unmasked, coverage.picture,
+                                 &coverage.shown))
             return;
-        multiplyByCoverage(*compose->unmasked, *compose->coverage, *compose->masked, _threads);
+        multiplyByCoverage(*compose->unmasked, coverage.picture, *compose->masked, _threads);
     }
     const QImage& image = picture.compose ? *picture.compose->masked : picture.image;
     if (drawPictureDirect(painter, target.bands, image, image.rect(), picture.opaque)) return;

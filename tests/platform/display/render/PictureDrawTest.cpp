@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -117,7 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Wide", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(0, 0, 5000, 6), std::nullopt, 1,
              QSize(2000, 3), QSize(5000, 6)},
         Case{"WideAndClipped", scaled(2.37, 1.5, 3.3, 0), 1, false, true, QRect(700, 0, 4000, 6),
-             std::nullopt, 1, QSize(2000, 3), QSize(5000, 6)}),
+             std::nullopt, 1, QSize(2000, 3), QSize(5000, 6)},
+        // Without smoothing, each pixel takes the source pixel under it.
+        Case{"UnsmoothedUp", scaled(2.5, 2.25, 0, 0), 1, false, false},
+        Case{"UnsmoothedAtFractions", scaled(1.7, 1.3, 5.25, 3.6), 1, false, false},
+        Case{"UnsmoothedDown", scaled(0.61, 0.8, 10.5, 7), 1, false, false},
+        Case{"UnsmoothedFarDown", scaled(0.23, 0.3, 1.5, 2.5), 1, false, false},
+        Case{"UnsmoothedTranslucent", scaled(3.44, 3.43, 0.2, 0.7), 0.75, false, false},
+        Case{"UnsmoothedFaint", scaled(1.9, 1.9, 2.5, 2.5), 0.3, false, false},
+        Case{"UnsmoothedClipped", scaled(2.2, 2.2, -7.3, -3.1), 1, false, false, QRect(20, 15, 70, 50)},
+        Case{"UnsmoothedPart", scaled(3.44, 3.43, 4.4, 0), 0.75, false, false, QRect(0, 0, 160, 120),
+             QRect(10, 5, 20, 30)},
+        Case{"UnsmoothedPastTheEdge", scaled(3.0017, 2.9986, 0, 0), 1, false, false},
+        Case{"UnsmoothedInBands", scaled(3, 2.9, 0.5, 0), 1, false, false, QRect(0, 0, 160, 120),
+             std::nullopt, 4}),
     [](const auto& info) { return info.param.name; });
 
 // Where the kernels would not give QPainter's pixels, nothing is drawn and
@@ -127,7 +141,7 @@ TEST(PictureDraw, LeavesToQPainterWhatItsKernelsDoNotDraw) {
     const Case refused[] = {
         {"Turned", QTransform().rotate(30)},
         {"Mirrored", scaled(-2, 2, 60, 0)},
-        {"ScaledWithoutSmoothing", scaled(2, 2, 0, 0), 1, false, false},
+        {"OpaqueScaledWithoutSmoothing", scaled(2, 2, 0, 0), 1, true, false},
         {"ShrunkBelowHalf", scaled(0.4, 1, 0, 0)},
         {"MovedByAFraction", scaled(1, 1, 0.5, 0), 1, false, false},
         {"OpaqueMovedTranslucent", scaled(1, 1, 2, 2), 0.5, true},
@@ -171,34 +185,87 @@ TEST(PictureDraw, CopiesThePixelsKnownOpaque) {
     }
 }
 
-// Masking a picture while putting it down gives the masked picture that
-// multiplyByCoverage makes, drawn as QPainter draws it; outside the clip the
-// picture is still masked whole.
-TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
-    const QImage picture = noise(70, 50, 21, false);
-    const QImage coverage = noise(70, 50, 22, false);
-    QImage expectedMasked(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    multiplyByCoverage(picture, coverage, expectedMasked);
-    for (const Case& c :
-         {Case{"Whole", scaled(1, 1, 30, 20), 1}, Case{"Faded", scaled(1, 1, -9, 4), 0.4},
-          Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 30, 25), {}, 4}}) {
-        const Drawn drawn = drawBothWays(c, expectedMasked);
-        QImage direct = noise(160, 120, 7, false);
-        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter painter(&direct);
-            prepare(painter, c);
-            ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, masked))
-                << c.name;
+// A scaled picture said to be opaque over all of it is sampled as QPainter
+// samples it; one said to be opaque over a part only is still blended there.
+TEST(PictureDraw, ScalesAPictureKnownOpaqueAsQPainterDoes) {
+    QImage solid = noise(40, 30, 9, false);
+    for (int y = 0; y < solid.height(); ++y)
+        for (int x = 0; x < solid.width(); ++x)
+            solid.setPixel(x, y, solid.pixel(x, y) | 0xFF000000u);
+    const QImage patchy = noise(40, 30, 10, false);
+    struct Known {
+        const char* name;
+        const QImage& picture;
+        QRect opaque;
+    };
+    for (const Known& known :
+         {Known{"Whole", solid, solid.rect()}, Known{"Part", patchy, QRect(5, 4, 20, 12)}})
+        for (const Case& c : {Case{"AtFractions", scaled(2.3, 1.7, 4.5, 3.25)},
+                              Case{"Translucent", scaled(1.5, 2, 0, 0), 0.6}}) {
+            const Drawn drawn = drawBothWays(c, known.picture);
+            QImage direct = noise(160, 120, 7, false);
+            {
+                QPainter painter(&direct);
+                prepare(painter, c);
+                ASSERT_TRUE(drawPictureDirect(painter, {c.clip, 1}, known.picture, known.picture.rect(),
+                                              known.opaque));
+            }
+            EXPECT_EQ(direct, drawn.byQPainter) << known.name << " " << c.name;
         }
-        EXPECT_EQ(masked, expectedMasked) << c.name;
-        EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+}
+
+// A mask drawn at a picture's size as a brush leaves it: a soft blob, clear
+// in the long runs around it and solid inside it.
+QImage blobCoverage(int width, int height) {
+    QImage coverage(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - width * 0.6) / (width * 0.3);
+            const double dy = (y - height * 0.5) / (height * 0.3);
+            const double d = dx * dx + dy * dy;
+            const int alpha = d < 0.5 ? 255 : d < 1 ? static_cast<int>(255 * (1 - d) * 2) : 0;
+            coverage.setPixel(x, y, qRgba(alpha, alpha, alpha, alpha));
+        }
+    return coverage;
+}
+
+// Masking a picture while putting it down draws what QPainter draws of the
+// picture that multiplyByCoverage makes: under noise and under a blob that
+// hides whole blocks of the picture, which are passed over, and with the
+// blob's shown columns, outside which nothing is looked at.
+TEST(PictureDraw, MasksAPictureAsItPutsItDown) {
+    const QImage picture = noise(700, 50, 21, false);
+    const QImage blob = blobCoverage(700, 50);
+    const std::vector<ShownColumns> blobShown = shownColumns(blob);
+    struct Coverage {
+        QImage picture;
+        const std::vector<ShownColumns>* shown;
+    };
+    for (const auto& [coverage, shown] : {Coverage{noise(700, 50, 22, false), nullptr},
+                                          Coverage{blob, nullptr}, Coverage{blob, &blobShown}}) {
+        QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        multiplyByCoverage(picture, coverage, masked);
+        for (const Case& c :
+             {Case{"Whole", scaled(1, 1, 30, 20), 1, false, true, QRect(0, 0, 800, 120)},
+              Case{"Faded", scaled(1, 1, -9, 4), 0.4, false, true, QRect(0, 0, 800, 120)},
+              Case{"Clipped", scaled(1, 1, 12, 3), 1, false, true, QRect(40, 10, 530, 25), {}, 4}}) {
+            Case wide = c;
+            wide.target = {800, 120};
+            const Drawn drawn = drawBothWays(wide, masked);
+            QImage direct = noise(800, 120, 7, false);
+            {
+                QPainter painter(&direct);
+                prepare(painter, wide);
+                ASSERT_TRUE(composeAndDrawDirect(painter, {c.clip, c.threads}, picture, coverage, shown))
+                    << c.name;
+            }
+            EXPECT_EQ(direct, drawn.byQPainter) << c.name;
+        }
     }
     QImage target = noise(160, 120, 7, false);
-    QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
     painter.setTransform(scaled(2, 2, 0, 0));
-    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, coverage, masked));
+    EXPECT_FALSE(composeAndDrawDirect(painter, {target.rect(), 1}, picture, noise(700, 50, 22, false)));
 }
 
 TEST(PictureDraw, CoversTheWholePixelsInsideTheClip) {

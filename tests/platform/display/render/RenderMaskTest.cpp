@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <vector>
 
 using namespace platform;
 
@@ -184,6 +186,40 @@ TEST(RenderMaskTest, SampledMaskSplitOverCoresMatchesOneCore) {
         QImage many(picture.size(), QImage::Format_ARGB32_Premultiplied);
         ASSERT_TRUE(multiplyBySampledMask(picture, mask, maskToPicture, 0.8, many, threads));
         EXPECT_EQ(many, one) << threads << " cores";
+    }
+}
+
+// Each row's shown columns run from its first pixel that is not clear to
+// past its last: rows clear, one pixel, pixels at both ends, a faint pixel
+// among clear runs longer and shorter than the scan's steps.
+TEST(RenderMaskTest, ShownColumnsBoundWhatIsNotClear) {
+    struct Row {
+        std::vector<int> shown; // columns given a pixel that is not clear
+        ShownColumns expected;
+    };
+    const int width = 53;
+    const Row rows[] = {
+        {{}, {width, width}},
+        {{0}, {0, 1}},
+        {{width - 1}, {width - 1, width}},
+        {{0, width - 1}, {0, width}},
+        {{17, 18, 40}, {17, 41}},
+        {{15}, {15, 16}},
+        {{16}, {16, 17}},
+        {{36, 37}, {36, 38}},
+    };
+    QImage coverage(width, static_cast<int>(std::size(rows)), QImage::Format_ARGB32_Premultiplied);
+    coverage.fill(Qt::transparent);
+    for (int y = 0; y < coverage.height(); ++y)
+        for (int x : rows[y].shown)
+            coverage.setPixel(x, y, y % 2 ? 0x01000000u : 0xFF204060u);
+    for (int threads : {1, 4}) {
+        const std::vector<ShownColumns> shown = shownColumns(coverage, threads);
+        ASSERT_EQ(shown.size(), std::size(rows));
+        for (std::size_t y = 0; y < shown.size(); ++y) {
+            EXPECT_EQ(shown[y].begin, rows[y].expected.begin) << "row " << y;
+            EXPECT_EQ(shown[y].end, rows[y].expected.end) << "row " << y;
+        }
     }
 }
 

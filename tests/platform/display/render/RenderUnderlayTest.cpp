@@ -18,8 +18,10 @@ namespace {
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 
-std::shared_ptr<BitmapView> opaquePhoto(int width, int height) {
-    auto bitmap = Bitmap::createShared(width, height, false).value();
+// With `alphaChannel`, the photo has one though every pixel is opaque, as a
+// photo decoded into a picture with alpha is.
+std::shared_ptr<BitmapView> opaquePhoto(int width, int height, bool alphaChannel = false) {
+    auto bitmap = Bitmap::createShared(width, height, alphaChannel).value();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             bitmap->setPixel32(x, y,
@@ -89,6 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
                                photo.setPosition(10.5, 5.25);
                            },
                            kAll - 81 * 62},
+                      Case{"OpaquePixelsWithAlpha",
+                           [](Stage& s) {
+                               auto photo = opaquePhoto(40, 30, true);
+                               photo->setScale(3);
+                               s.addChild(photo);
+                           },
+                           0},
+                      // One clear pixel is enough for the fill to show through.
+                      Case{"OneClearPixel",
+                           [](Stage& s) {
+                               auto photo = opaquePhoto(40, 30, true);
+                               photo->bitmapData()->setPixel32(20, 15, 0);
+                               photo->setScale(3);
+                               s.addChild(photo);
+                           },
+                           kAll},
                       // Its cached picture is as opaque as the photo.
                       Case{"CachedOpaquePhoto", [](Stage& s) { coveringPhoto(s).setCacheAsBitmap(true); }, 0},
                       // A box filled with a clear colour, laid out to take presses, draws nothing.
