@@ -124,8 +124,12 @@ protected:
         ASSERT_EQ(::lstat(QFile::encodeName(file()).constData(), &after), 0);
         EXPECT_EQ(after.st_ino, _before.st_ino) << "the same entry is at the path";
         EXPECT_EQ(after.st_mode, _before.st_mode);
-        if (GetParam() == InTheWay::LinkToAFile) EXPECT_EQ(support::fileBytes(target()), "the user's notes");
-        if (GetParam() == InTheWay::LinkToNothing) EXPECT_FALSE(QFileInfo::exists(target()));
+        if (GetParam() == InTheWay::LinkToAFile) {
+            EXPECT_EQ(support::fileBytes(target()), "the user's notes");
+        }
+        if (GetParam() == InTheWay::LinkToNothing) {
+            EXPECT_FALSE(QFileInfo::exists(target()));
+        }
         const QStringList expected = GetParam() == InTheWay::LinkToAFile
                                          ? QStringList{"data.dat", "notes.txt"}
                                          : QStringList{"data.dat"};
