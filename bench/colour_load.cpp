@@ -80,15 +80,6 @@ QByteArray photo() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The JPEG with `profile` in one APP2 segment after its start marker.
-QByteArray withProfile(const QByteArray& jpeg, const QByteArray& profile) {
-    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
-    QByteArray segment("\xff\xe2", 2);
-    segment.append(static_cast<char>((body.size() + 2) >> 8));
-    segment.append(static_cast<char>((body.size() + 2) & 0xFF));
-    return jpeg.left(2) + segment + body + jpeg.mid(2);
-}
-
 void decodedAtHalf(benchmark::State& state, const QByteArray& bytes) {
     platform::ReadOptions read = options();
     read.maxPixels = std::int64_t{1} << 30;
@@ -105,7 +96,7 @@ void plainAtHalf(benchmark::State& state) {
 }
 
 void adobeRgbAtHalf(benchmark::State& state) {
-    decodedAtHalf(state, withProfile(photo(), made::wideGamutProfile()));
+    decodedAtHalf(state, made::jpegWithProfile(photo(), made::wideGamutProfile()));
 }
 
 } // namespace

@@ -131,17 +131,8 @@ void qtWay(benchmark::State& state) {
 
 // ---- Colour profiles and the other formats ----------------------------------------
 
-// The JPEG with `profile` in one APP2 segment after its start marker.
-QByteArray withProfile(const QByteArray& jpeg, const QByteArray& profile) {
-    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
-    QByteArray segment("\xff\xe2", 2);
-    segment.append(static_cast<char>((body.size() + 2) >> 8));
-    segment.append(static_cast<char>((body.size() + 2) & 0xFF));
-    return jpeg.left(2) + segment + body + jpeg.mid(2);
-}
-
 void oursWithProfile(benchmark::State& state) {
-    const QByteArray bytes = withProfile(photoBytes(), made::wideGamutProfile());
+    const QByteArray bytes = made::jpegWithProfile(photoBytes(), made::wideGamutProfile());
     for (auto _ : state) {
         const platform::BitmapPtr loaded = loadTheWayTheCommandDoes(bytes);
         if (!loaded || loaded->width() != 1600) state.SkipWithError("unexpected size");

@@ -42,12 +42,11 @@ inline QByteArray deflated(const QByteArray& data) {
     return out;
 }
 
-// An RGB profile with Adobe RGB (1998)'s primaries and its 2.2 curve, as a
-// camera or a raw developer embeds it.
-inline QByteArray wideGamutProfile() {
+// The ICC bytes of a matrix-shaper RGB profile: D65 white, the given
+// primaries, and one gamma curve for all three channels.
+inline QByteArray matrixShaperProfile(const cmsCIExyYTRIPLE& primaries, double gamma) {
     const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
@@ -57,6 +56,21 @@ inline QByteArray wideGamutProfile() {
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsCloseProfile(profile);
     return bytes;
+}
+
+// An RGB profile with Adobe RGB (1998)'s primaries and its 2.2 curve, as a
+// camera or a raw developer embeds it.
+inline QByteArray wideGamutProfile() {
+    return matrixShaperProfile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 563.0 / 256.0);
+}
+
+// `jpeg` with `profile` in one APP2 segment right after its SOI marker.
+inline QByteArray jpegWithProfile(const QByteArray& jpeg, const QByteArray& profile) {
+    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xff\xe2", 2);
+    segment.append(static_cast<char>((body.size() + 2) >> 8));
+    segment.append(static_cast<char>((body.size() + 2) & 0xFF));
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
 }
 
 // A CMYK profile (inks to Lab through a table) whose inks are not what their

@@ -2,6 +2,8 @@
 // leaves for the next picture that carries it.
 #include "platform/device/SrgbConverter.h"
 
+#include "support/MadePictures.h"
+
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -16,18 +18,7 @@ namespace {
 // A matrix-shaper profile with the given red primary (the others sRGB's) and
 // a 2.2 curve.
 QByteArray profileWithRed(double x, double y) {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{x, y, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return made::matrixShaperProfile({{x, y, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, 2.2);
 }
 
 ColourDescription described(const QByteArray& profile) {
