@@ -2,6 +2,7 @@
 
 #include "platform/codec/BandedDeflate.h"
 #include "platform/core/ParallelBands.h"
+#include "platform/raster/ParallelPixels.h"
 
 #include <zlib.h>
 
@@ -46,19 +47,6 @@ void appendChunk(QByteArray& out, const char type[4], const char* data, qsizetyp
     const qsizetype start = beginChunk(out, type);
     out.append(data, size);
     endChunk(out, start);
-}
-
-bool isOpaque(const Bitmap& bitmap) {
-    if (!bitmap.transparent()) return true;
-    const int width = bitmap.width(), height = bitmap.height();
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = bitmap.scanLine(y);
-        std::uint32_t all = 0xFF000000u;
-        for (int x = 0; x < width; ++x)
-            all &= row[x];
-        if (all != 0xFF000000u) return false;
-    }
-    return true;
 }
 
 // Writes one row as its filter byte followed by the SUB-filtered samples.
@@ -118,7 +106,7 @@ BandedDeflate::Band encodeBand(const Bitmap& bitmap, int channels, const BandedD
 // they must stay as they are.
 Result<QByteArray> encodePng(const Bitmap& bitmap, PngEncoder::Options options, Bitmap* consumed) {
     if (bitmap.isEmpty()) return Result<QByteArray>::failure(QStringLiteral("cannot encode an empty bitmap"));
-    const int channels = isOpaque(bitmap) ? 3 : 4;
+    const int channels = isOpaqueInBands(bitmap) ? 3 : 4;
     // An RGBA row filtered is a byte longer than its pixels: only RGB fits.
     std::uint32_t* const writablePixels = consumed && channels == 3 ? consumed->bits() : nullptr;
     const BandedDeflate::Options deflateOptions{std::clamp(options.compressionLevel, 0, 9), options.threads,

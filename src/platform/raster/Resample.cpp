@@ -1,5 +1,7 @@
 #include "platform/raster/Resample.h"
 
+#include "platform/raster/ParallelPixels.h"
+
 #include "platform/raster/detail/BoxReduce.h"
 #include "platform/raster/detail/RowBands.h"
 
@@ -83,17 +85,6 @@ void resampleOnce(ConstPixelRows source, PixelRows target) {
         [&](int first, int last) { resampleRows(source, target, across, down, first, last); });
 }
 
-bool isOpaque(const Bitmap& bitmap) {
-    if (!bitmap.transparent()) return true;
-    std::uint32_t all = 0xFFFFFFFFu;
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint32_t* row = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x)
-            all &= row[x];
-    }
-    return all >> 24 == 0xFF;
-}
-
 ConstPixelRows rowsOf(const QImage& image) {
     return {reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(), image.height(),
             static_cast<int>(image.bytesPerLine() / 4)};
@@ -130,7 +121,7 @@ Result<BitmapPtr> resample(const Bitmap& source, QSize target) {
     // Translucent pixels are averaged premultiplied, so that the colour of
     // clear ones weighs nothing. The target is written whole, so it starts
     // unfilled.
-    const bool premultiply = target != QSize(source.width(), source.height()) && !isOpaque(source);
+    const bool premultiply = target != QSize(source.width(), source.height()) && !isOpaqueInBands(source);
     QImage scaled(target, premultiply ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (scaled.isNull()) return Made::failure(QStringLiteral("out of memory resampling a picture"));
     resample(rowsOf(premultiply ? source.premultiplied() : source.image()),
